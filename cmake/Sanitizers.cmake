@@ -1,0 +1,21 @@
+if(CTL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# libFuzzer targets: ctl_fuzzer(name source... LIBS lib...).
+function(ctl_fuzzer name)
+  if(NOT CTL_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(FZ "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${FZ_UNPARSED_ARGUMENTS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${FZ_LIBS})
+endfunction()
+if(CTL_FUZZ)
+  # Coverage for every library the fuzzers link; the fuzzer main comes with ctl_fuzzer.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,13 @@
+#pragma once
+// Loading a shared library at run time. A library loaded here is never
+// unloaded: it may own windows that outlive any caller.
+#include <QString>
+
+namespace platform {
+
+// Handle of the loaded library, or nullptr when the file does not load. A path
+// without '/' leaves the search to the system's default library search.
+void* loadLibrary(const QString& path);
+void* findSymbol(void* library, const char* name);
+
+}  // namespace platform

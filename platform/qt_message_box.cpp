@@ -1,0 +1,28 @@
+#include "platform/qt_message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace platform {
+
+BoxAnswer QtMessageBoxes::show(const QString& text, const QString& caption, BoxType type) {
+  QMessageBox::Icon icon = QMessageBox::Warning;
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  switch (type) {
+    case BoxType::Error: icon = QMessageBox::Critical; break;
+    case BoxType::Question: icon = QMessageBox::Question; buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case BoxType::Warning: break;
+    case BoxType::WarningYesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case BoxType::WarningYesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
+  }
+  QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+  box.setObjectName(QStringLiteral("MessageBox%1").arg(static_cast<int>(type)));
+  switch (box.exec()) {
+    case QMessageBox::Yes: return BoxAnswer::Yes;
+    case QMessageBox::No: return BoxAnswer::No;
+    case QMessageBox::Cancel: return BoxAnswer::Cancel;
+    default: return BoxAnswer::Ok;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test.
+#   scripts/test.sh              normal build in build/
+#   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+
+build="$root/build"
+options=()
+if [ "${1:-}" = "--sanitize" ]; then
+  build="$root/build-asan"
+  options+=(-DCTL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  # Qt and fontconfig keep caches for the life of the process; only our leaks matter.
+  export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+fi
+
+cmake -S "$root" -B "$build" -G Ninja "${options[@]}"
+cmake --build "$build"
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)"

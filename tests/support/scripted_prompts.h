@@ -1,0 +1,45 @@
+#pragma once
+// Stand-ins for the user at the prompts: message boxes answered from a script,
+// and an event pump that counts how often it was asked to run.
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "platform/pending_messages.h"
+
+namespace testsupport {
+
+struct ShownBox {
+  QString text;
+  QString caption;
+  platform::BoxType type;
+};
+
+class ScriptedMessageBoxes final : public platform::MessageBoxes {
+ public:
+  // Answers given in order; when the script runs out, every box gets `fallback`.
+  void answer(std::initializer_list<platform::BoxAnswer> answers) { answers_.insert(answers_.end(), answers); }
+  void setFallback(platform::BoxAnswer fallback) { fallback_ = fallback; }
+
+  platform::BoxAnswer show(const QString& text, const QString& caption, platform::BoxType type) override;
+
+  std::vector<ShownBox> shown;
+
+ private:
+  std::deque<platform::BoxAnswer> answers_;
+  platform::BoxAnswer fallback_ = platform::BoxAnswer::No;
+};
+
+class CountingPendingMessages final : public platform::PendingMessages {
+ public:
+  void letRun() override {
+    ++count;
+    if (onRun) onRun(count);
+  }
+  int count = 0;
+  std::function<void(int)> onRun;  // runs inside letRun, as a click handler would
+};
+
+}  // namespace testsupport
