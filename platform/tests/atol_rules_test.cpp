@@ -12,6 +12,8 @@ struct AtolCase {
   int64_t value;
 };
 
+std::ostream& operator<<(std::ostream& out, const AtolCase& c) { return out << '"' << c.text << '"'; }
+
 class AtolRules : public ::testing::TestWithParam<AtolCase> {};
 
 TEST_P(AtolRules, ReadsLikeTheCLibrary) {
