@@ -1,0 +1,23 @@
+#include "platform/guarded_application.h"
+
+#include <QMessageBox>
+#include <exception>
+
+namespace platform {
+
+void showException(const char* what) {
+  QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), QString::fromLocal8Bit(what));
+}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    showException(error.what());
+  } catch (...) {
+    showException("");
+  }
+  return false;
+}
+
+}  // namespace platform

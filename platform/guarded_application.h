@@ -1,0 +1,17 @@
+#pragma once
+#include <QApplication>
+
+namespace platform {
+
+// An application that shows an exception escaping an event handler in an
+// error box and goes on, instead of ending the program.
+class GuardedApplication final : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The standard display of an exception: an error box with its message.
+void showException(const char* what);
+
+}  // namespace platform
