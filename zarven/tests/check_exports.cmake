@@ -1,0 +1,16 @@
+# cmake -DLIBRARY=path -P check_exports.cmake: fails unless the library defines
+# exactly _zj_ChkHeadStart and _zj_Err2str among its dynamic symbols.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(exported)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
+  list(APPEND exported ${name})
+endforeach()
+list(SORT exported)
+if(NOT exported STREQUAL "_zj_ChkHeadStart;_zj_Err2str")
+  message(FATAL_ERROR "exported: ${exported}")
+endif()
