@@ -1,0 +1,35 @@
+#pragma once
+// A link library that answers from a script, for driving the core without a
+// controller: each request takes the next scripted result, frames are kept.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "link/link_functions.h"
+
+namespace scripted {
+
+struct Answer {
+  int32_t result = 0;
+  std::vector<uint8_t> response;  // copied into the response buffer on success
+};
+
+struct Script {
+  std::deque<Answer> answers;           // an empty script answers -1 (worth retrying)
+  std::vector<std::vector<uint8_t>> frames;
+  std::vector<std::string> calls;       // the other calls, in order
+  int32_t openResult = 0;
+  bool opened = false;              // set by a successful open, cleared by close
+  int32_t dlgSetupResult = 0;
+  uint32_t baud = 0;
+  std::string lastPhone;
+  std::string errorText = "текст ошибки";  // UTF-8, handed out as Windows-1251
+};
+
+// The one script the functions below read; reset before each test.
+Script& script();
+// Retry class: -1 and -2 are worth retrying, every other code is not.
+linklib::LinkFunctions functions();
+
+}  // namespace scripted
