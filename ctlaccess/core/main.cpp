@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
     platform::QtMessageBoxes boxes;
     ctlaccess::TFrmMain window(ctlaccess::MainWindowHost{platform::currentProgram(), &boxes});
     if (!window.started()) return 0;
+    ctlaccess::TFrmJHInfo journalInfo;
+    window.setJournalInfoWindow(&journalInfo);
     window.show();
     application.exec();
   } catch (const std::exception& error) {

@@ -70,7 +70,9 @@ TFrmMain::TFrmMain(const MainWindowHost& host, QWidget* parent)
       transport_(link_, TransportHost{&library_.functions, host.boxes, &pending_,
                                       [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); },
                                       host.program.fileName}),
-      panel_(transport_, linkSettings_, [this] { RefreshLinkPanel(); }) {
+      panel_(transport_, linkSettings_, [this] { RefreshLinkPanel(); }),
+      history_(journalHistory_, [this] { showJournalHistory(); }),
+      staging_(StagingHost{host.boxes, host.program.path, host.program.dir, host.program.fileName}) {
   setObjectName(QStringLiteral("FrmMain"));
   setWindowTitle(QStringLiteral("ctlaccess: Доступ к данным контроллера \"ZARVEN\""));
   setWindowIcon(windowIcon());
@@ -94,6 +96,7 @@ TFrmMain::TFrmMain(const MainWindowHost& host, QWidget* parent)
   SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
   SaveDialog->setOption(QFileDialog::HideNameFilterDetails);
+  SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
   SaveDialog->setNameFilters(
       platform::qtNameFilters(QStringLiteral("Все файлы (*.*)|*.*|Журналы (*.dat)|*.DAT|BIN-файлы (*.bin)|*.BIN")));
   OpenDialog = new QFileDialog(this);
@@ -101,6 +104,7 @@ TFrmMain::TFrmMain(const MainWindowHost& host, QWidget* parent)
   OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
   OpenDialog->setFileMode(QFileDialog::AnyFile);
   OpenDialog->setOption(QFileDialog::HideNameFilterDetails);
+  OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
   OpenDialog->setNameFilters(platform::qtNameFilters(QStringLiteral("Журнал (*.dat)|*.dat|Все файлы (*.*, *)|*.*;*")));
   OpenDialog->setSizeGripEnabled(true);
   Timer1 = new QTimer(this);
@@ -108,6 +112,7 @@ TFrmMain::TFrmMain(const MainWindowHost& host, QWidget* parent)
   Timer1->setInterval(500);
 
   connectLinkPanel();
+  connectJournalTab();
   connect(SBtnAbout, &QToolButton::clicked, this, [this] { SBtnAboutClick(); });
   connect(SBtnExit, &QToolButton::clicked, this, [this] { FormDestroy(); });
 
@@ -406,9 +411,7 @@ void TFrmMain::showSettings() {
   EdIDNet->setText(QString::number(link_.NetNumber));
   CBoxSize->setCurrentIndex(linkSettings_.PortionSizeItem);
   EdPhone->setText(linkSettings_.PhoneNumber);
-  CBoxJurFile->clear();
-  CBoxJurFile->addItems(journalHistory_);
-  if (!journalHistory_.isEmpty()) CBoxJurFile->setCurrentIndex(0);
+  showJournalHistory();
 }
 
 void TFrmMain::FormDestroy() {
@@ -417,6 +420,7 @@ void TFrmMain::FormDestroy() {
     library_.functions.close(link_.Port);
   }
   SaveSettings(settingsPath_, linkSettings_, link_.NetNumber, journalHistory_);
+  staging_.DeleteTempFile();
   close();
 }
 
@@ -441,6 +445,7 @@ void TFrmMain::RefreshLinkPanel() {
   SBtnComStop->setVisible(look.stopShown);
   EdIDNet->setEnabled(look.linkEditsEnabled);
   CBoxSize->setEnabled(look.linkEditsEnabled);
+  ShowJournalState();
 }
 
 void TFrmMain::SBtnAboutClick() {

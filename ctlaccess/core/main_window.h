@@ -16,17 +16,23 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <memory>
+
 #include "ctlaccess/core/link_panel.h"
 #include "ctlaccess/core/settings_file.h"
+#include "ctlaccess/journal/journal_download.h"
+#include "ctlaccess/journal/journal_info_window.h"
 #include "link/binding.h"
 
 namespace ctlaccess {
 
 // What the window needs from outside: where the program lives (its settings
-// and link library are found from there) and how to ask the user.
+// and link library are found from there) and how to ask the user. Without
+// `dialogs` the window's own file dialogs are used.
 struct MainWindowHost {
   platform::ProgramLocation program;
   platform::MessageBoxes* boxes = nullptr;
+  FileDialogs* dialogs = nullptr;
 };
 
 class TFrmMain : public QWidget {
@@ -43,9 +49,15 @@ class TFrmMain : public QWidget {
   // The shutdown sequence; harmless when repeated.
   void FormDestroy();
 
+  // The hidden journal header window, created after this one.
+  void setJournalInfoWindow(TFrmJHInfo* window) { journalInfo_ = window; }
+
   const LinkContext& linkContext() const { return link_; }
   const LinkSettings& linkSettings() const { return linkSettings_; }
   const linklib::BoundLinkLibrary& boundLibrary() const { return library_; }
+  const LastJournal& lastJournal() const { return lastJournal_; }
+  const QStringList& journalHistory() const { return journalHistory_; }
+  const StagingFile& stagingFile() const { return staging_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -64,6 +76,10 @@ class TFrmMain : public QWidget {
 
   void RefreshLinkPanel();
   void SBtnAboutClick();
+  void connectJournalTab();
+  void ShowJournalState();
+  void showJournalHistory();
+  void SBtnJurLoadClick();
 
   MainWindowHost host_;
   bool started_ = false;
@@ -78,6 +94,14 @@ class TFrmMain : public QWidget {
   platform::QtPendingMessages pending_;
   RequestTransport transport_;
   LinkPanel panel_;
+
+  LastJournal lastJournal_;
+  JournalHistory history_;
+  StagingFile staging_;
+  std::unique_ptr<TransferView> progressPanel_;
+  std::unique_ptr<FileDialogs> ownDialogs_;
+  std::unique_ptr<Transfer> transfer_;
+  TFrmJHInfo* journalInfo_ = nullptr;
 
  public:
   // Controls, named as the window's design names them.

@@ -1,0 +1,23 @@
+#pragma once
+// Loading a journal file: its first 84 bytes must be a header start the
+// journal library accepts; a file that passes enters the history.
+#include <QString>
+#include <cstdint>
+
+#include "ctlaccess/journal/journal_history.h"
+#include "platform/message_box.h"
+
+namespace ctlaccess {
+
+inline constexpr qint64 kJournalHeaderStartSize = 84;
+
+// 0 when the file's header start is a journal's; else non-zero, after its
+// message (caption `programPath`). The file is only read, and closed on every
+// path.
+int32_t CheckJournalFile(const QString& name, platform::MessageBoxes& boxes, const QString& programPath);
+
+// 0 on success (the file is then entry 0 of the history), 1 on any failure.
+int LoadJournalFile(const QString& name, JournalHistory& history, platform::MessageBoxes& boxes,
+                    const QString& programPath);
+
+}  // namespace ctlaccess

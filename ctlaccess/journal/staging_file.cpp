@@ -1,0 +1,55 @@
+#include "ctlaccess/journal/staging_file.h"
+
+#include <QFile>
+
+namespace ctlaccess {
+
+QString StagingFile::BuildTempFileName(qsizetype size) const {
+  QString folder = host_.temporaryFolder();
+  if (folder.isEmpty() || folder.size() > size) folder = host_.programDir;
+  const qsizetype dot = host_.programFileName.lastIndexOf(u'.');
+  const QString base = dot < 0 ? host_.programFileName : host_.programFileName.left(dot);
+  const QString name = folder + base + QStringLiteral(".TMP");
+  const bool usable = !name.isEmpty() && name.size() <= size && !QStringLiteral("\\.:/").contains(name.back());
+  if (usable) return name;
+  host_.boxes->show(QStringLiteral("Не могу получить\nимя для временного файла"), host_.programPath,
+                    platform::BoxType::Error);
+  return {};
+}
+
+void StagingFile::OpenTempFile() {
+  name_ = BuildTempFileName(kFileNameRoom);
+  if (name_.isEmpty()) return;
+  held_ = false;
+  if (!file_.create(name_)) {
+    host_.boxes->show(QStringLiteral(" Не могу создать временный файл\n\"%1\"").arg(name_), host_.programPath,
+                      platform::BoxType::Error);
+    name_.clear();
+    return;
+  }
+  held_ = true;
+  handleOpen_ = true;
+}
+
+bool StagingFile::WriteTempFile(const uint8_t* data, uint16_t count) {
+  if (!held_) return false;
+  if (!handleOpen_ || !file_.append(data, count)) {
+    host_.boxes->show(QStringLiteral(" Ошибка записи во временный файл\n\"%1\"").arg(name_), host_.programPath,
+                      platform::BoxType::Error);
+    DeleteTempFile();
+    return false;
+  }
+  return true;
+}
+
+void StagingFile::CloseTempFile() { handleOpen_ = false; }
+
+void StagingFile::DeleteTempFile() {
+  if (!held_) return;
+  handleOpen_ = false;
+  if (!name_.isEmpty()) QFile::remove(name_);
+  file_.close();
+  held_ = false;
+}
+
+}  // namespace ctlaccess

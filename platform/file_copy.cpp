@@ -1,0 +1,38 @@
+#include "platform/file_copy.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+
+namespace platform {
+
+bool copyFileReplacing(const QString& source, const QString& target) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  QSaveFile out(target);
+  out.setDirectWriteFallback(false);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  char buffer[64 * 1024];
+  for (;;) {
+    const qint64 count = in.read(buffer, sizeof buffer);
+    if (count < 0) {
+      out.cancelWriting();
+      return false;
+    }
+    if (count == 0) break;
+    if (out.write(buffer, count) != count) {
+      out.cancelWriting();
+      return false;
+    }
+  }
+  return out.commit();
+}
+
+bool moveFileReplacing(const QString& source, const QString& target) {
+  if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) return true;
+  if (errno != EXDEV) return false;
+  return copyFileReplacing(source, target) && QFile::remove(source);
+}
+
+}  // namespace platform

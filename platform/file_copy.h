@@ -1,0 +1,13 @@
+#pragma once
+// Copying and moving files so that a target is never left half-written: the
+// bytes go to a temporary file in the target's folder, which then replaces
+// the target in one rename.
+#include <QString>
+
+namespace platform {
+
+bool copyFileReplacing(const QString& source, const QString& target);
+// A rename; across file systems a copy as above, then the source is removed.
+bool moveFileReplacing(const QString& source, const QString& target);
+
+}  // namespace platform
