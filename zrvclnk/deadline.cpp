@@ -1,0 +1,44 @@
+#include "zrvclnk/deadline.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace zrvclnk {
+
+const TimeSource& steadyTime() {
+  static const SteadyTimeSource source;
+  return source;
+}
+
+Clock::duration Deadline::remaining() const {
+  const Clock::duration left = at_ - time_->now();
+  return std::max(left, Clock::duration::zero());
+}
+
+int Deadline::remainingPollMs() const {
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(remaining()).count();
+  return static_cast<int>(std::min<long long>(ms, INT_MAX));
+}
+
+Deadline Deadline::slice(Duration slice) const { return Deadline(*time_, std::min(at_, time_->now() + slice)); }
+
+Duration LineTiming::transmitTime(std::size_t bytes) const {
+  const unsigned rate = std::max(baud, 1U);
+  const auto bits = static_cast<unsigned long long>(bytes) * bitsPerCharacter;
+  // Rounded up: a frame is on the wire until its last bit.
+  return Duration(static_cast<Duration::rep>((bits * 1000ULL + rate - 1) / rate));
+}
+
+Deadline Deadline::notAfter(Clock::time_point when) const { return Deadline(*time_, std::min(at_, when)); }
+
+Duration LineTiming::firstByteTime(std::size_t requestWireBytes) const {
+  return transmitTime(requestWireBytes) + responseTimeout;
+}
+
+Duration LineTiming::exchangeTime(std::size_t requestWireBytes, std::size_t answerWireBytes) const {
+  return firstByteTime(requestWireBytes) + transmitTime(answerWireBytes);
+}
+
+Duration LineTiming::frameGap() const { return std::max(Duration(100), transmitTime(10)); }
+
+}  // namespace zrvclnk

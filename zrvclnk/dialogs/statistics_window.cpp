@@ -1,0 +1,164 @@
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <array>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "zrvclnk/dialogs/link_dialogs.h"
+#include "zrvclnk/dialogs/widget_names.h"
+#include "zrvclnk/link_error.h"
+#include "zrvclnk/link_ports.h"
+
+namespace zrvclnk::dialogs {
+namespace {
+
+constexpr int kRefreshMs = 250;
+
+QString milliseconds(Clock::duration time) {
+  return QStringLiteral("%1 мс").arg(std::chrono::duration<double, std::milli>(time).count(), 0, 'f', 1);
+}
+
+struct Row {
+  const char* objectName;
+  QString caption;
+  QString description;
+  std::function<QString(const LinkStatistics&, unsigned baud)> value;
+};
+
+QString count(std::uint64_t n) { return QString::number(n); }
+
+std::vector<Row> rows() {
+  return {
+      {"StTxtRequests", QStringLiteral("Запросы"), QStringLiteral("Кадров запроса отправлено"),
+       [](const LinkStatistics& s, unsigned) { return count(s.requests); }},
+      {"StTxtAnswers", QStringLiteral("Ответы"), QStringLiteral("Обменов, закончившихся ответом контроллера"),
+       [](const LinkStatistics& s, unsigned) { return count(s.answers); }},
+      {"StTxtRetries", QStringLiteral("Повторы"), QStringLiteral("Запросов, повторивших предыдущий кадр"),
+       [](const LinkStatistics& s, unsigned) { return count(s.retries); }},
+      {"StTxtTimeouts", QStringLiteral("Нет ответа"),
+       QStringLiteral("Ответ не пришёл вовремя. Много при отсутствии помех: неверные устройство, скорость "
+                      "или сетевой номер"),
+       [](const LinkStatistics& s, unsigned) { return count(s.timeouts); }},
+      {"StTxtChecksum", QStringLiteral("Ошибки контрольной суммы"),
+       QStringLiteral("Кадров с искажёнными байтами. Много: плохая линия, заземление или скорость"),
+       [](const LinkStatistics& s, unsigned) { return count(s.checksumErrors); }},
+      {"StTxtWrongAddress", QStringLiteral("Чужие ответы"),
+       QStringLiteral("Кадров от другого сетевого номера или на другую функцию: на линии второй контроллер "
+                      "или запоздавший ответ"),
+       [](const LinkStatistics& s, unsigned) { return count(s.wrongAddress); }},
+      {"StTxtNoise", QStringLiteral("Байты помех"),
+       QStringLiteral("Байтов вне кадров. Много при малом числе ответов: другая скорость или формат у "
+                      "контроллера"),
+       [](const LinkStatistics& s, unsigned) { return count(s.noiseBytes); }},
+      {"StTxtBadHeaders", QStringLiteral("Ложные заголовки"),
+       QStringLiteral("Начал кадра с невозможной длиной: помехи"),
+       [](const LinkStatistics& s, unsigned) { return count(s.badHeaders); }},
+      {"StTxtCutFrames", QStringLiteral("Оборванные кадры"),
+       QStringLiteral("Кадров, на середине которых линия замолчала"),
+       [](const LinkStatistics& s, unsigned) { return count(s.cutFrames); }},
+      {"StTxtRefusals", QStringLiteral("Отказы контроллера"), QStringLiteral("Ответов с кодом ошибки контроллера"),
+       [](const LinkStatistics& s, unsigned) { return count(s.refusals); }},
+      {"StTxtOversized", QStringLiteral("Слишком большие ответы"), QStringLiteral("Ответов больше буфера программы"),
+       [](const LinkStatistics& s, unsigned) { return count(s.oversized); }},
+      {"StTxtLineErrors", QStringLiteral("Ошибки линии"), QStringLiteral("Ошибок устройства порта и разрывов связи"),
+       [](const LinkStatistics& s, unsigned) { return count(s.lineErrors); }},
+      {"StTxtBytesSent", QStringLiteral("Передано байт"), QStringLiteral("Байтов, отправленных в линию"),
+       [](const LinkStatistics& s, unsigned) { return count(s.bytesSent); }},
+      {"StTxtBytesReceived", QStringLiteral("Принято байт"), QStringLiteral("Байтов, принятых из линии"),
+       [](const LinkStatistics& s, unsigned) { return count(s.bytesReceived); }},
+      {"StTxtLastRoundTrip", QStringLiteral("Последний обмен"),
+       QStringLiteral("Время от начала запроса до конца ответа в последнем обмене"),
+       [](const LinkStatistics& s, unsigned) { return milliseconds(s.lastRoundTrip); }},
+      {"StTxtAverageRoundTrip", QStringLiteral("Средний обмен"), QStringLiteral("Среднее время обмена с ответом"),
+       [](const LinkStatistics& s, unsigned) { return milliseconds(s.averageRoundTrip()); }},
+      {"StTxtPayloadRate", QStringLiteral("Скорость данных"),
+       QStringLiteral("Байтов ответов в секунду обмена; в скобках доля от предела линии (скорость/10)"),
+       [](const LinkStatistics& s, unsigned baud) {
+         const double rate = s.payloadRate();
+         QString text = QStringLiteral("%1 байт/с").arg(rate, 0, 'f', 0);
+         if (baud > 0) text += QStringLiteral("  (%1 %)").arg(rate * 1000.0 / baud, 0, 'f', 0);
+         return text;
+       }},
+  };
+}
+
+std::array<QPointer<QWidget>, kPortCount>& openWindows() {
+  static std::array<QPointer<QWidget>, kPortCount> windows;
+  return windows;
+}
+
+QWidget* makeWindow(int port) {
+  auto* window = new QWidget(hostWindow(), Qt::Window);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setObjectName(QStringLiteral("WndStatistics"));
+  window->setWindowTitle(QStringLiteral("Статистика связи %1").arg(portName(port)));
+  window->setAccessibleName(window->windowTitle());
+  auto* layout = new QVBoxLayout(window);
+
+  auto* link = named(new QLabel, "StTxtLink", QStringLiteral("Линия"), QStringLiteral("Линия порта и её состояние"));
+  layout->addWidget(link);
+  auto* form = new QFormLayout;
+  std::vector<std::pair<QLabel*, Row>> shown;
+  for (Row& row : rows()) {
+    auto* value = named(new QLabel, row.objectName, row.caption, row.description);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* caption = new QLabel(row.caption + u':');
+    caption->setToolTip(row.description);
+    form->addRow(caption, value);
+    shown.emplace_back(value, std::move(row));
+  }
+  layout->addLayout(form);
+
+  auto* buttons = new QHBoxLayout;
+  auto* reset = named(new QPushButton(QStringLiteral("Сбросить")), "BtnReset", QStringLiteral("Сбросить"),
+                      QStringLiteral("Обнулить счётчики этого порта"));
+  auto* close = named(new QPushButton(QStringLiteral("Закрыть")), "BtnClose", QStringLiteral("Закрыть"),
+                      QStringLiteral("Закрыть окно статистики"));
+  buttons->addStretch();
+  buttons->addWidget(reset);
+  buttons->addWidget(close);
+  layout->addLayout(buttons);
+
+  const auto refresh = [port, link, shown] {
+    const LinkPorts& ports = LinkPorts::instance();
+    const QString address = ports.openAddress(port);
+    const unsigned baud = ports.paramBaud(port);
+    link->setText(address.isEmpty() ? QStringLiteral("%1: закрыт").arg(portName(port))
+                                    : QStringLiteral("%1: открыт, %2").arg(portName(port), address));
+    const LinkStatistics& statistics = ports.statistics(port);
+    for (const auto& [label, row] : shown) label->setText(row.value(statistics, baud));
+  };
+  // Runs while a transfer waits on the line too: the library lets timers run then.
+  auto* timer = new QTimer(window);
+  timer->setObjectName(QStringLiteral("TmrRefresh"));
+  QObject::connect(timer, &QTimer::timeout, window, refresh);
+  timer->start(kRefreshMs);
+  QObject::connect(reset, &QPushButton::clicked, window, [port, refresh] {
+    LinkPorts::instance().resetStatistics(port);
+    refresh();
+  });
+  QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
+  refresh();
+  return window;
+}
+
+}  // namespace
+
+std::int32_t showStatistics(int port) {
+  if (!isPortIndex(port)) return toCode(LinkError::PortIndex);
+  QPointer<QWidget>& window = openWindows()[static_cast<std::size_t>(port)];
+  if (window.isNull()) window = makeWindow(port);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return 0;
+}
+
+}  // namespace zrvclnk::dialogs

@@ -1,0 +1,37 @@
+#pragma once
+// One request and its answer on a link: the frame goes out, the line's bytes
+// go through the frame decoder until the answer to this request arrives or
+// the time runs out. The same path serves the library and the fuzzer.
+#include <cstdint>
+#include <span>
+
+#include "zrvclnk/deadline.h"
+#include "zrvclnk/event_pump.h"
+#include "zrvclnk/link_error.h"
+#include "zrvclnk/link_statistics.h"
+#include "zrvclnk/traffic_log.h"
+#include "zrvclnk/transport.h"
+
+namespace zrvclnk {
+
+// Request lengths the callers' frames may have.
+inline constexpr std::size_t kMinRequest = 2;
+inline constexpr std::size_t kMaxRequest = 1071;
+
+struct ExchangeLink {
+  Transport& transport;
+  LineTiming timing;
+  EventPump& pump;
+  const TimeSource& time;
+  LinkStatistics& statistics;
+  TrafficLog& traffic;
+};
+
+// Sends `request` and waits for the answer from the same network number to
+// the same function. On success the answer is in `response` and its length
+// in `answerLength`; otherwise `answerLength` is 0 and nothing past
+// `response`'s size is ever written.
+LinkError exchange(ExchangeLink& link, std::span<const std::uint8_t> request, std::span<std::uint8_t> response,
+                   std::uint16_t& answerLength);
+
+}  // namespace zrvclnk

@@ -1,0 +1,175 @@
+#include "zrvclnk/serial_transport.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zrvclnk {
+namespace {
+
+speed_t speedConstant(unsigned baud) {
+  switch (baud) {
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    case 460800: return B460800;
+    case 921600: return B921600;
+    default: return B9600;
+  }
+}
+
+tcflag_t characterSize(int dataBits) {
+  switch (dataBits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+  }
+}
+
+}  // namespace
+
+LinkError openError(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    case ENOTDIR: return LinkError::NoDevice;
+    case EACCES:
+    case EPERM: return LinkError::Permission;
+    case EBUSY:
+    case EWOULDBLOCK: return LinkError::DeviceBusy;
+    default: return LinkError::DeviceIo;
+  }
+}
+
+LinkError SerialTransport::open(const Deadline&) {
+  close();
+  const QByteArray path = QFile::encodeName(settings_.device);
+  fd_ = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) return openError(errno);
+  if (const LinkError error = configure(); error != LinkError::None) {
+    ::close(fd_);
+    fd_ = -1;
+    return error;
+  }
+  return LinkError::None;
+}
+
+LinkError SerialTransport::configure() {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || !S_ISCHR(info.st_mode)) return LinkError::NotSerial;
+  // flock keeps out every program that locks as we do; TIOCEXCL keeps out
+  // the rest (root excepted, whom the kernel lets through).
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return openError(errno);
+  termios tio{};
+  if (::tcgetattr(fd_, &tio) != 0) return errno == ENOTTY ? LinkError::NotSerial : LinkError::DeviceIo;
+  ::ioctl(fd_, TIOCEXCL);
+
+  ::cfmakeraw(&tio);
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+  tio.c_cflag |= characterSize(settings_.dataBits) | CLOCAL | CREAD | HUPCL;
+  if (settings_.parity != Parity::None) {
+    tio.c_cflag |= PARENB;
+    if (settings_.parity == Parity::Odd) tio.c_cflag |= PARODD;
+    tio.c_iflag |= INPCK;
+  }
+  if (settings_.stopBits == 2) tio.c_cflag |= CSTOPB;
+  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  const speed_t speed = speedConstant(settings_.baud);
+  if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0 || ::tcsetattr(fd_, TCSANOW, &tio) != 0) {
+    return LinkError::PortSetup;
+  }
+  // A modem or a line-powered converter wants DTR while the port is open.
+  // A pseudo-terminal has no modem lines and says so; that is fine.
+  setDtr(true);
+  ::tcflush(fd_, TCIOFLUSH);
+  cut_ = false;
+  return LinkError::None;
+}
+
+bool SerialTransport::setDtr(bool raised) {
+  if (fd_ < 0) return false;
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  return ::ioctl(fd_, raised ? TIOCMBIS : TIOCMBIC, &lines) == 0;
+}
+
+void SerialTransport::close() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  cut_ = false;
+}
+
+LinkError SerialTransport::lineFailure(int error) {
+  cut_ = true;
+  // A USB adapter pulled out takes its device node with it.
+  struct stat info {};
+  const QByteArray path = QFile::encodeName(settings_.device);
+  if (::stat(path.constData(), &info) != 0 && errno == ENOENT) return LinkError::NoDevice;
+  return error == EIO || error == 0 ? LinkError::LineCut : LinkError::DeviceIo;
+}
+
+LinkError SerialTransport::writeAll(std::span<const std::uint8_t> bytes, const Deadline& deadline) {
+  if (fd_ < 0) return LinkError::NotOpen;
+  if (cut_) return LinkError::LineCut;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return lineFailure(errno);
+    pollfd p{fd_, POLLOUT, 0};
+    const int ready = ::poll(&p, 1, deadline.remainingPollMs());
+    if (ready < 0 && errno != EINTR) return LinkError::DeviceIo;
+    if (ready == 0 && deadline.expired()) return LinkError::Timeout;
+    if ((p.revents & (POLLHUP | POLLERR)) != 0) return lineFailure(0);
+  }
+  return LinkError::None;
+}
+
+ReadResult SerialTransport::readSome(std::span<std::uint8_t> buffer, const Deadline& deadline) {
+  if (fd_ < 0) return {LinkError::NotOpen, 0};
+  if (cut_) return {LinkError::LineCut, 0};
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, deadline.remainingPollMs());
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return {LinkError::DeviceIo, 0};
+    }
+    if (ready == 0) return {};
+    if ((p.revents & POLLIN) != 0) {
+      const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+      if (n > 0) return {LinkError::None, static_cast<std::size_t>(n)};
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      return {lineFailure(n < 0 ? errno : 0), 0};
+    }
+    if ((p.revents & (POLLHUP | POLLERR)) != 0) return {lineFailure(0), 0};
+    if ((p.revents & POLLNVAL) != 0) return {LinkError::NotOpen, 0};
+  }
+}
+
+void SerialTransport::flushInput() {
+  if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+}
+
+}  // namespace zrvclnk

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "zrvclnk/link_error.h"
+
+namespace {
+
+using zrvclnk::LinkError;
+using zrvclnk::RetryClass;
+using zrvclnk::toCode;
+
+TEST(ErrorTable, EveryCodeIsNegativeUniqueAndHasAText) {
+  std::set<std::int32_t> seen;
+  for (const auto& info : zrvclnk::errorTable()) {
+    const std::int32_t code = toCode(info.code);
+    EXPECT_LT(code, 0);
+    EXPECT_TRUE(seen.insert(code).second) << code;
+    EXPECT_FALSE(std::string(info.text).empty()) << code;
+    EXPECT_EQ(zrvclnk::errorText(code), info.text);
+  }
+}
+
+TEST(ErrorTable, OnlyLineTroubleIsWorthRetrying) {
+  const std::set<LinkError> worthRetrying{LinkError::Timeout, LinkError::Checksum, LinkError::WrongAddress,
+                                          LinkError::Noise};
+  for (const auto& info : zrvclnk::errorTable()) {
+    const bool retry = zrvclnk::retryClass(toCode(info.code)) == RetryClass::WorthRetrying;
+    EXPECT_EQ(retry, worthRetrying.contains(info.code)) << toCode(info.code);
+  }
+}
+
+TEST(ErrorTable, StoppedByTheUserIsMinus51AndHasItsOwnText) {
+  EXPECT_EQ(toCode(LinkError::Stopped), -51);
+  EXPECT_NE(zrvclnk::errorText(-51).find("остановлен"), std::string::npos);
+  EXPECT_EQ(zrvclnk::retryClass(-51), RetryClass::Useless);
+}
+
+TEST(ErrorTable, PermissionTextNamesTheGroupThatGivesAccess) {
+  EXPECT_NE(zrvclnk::errorText(toCode(LinkError::Permission)).find("dialout"), std::string::npos);
+}
+
+TEST(ErrorTable, UnknownCodeIsNamedInItsTextAndNotWorthRetrying) {
+  EXPECT_NE(zrvclnk::errorText(-777).find("-777"), std::string::npos);
+  EXPECT_EQ(zrvclnk::retryClass(-777), RetryClass::Useless);
+}
+
+}  // namespace
