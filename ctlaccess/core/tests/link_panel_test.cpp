@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ctlaccess/core/link_panel.h"
-#include "ctlaccess/core/tests/scripted_link.h"
+#include "tests/support/scripted_link.h"
 #include "tests/support/scripted_prompts.h"
 
 namespace {

@@ -1,8 +1,10 @@
 #pragma once
-// A link library that answers from a script, for driving the core without a
-// controller: each request takes the next scripted result, frames are kept.
+// A link library that answers from a script, for driving the programs' core
+// without a controller: each request takes the next scripted answer (or asks
+// a scripted controller), and every frame sent is kept.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,10 @@ struct Answer {
 };
 
 struct Script {
-  std::deque<Answer> answers;           // an empty script answers -1 (worth retrying)
+  std::deque<Answer> answers;  // taken first, in order
+  // Answers every frame once `answers` is empty; without it such a frame
+  // fails with -1 (worth retrying).
+  std::function<Answer(const std::vector<uint8_t>& frame)> controller;
   std::vector<std::vector<uint8_t>> frames;
   std::vector<std::string> calls;       // the other calls, in order
   int32_t openResult = 0;

@@ -1,4 +1,4 @@
-#include "ctlaccess/core/tests/scripted_link.h"
+#include "tests/support/scripted_link.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,9 +11,15 @@ namespace {
 int32_t request(int32_t, const uint8_t* frame, uint16_t length, uint8_t* response, uint16_t capacity,
                 uint16_t* responseLength) {
   script().frames.emplace_back(frame, frame + length);
-  if (script().answers.empty()) return -1;
-  Answer answer = script().answers.front();
-  script().answers.pop_front();
+  Answer answer;
+  if (!script().answers.empty()) {
+    answer = script().answers.front();
+    script().answers.pop_front();
+  } else if (script().controller) {
+    answer = script().controller(script().frames.back());
+  } else {
+    return -1;
+  }
   if (answer.result == 0) {
     const std::size_t count = std::min<std::size_t>(answer.response.size(), capacity);
     std::memcpy(response, answer.response.data(), count);

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "ctlaccess/journal/journal_download.h"
+#include "tests/support/scripted_link.h"
+#include "tests/support/scripted_prompts.h"
+
+namespace {
+
+using namespace ctlaccess;
+using platform::BoxAnswer;
+using platform::BoxType;
+using Bytes = std::vector<uint8_t>;
+
+QString FormatElapsedOf(uint32_t ms) { return FormatElapsed(ms); }
+
+TEST(FormatElapsed, SecondsMinutesAndHours) {
+  const std::pair<uint32_t, const char*> cases[] = {
+      {0, "00"},          {999, "00"},          {59999, "59"},        {60000, "01:00"},
+      {3599999, "59:59"}, {3600000, "01:00:00"}, {3723000, "01:02:03"}, {90000000, "25:00:00"}};
+  for (const auto& [ms, text] : cases) EXPECT_EQ(FormatElapsedOf(ms), QString::fromLatin1(text)) << ms;
+}
+
+// A controller with a journal: area sizes and portions from two byte runs.
+struct FakeController {
+  Bytes header;
+  Bytes data;
+  int shortAfterPortions = -1;  // this many portions come back whole, then one short
+  int portions = 0;
+
+  scripted::Answer operator()(const Bytes& frame) {
+    const uint16_t area = static_cast<uint16_t>(frame[2] | (frame[3] << 8));
+    const Bytes& bytes = area == AreaJournalHeader ? header : data;
+    Bytes answer(frame.begin(), frame.begin() + 4);
+    if (frame[1] == CodeAreaSize) {
+      const auto size = static_cast<uint32_t>(bytes.size());
+      for (int i = 0; i < 4; ++i) answer.push_back(static_cast<uint8_t>(size >> (8 * i)));
+      return {0, answer};
+    }
+    uint16_t count = static_cast<uint16_t>(frame[4] | (frame[5] << 8));
+    const uint32_t offset = frame[6] | (frame[7] << 8) | (frame[8] << 16) | (static_cast<uint32_t>(frame[9]) << 24);
+    if (shortAfterPortions >= 0 && portions++ >= shortAfterPortions) --count;
+    answer.push_back(static_cast<uint8_t>(count));
+    answer.push_back(static_cast<uint8_t>(count >> 8));
+    answer.insert(answer.end(), frame.begin() + 6, frame.begin() + 10);
+    answer.insert(answer.end(), bytes.begin() + offset, bytes.begin() + offset + count);
+    return {0, answer};
+  }
+};
+
+class RecordingView final : public TransferView {
+ public:
+  void setPanelVisible(bool visible) override { panelVisible = visible; }
+  void setInfoText(const QString& text) override { infoTexts.push_back(text); }
+  void setTimeText(const QString&) override {}
+  void setBarMaximum(int maximum) override { barMaximum = maximum; }
+  void setBarPosition(int position) override { barPosition = position; }
+  void stepBar() override { ++barPosition; }
+
+  bool panelVisible = false;
+  std::vector<QString> infoTexts;
+  int barMaximum = 0;
+  int barPosition = 0;
+};
+
+class ScriptedDialogs final : public FileDialogs {
+ public:
+  std::optional<QString> askSaveFileName(const QString& title, const QString& initialPath) override {
+    titles.push_back(title);
+    initialPaths.push_back(initialPath);
+    return saveName;
+  }
+  std::optional<QString> askOpenFileName(const QString& title, const QString& initialPath) override {
+    return askSaveFileName(title, initialPath);
+  }
+  std::optional<QString> saveName;
+  std::vector<QString> titles;
+  std::vector<QString> initialPaths;
+};
+
+Bytes bytesOf(int count, int seed) {
+  Bytes bytes(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i * 7 + seed);
+  return bytes;
+}
+
+class JournalDownloadTest : public ::testing::Test {
+ protected:
+  JournalDownloadTest()
+      : functions_(scripted::functions()),
+        transport_(context_, TransportHost{&functions_, &boxes_, &pending_, [](int) {}, QStringLiteral("ctlaccess")}),
+        staging_(StagingHost{&boxes_, QStringLiteral("/opt/ctlaccess"), QStringLiteral("/opt/"),
+                             QStringLiteral("ctlaccess"), [this] { return tmp_.path() + u'/'; }}),
+        history_(historyEntries_, [] {}),
+        transfer_(TransferHost{&transport_, &settings_, &staging_, &view_, &dialogs_, &historyEntries_,
+                               [this] { ++refreshes_; }, [] { return 0u; }}) {
+    scripted::script() = {};
+    scripted::script().controller = std::ref(controller_);
+    dialogs_.saveName = target();
+  }
+
+  QString target() const { return out_.filePath(QStringLiteral("журнал.dat")); }
+  QString stagingName() const { return tmp_.filePath(QStringLiteral("ctlaccess.TMP")); }
+  static Bytes readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray all = file.readAll();
+    return Bytes(all.begin(), all.end());
+  }
+  void download(bool headOnly = false) { SBtnJurLinkClick(transfer_, headOnly, last_, history_); }
+  std::size_t portionRequests() const {
+    return static_cast<std::size_t>(std::count_if(scripted::script().frames.begin(), scripted::script().frames.end(),
+                                                  [](const Bytes& f) { return f[1] == CodeAreaPortion; }));
+  }
+  std::size_t sizeRequests() const {
+    return static_cast<std::size_t>(std::count_if(scripted::script().frames.begin(), scripted::script().frames.end(),
+                                                  [](const Bytes& f) { return f[1] == CodeAreaSize; }));
+  }
+
+  QTemporaryDir tmp_;
+  QTemporaryDir out_;
+  LinkContext context_;
+  LinkSettings settings_;
+  linklib::LinkFunctions functions_;
+  testsupport::ScriptedMessageBoxes boxes_;
+  testsupport::CountingPendingMessages pending_;
+  RequestTransport transport_;
+  StagingFile staging_;
+  QStringList historyEntries_;
+  JournalHistory history_;
+  RecordingView view_;
+  ScriptedDialogs dialogs_;
+  int refreshes_ = 0;
+  Transfer transfer_;
+  LastJournal last_;
+  FakeController controller_;
+};
+
+TEST_F(JournalDownloadTest, AFullDownloadSavesHeaderThenDataAndEntersTheHistory) {
+  controller_.header = bytesOf(300, 1);
+  controller_.data = bytesOf(5000, 2);
+  boxes_.answer({BoxAnswer::Yes});
+  download();
+
+  Bytes expected = controller_.header;
+  expected.insert(expected.end(), controller_.data.begin(), controller_.data.end());
+  EXPECT_EQ(readFile(target()), expected);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, QStringLiteral("Записать журнал в файл"));
+  EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("ctlaccess"));
+  EXPECT_EQ(boxes_.shown[0].type, BoxType::Question);
+  EXPECT_EQ(dialogs_.titles, std::vector<QString>{QStringLiteral("Запись журнала в файл")});
+  EXPECT_EQ(view_.infoTexts.back(), QStringLiteral("Заголовок 300, данные 5000"));
+  EXPECT_NE(std::find(view_.infoTexts.begin(), view_.infoTexts.end(), QStringLiteral("Заголовок 300 [300]")),
+            view_.infoTexts.end());
+  EXPECT_NE(std::find(view_.infoTexts.begin(), view_.infoTexts.end(), QStringLiteral("Заголовок 300, данные 5000 [1024]")),
+            view_.infoTexts.end());
+  EXPECT_EQ(historyEntries_, QStringList{target()});
+  EXPECT_EQ(last_.LastJournalFile, target());
+  EXPECT_EQ(ShowJournalState(last_, context_).sizeText, QStringLiteral("Заголовок 300, данные 5000"));
+  EXPECT_FALSE(QFile::exists(stagingName()));
+  EXPECT_FALSE(staging_.TempFileHeld());
+  EXPECT_EQ(context_.Busy, 0);
+  EXPECT_FALSE(view_.panelVisible);
+  EXPECT_EQ(refreshes_, 2);
+  EXPECT_EQ(view_.barMaximum, 6);  // 5300 bytes in portions of 1024
+}
+
+TEST_F(JournalDownloadTest, HeaderOnlyAsksOneSizeAndSavesTheHeaderAlone) {
+  controller_.header = bytesOf(100, 3);
+  controller_.data = bytesOf(100, 4);
+  boxes_.answer({BoxAnswer::Yes});
+  download(true);
+  EXPECT_EQ(sizeRequests(), 1u);
+  EXPECT_EQ(readFile(target()), controller_.header);
+  EXPECT_EQ(view_.infoTexts.back(), QStringLiteral("Заголовок 100"));
+  EXPECT_EQ(ShowJournalState(last_, context_).sizeText, QStringLiteral("Заголовок 100"));
+  EXPECT_EQ(last_.LastJournalDataSize, 0u);
+}
+
+TEST_F(JournalDownloadTest, EmptyDataAreasGiveTheirOwnTexts) {
+  controller_.header = bytesOf(90, 5);
+  boxes_.answer({BoxAnswer::Yes});
+  download();
+  EXPECT_EQ(sizeRequests(), 2u);
+  EXPECT_EQ(view_.infoTexts.back(), QStringLiteral("Заголовок 90, данные 0"));
+  EXPECT_EQ(ShowJournalState(last_, context_).sizeText, QStringLiteral("Заголовок 90"));
+
+  controller_.header.clear();
+  boxes_.answer({BoxAnswer::Yes, BoxAnswer::Yes});
+  scripted::script().frames.clear();
+  download();
+  EXPECT_EQ(portionRequests(), 0u);
+  EXPECT_EQ(view_.barMaximum, 1);
+  EXPECT_TRUE(QFile::exists(target()));
+  EXPECT_TRUE(readFile(target()).empty());
+  EXPECT_EQ(ShowJournalState(last_, context_).sizeText, QStringLiteral(" "));
+}
+
+TEST_F(JournalDownloadTest, TwoPhasesRoundTheirLastPortionsEachOnTheirOwn) {
+  controller_.header = bytesOf(20, 6);
+  controller_.data = bytesOf(20, 7);
+  settings_.PortionSize = 16;
+  boxes_.answer({BoxAnswer::Yes});
+  download();
+  EXPECT_EQ(view_.barMaximum, 3);
+  EXPECT_EQ(portionRequests(), 4u);
+  const auto& frames = scripted::script().frames;
+  EXPECT_EQ(frames[3], (Bytes{0x21, 3, 0x00, 0x0B, 4, 0, 16, 0, 0, 0})) << "the header's last portion";
+  EXPECT_EQ(frames[4], (Bytes{0x21, 3, 0x01, 0x0B, 16, 0, 0, 0, 0, 0})) << "each phase begins at offset 0";
+  Bytes expected = controller_.header;
+  expected.insert(expected.end(), controller_.data.begin(), controller_.data.end());
+  EXPECT_EQ(readFile(target()), expected);
+}
+
+TEST_F(JournalDownloadTest, EndingsThatSaveNothingLeaveNoStagingFile) {
+  controller_.header = bytesOf(200, 8);
+  controller_.data = bytesOf(3000, 9);
+  struct Ending {
+    const char* name;
+    std::function<void()> arrange;
+  };
+  const Ending endings[] = {
+      {"No to the save question", [this] { boxes_.answer({BoxAnswer::No}); }},
+      {"cancelled dialog", [this] {
+         boxes_.answer({BoxAnswer::Yes});
+         dialogs_.saveName.reset();
+       }},
+      {"name too long", [this] {
+         boxes_.answer({BoxAnswer::Yes});
+         dialogs_.saveName = QString(1159, u'x');
+       }},
+      {"short answer", [this] { controller_.shortAfterPortions = 1; }},
+      {"stop pressed", [this] { pending_.onRun = [this](int run) { if (run == 2) context_.Busy = 0; }; }},
+  };
+  for (const Ending& ending : endings) {
+    boxes_.shown.clear();
+    dialogs_.saveName = target();
+    controller_.shortAfterPortions = -1;
+    controller_.portions = 0;
+    pending_.onRun = nullptr;
+    ending.arrange();
+    download();
+    EXPECT_FALSE(QFile::exists(target())) << ending.name;
+    EXPECT_FALSE(QFile::exists(stagingName())) << ending.name;
+    EXPECT_FALSE(staging_.TempFileHeld()) << ending.name;
+    EXPECT_TRUE(historyEntries_.isEmpty()) << ending.name;
+    EXPECT_EQ(context_.Busy, 0) << ending.name;
+  }
+}
+
+TEST_F(JournalDownloadTest, AFailedSizeRequestReadsNothingAndMakesNoStagingFile) {
+  scripted::script().answers.push_back({-30, {}});
+  download();
+  EXPECT_EQ(portionRequests(), 0u);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("ctlaccess :\"Чтение размера заголовка журнала\""));
+  EXPECT_FALSE(QFile::exists(stagingName()));
+}
+
+TEST_F(JournalDownloadTest, ReplaceRefusedAsksTheDeleteQuestionAndNoKeepsTheStagingFile) {
+  controller_.header = bytesOf(150, 10);
+  {
+    QFile existing(target());
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("old contents");
+  }
+  boxes_.answer({BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::No});
+  download(true);
+  ASSERT_EQ(boxes_.shown.size(), 3u);
+  EXPECT_EQ(boxes_.shown[1].text, QStringLiteral("Заменить существующий файл?\n\"%1\"").arg(target()));
+  EXPECT_EQ(boxes_.shown[1].type, BoxType::WarningYesNo);
+  EXPECT_EQ(boxes_.shown[2].text, QStringLiteral("Удалить журнал?\n\"%1\"").arg(stagingName()));
+  EXPECT_EQ(boxes_.shown[2].type, BoxType::WarningYesNo);
+  EXPECT_EQ(readFile(target()), (Bytes{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
+  EXPECT_TRUE(staging_.TempFileHeld());
+  EXPECT_EQ(readFile(stagingName()), controller_.header);
+  EXPECT_TRUE(last_.LastJournalFile.isEmpty());
+
+  // The next transfer gives up the kept file and stages anew.
+  boxes_.answer({BoxAnswer::Yes, BoxAnswer::Yes});
+  download(true);
+  EXPECT_EQ(readFile(target()), controller_.header);
+  EXPECT_FALSE(QFile::exists(stagingName()));
+
+  staging_.DeleteTempFile();  // what the program's end does with a kept file
+  EXPECT_FALSE(staging_.TempFileHeld());
+}
+
+TEST_F(JournalDownloadTest, AFailedCopyLeavesTheTargetAsItWas) {
+  controller_.header = bytesOf(64, 11);
+  const QString folderTarget = out_.filePath(QStringLiteral("папка"));
+  ASSERT_TRUE(QDir().mkpath(folderTarget + QStringLiteral("/inside")));
+  dialogs_.saveName = folderTarget;
+  boxes_.answer({BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok, BoxAnswer::Yes});
+  download(true);
+  ASSERT_EQ(boxes_.shown.size(), 4u);
+  EXPECT_EQ(boxes_.shown[2].text,
+            QStringLiteral("Копирование файла \"%1\"\nв файл \"%2\"\n НЕ УДАЛОСЬ!").arg(stagingName(), folderTarget));
+  EXPECT_EQ(boxes_.shown[2].type, BoxType::Error);
+  EXPECT_EQ(boxes_.shown[3].text, QStringLiteral("Удалить журнал?\n\"%1\"").arg(stagingName()));
+  EXPECT_TRUE(QFileInfo(folderTarget + QStringLiteral("/inside")).isDir());
+  EXPECT_FALSE(QFile::exists(stagingName())) << "Yes deletes the staging file";
+}
+
+TEST_F(JournalDownloadTest, ABusyLinkStartsNothing) {
+  context_.Busy = 1;
+  download();
+  EXPECT_TRUE(scripted::script().frames.empty());
+  EXPECT_EQ(refreshes_, 0);
+  EXPECT_EQ(context_.Busy, 1);
+}
+
+TEST_F(JournalDownloadTest, TheSaveDialogStartsAtTheNewestJournal) {
+  controller_.header = bytesOf(10, 12);
+  historyEntries_ = {QStringLiteral("/data/старый.dat"), QStringLiteral("/data/b.dat")};
+  boxes_.answer({BoxAnswer::Yes});
+  download(true);
+  EXPECT_EQ(dialogs_.initialPaths, std::vector<QString>{QStringLiteral("/data/старый.dat")});
+  EXPECT_EQ(historyEntries_.front(), target());
+}
+
+TEST(CopyOrMoveFileArguments, BadArgumentsAreRefused) {
+  linklib::LinkFunctions functions = scripted::functions();
+  LinkContext context;
+  testsupport::ScriptedMessageBoxes boxes;
+  RequestTransport transport(context, TransportHost{&functions, &boxes, nullptr, nullptr, QStringLiteral("ctlaccess")});
+  Transfer transfer(TransferHost{&transport, nullptr, nullptr, nullptr, nullptr, nullptr, {}, {}});
+  EXPECT_FALSE(transfer.CopyOrMoveFile(0, QString(), QStringLiteral("/tmp/x")));
+  EXPECT_FALSE(transfer.CopyOrMoveFile(2, QStringLiteral("/tmp/a"), QStringLiteral("/tmp/x")));
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[0].text, QStringLiteral("       ОШИБКА ПАРАМЕТРОВ\nКОПИРОВАНИЯ ИЛИ ПЕРЕМЕЩЕНИЯ ФАЙЛА"));
+  EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("ctlaccess"));
+}
+
+TEST(JournalStateLook, ControlsAreEnabledOnlyWhileNoExchangeRuns) {
+  LinkContext context;
+  EXPECT_TRUE(ShowJournalState(LastJournal{}, context).controlsEnabled);
+  EXPECT_EQ(ShowJournalState(LastJournal{}, context).sizeText, QStringLiteral(" "));
+  context.Busy = 1;
+  EXPECT_FALSE(ShowJournalState(LastJournal{}, context).controlsEnabled);
+}
+
+}  // namespace
