@@ -1,7 +1,8 @@
 #pragma once
 // The summary record _zj_ChkHeadStart fills from a whole journal header. The
 // program reads the fields at offsets 5..178; the library zeroes the rest of
-// the room.
+// the room. The record is packed: read its 16-bit fields by value, never
+// through a reference or pointer (they are not aligned).
 #include <bit>
 #include <cstddef>
 #include <cstdint>

@@ -66,8 +66,9 @@ bool allZero(const void* bytes, std::size_t size) {
   return std::all_of(b, b + size, [](uint8_t x) { return x == 0; });
 }
 
+// The summary is packed: gtest must get its 16-bit fields by value, never by reference.
 void expectSameTime(const HeaderDateTime& actual, const HeaderDateTime& expected) {
-  EXPECT_EQ(actual.Year, expected.Year);
+  EXPECT_EQ(uint16_t{actual.Year}, uint16_t{expected.Year});
   EXPECT_EQ(actual.Month, expected.Month);
   EXPECT_EQ(actual.Day, expected.Day);
   EXPECT_EQ(actual.Hour, expected.Hour);
@@ -88,9 +89,9 @@ TEST(JournalCheck, GeneratedHeaderFillsEverySummaryField) {
   expectSameTime(s.LastPowerOn, description.lastPowerOn);
   expectSameTime(s.SettingsSaved, description.settingsSaved);
   expectSameTime(s.ParametersRequested, description.parametersRequested);
-  EXPECT_EQ(s.RecordCount, 500);
-  EXPECT_EQ(s.RecordSize, 9 + 2 + 4);
-  EXPECT_EQ(s.MaxVariablesPerRecord, 2);
+  EXPECT_EQ(uint16_t{s.RecordCount}, 500);
+  EXPECT_EQ(uint16_t{s.RecordSize}, 9 + 2 + 4);
+  EXPECT_EQ(uint16_t{s.MaxVariablesPerRecord}, 2);
   // The texts are zero-padded to their field ends; the room outside the fields is zeroed.
   const std::size_t nameLength = std::strlen(s.ControllerName);
   EXPECT_TRUE(allZero(s.ControllerName + nameLength, sizeof s.ControllerName - nameLength));
@@ -148,8 +149,8 @@ TEST(JournalCheck, EveryShapeOfGeneratedJournalPassesBothChecks) {
     EXPECT_EQ(checkStart(header), ZJ_OK) << shape.variables << " variables";
     const Checked checked = checkWhole(header);
     EXPECT_EQ(checked.code, ZJ_OK) << shape.variables << " variables";
-    EXPECT_EQ(checked.summary.RecordCount, shape.records);
-    EXPECT_EQ(checked.summary.MaxVariablesPerRecord, shape.variables);
+    EXPECT_EQ(uint16_t{checked.summary.RecordCount}, shape.records);
+    EXPECT_EQ(uint16_t{checked.summary.MaxVariablesPerRecord}, shape.variables);
   }
 }
 
