@@ -29,14 +29,10 @@ void writeDateTime(uint8_t* at, const HeaderDateTime& time) {
   at[6] = time.Second;
 }
 
+// A record's time stamp is a header date-time followed by the milliseconds.
 void writeRecordTime(uint8_t* at, const RecordTime& time) {
-  writeU16(at, time.year);
-  at[2] = time.month;
-  at[3] = time.day;
-  at[4] = time.hour;
-  at[5] = time.minute;
-  at[6] = time.second;
-  writeU16(at + 7, time.millisecond);
+  writeDateTime(at, HeaderDateTime{time.year, time.month, time.day, time.hour, time.minute, time.second});
+  writeU16(at + layout::kDateTimeWidth, time.millisecond);
 }
 
 template <typename Integer>
@@ -150,7 +146,8 @@ RecordTime addMilliseconds(const RecordTime& time, uint64_t milliseconds) {
   using namespace std::chrono;
   const year_month_day date{year{time.year}, month{time.month}, day{time.day}};
   // chrono's year holds at most 32767; larger years would wrap to valid ones.
-  if (time.year > static_cast<int>(year::max()) || !date.ok() || time.hour > 23 || time.minute > 59 || time.second > 59 || time.millisecond > 999) {
+  if (time.year > static_cast<int>(year::max()) || !date.ok() || time.hour > 23 || time.minute > 59 ||
+      time.second > 59 || time.millisecond > 999) {
     throw std::invalid_argument("not a valid time stamp");
   }
   // Far beyond the calendar's end; keeps the sum below from overflowing.

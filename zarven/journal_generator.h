@@ -39,7 +39,7 @@ struct JournalRecord {
 };
 
 // `count` records, the first stamped `start`, each next one `stepMs` later;
-// the value of variable v in record i (from 0) is valueOf(i, v).
+// the value of variable v in record i (from 0) is valueOf(i, v), or 0 without it.
 struct RecordRun {
   uint32_t count = 0;
   RecordTime start;

@@ -1,5 +1,6 @@
 #include "zarven/journal_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 
@@ -8,11 +9,11 @@
 namespace zarven {
 namespace {
 
-const uint8_t* recordAt(std::span<const uint8_t> data, const JournalLayout& layout, std::size_t index) {
-  if (index >= layout.recordCount || (index + 1) * layout.recordSize > data.size()) {
+const uint8_t* recordAt(std::span<const uint8_t> data, const JournalLayout& journal, std::size_t index) {
+  if (index >= journal.recordCount || (index + 1) * journal.recordSize > data.size()) {
     throw std::out_of_range("no such journal record");
   }
-  return data.data() + index * layout.recordSize;
+  return data.data() + index * journal.recordSize;
 }
 
 }  // namespace
@@ -25,21 +26,22 @@ std::optional<JournalLayout> readJournalLayout(std::span<const uint8_t> header) 
   for (std::size_t i = 0; i < start.variableCount; ++i) {
     const uint8_t* descriptor = header.data() + layout::kDescriptorsAt + i * layout::kDescriptorSize;
     const uint8_t type = descriptor[layout::kDescriptorTypeAt];
-    result.variables.push_back({readU16(descriptor + layout::kDescriptorNumberAt), static_cast<VariableType>(type), offset});
+    result.variables.push_back(
+        {readU16(descriptor + layout::kDescriptorNumberAt), static_cast<VariableType>(type), offset});
     offset += valueWidth(type);
   }
   return result;
 }
 
-RecordTime recordTime(std::span<const uint8_t> data, const JournalLayout& layout, std::size_t index) {
-  const uint8_t* r = recordAt(data, layout, index);
-  return RecordTime{readU16(r), r[2], r[3], r[4], r[5], r[6], readU16(r + 7)};
+RecordTime recordTime(std::span<const uint8_t> data, const JournalLayout& journal, std::size_t index) {
+  const uint8_t* r = recordAt(data, journal, index);
+  return RecordTime{readU16(r), r[2], r[3], r[4], r[5], r[6], readU16(r + layout::kDateTimeWidth)};
 }
 
-double recordValue(std::span<const uint8_t> data, const JournalLayout& layout, std::size_t index,
+double recordValue(std::span<const uint8_t> data, const JournalLayout& journal, std::size_t index,
                    std::size_t variable) {
-  const VariableLayout& v = layout.variables.at(variable);
-  const uint8_t* at = recordAt(data, layout, index) + v.offset;
+  const VariableLayout& v = journal.variables.at(variable);
+  const uint8_t* at = recordAt(data, journal, index) + v.offset;
   switch (v.type) {
     case VariableType::Int16: return static_cast<int16_t>(readU16(at));
     case VariableType::UInt16: return readU16(at);
@@ -50,13 +52,14 @@ double recordValue(std::span<const uint8_t> data, const JournalLayout& layout, s
   throw std::out_of_range("unknown variable type");
 }
 
-uint16_t findRecordAtOrBefore(std::span<const uint8_t> data, const JournalLayout& layout, const RecordTime& key) {
+uint16_t findRecordAtOrBefore(std::span<const uint8_t> data, const JournalLayout& journal, const RecordTime& key) {
+  if (journal.recordSize == 0) return 0;
   // Binary search for the first record stamped after the key.
   std::size_t low = 0;
-  std::size_t high = std::min<std::size_t>(layout.recordCount, data.size() / layout.recordSize);
+  std::size_t high = std::min<std::size_t>(journal.recordCount, data.size() / journal.recordSize);
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (recordTime(data, layout, middle) <= key) {
+    if (recordTime(data, journal, middle) <= key) {
       low = middle + 1;
     } else {
       high = middle;

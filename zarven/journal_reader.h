@@ -30,12 +30,12 @@ std::optional<JournalLayout> readJournalLayout(std::span<const uint8_t> header);
 
 // Records are counted from 0 here; both throw std::out_of_range when `data`
 // does not hold the record.
-RecordTime recordTime(std::span<const uint8_t> data, const JournalLayout& layout, std::size_t index);
-double recordValue(std::span<const uint8_t> data, const JournalLayout& layout, std::size_t index,
+RecordTime recordTime(std::span<const uint8_t> data, const JournalLayout& journal, std::size_t index);
+double recordValue(std::span<const uint8_t> data, const JournalLayout& journal, std::size_t index,
                    std::size_t variable);
 
 // The number (from 1, as the controller counts them) of the last record
 // stamped at or before `key`, or 0 when there is none. Records are in time order.
-uint16_t findRecordAtOrBefore(std::span<const uint8_t> data, const JournalLayout& layout, const RecordTime& key);
+uint16_t findRecordAtOrBefore(std::span<const uint8_t> data, const JournalLayout& journal, const RecordTime& key);
 
 }  // namespace zarven

@@ -79,14 +79,14 @@ TEST(JournalGenerator, ValuesAreRoundedAndClampedToTheirType) {
 TEST(JournalGenerator, RecordSizeOptionPadsEveryRecordWithZeros) {
   auto description = oneOfEachType();
   description.recordSize = 40;
-  const auto journal = zarven::buildJournal(
-      description, zarven::RecordRun{3, {2005, 3, 7}, 10, [](uint32_t r, std::size_t v) { return r * 10.0 + static_cast<double>(v) + 1; }});
+  const auto valueOf = [](uint32_t r, std::size_t v) { return r * 10.0 + static_cast<double>(v) + 1; };
+  const auto journal = zarven::buildJournal(description, zarven::RecordRun{3, {2005, 3, 7}, 10, valueOf});
   ASSERT_EQ(journal.data.size(), 3u * 40);
   const auto layout = layoutOf(journal);
   EXPECT_EQ(layout.recordSize, 40);
   for (uint32_t r = 0; r < 3; ++r) {
     for (std::size_t v = 0; v < 5; ++v) {
-      EXPECT_EQ(zarven::recordValue(journal.data, layout, r, v), r * 10.0 + static_cast<double>(v) + 1);
+      EXPECT_EQ(zarven::recordValue(journal.data, layout, r, v), valueOf(r, v));
     }
     for (std::size_t b = 25; b < 40; ++b) EXPECT_EQ(journal.data[r * 40 + b], 0) << "record " << r << " byte " << b;
   }
