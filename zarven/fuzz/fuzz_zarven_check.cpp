@@ -1,13 +1,17 @@
 // Any bytes, both modes of the check: no crash, no access outside the given
-// buffers (libFuzzer hands over an exact-size heap copy), a text for every
-// code, a whole header accepted only with its start, and a summary that is
-// either all zero or holds terminated texts.
+// buffers (every buffer is an exact-size heap block), a text for every code, a
+// whole header accepted only with its start, and a summary that is either all
+// zero or holds terminated texts. Each input is also checked with its
+// checksums made right, so that mutations reach the checks behind them.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
+#include "zarven/journal_format.h"
+#include "zarven/journal_generator.h"
 #include "zarven/journal_header_info.h"
 #include "zarven/zarven.h"
 
@@ -21,9 +25,7 @@ bool allZero(const uint8_t* bytes, std::size_t size) {
   return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; });
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void checkBothModes(const uint8_t* data, size_t size) {
   const auto count = static_cast<uint32_t>(std::min<size_t>(size, std::numeric_limits<uint32_t>::max()));
   const int32_t startCode = _zj_ChkHeadStart(data, count, nullptr);
 
@@ -43,6 +45,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const int32_t code : {startCode, wholeCode}) {
     const char* text = _zj_Err2str(code);
     require(text != nullptr && text[0] != '\0');
+  }
+}
+
+// The input with the start's checksum and, when the declared header length
+// lies within the input, the whole header's checksum recomputed.
+std::vector<uint8_t> resealed(const uint8_t* data, size_t size) {
+  namespace layout = zarven::layout;
+  std::vector<uint8_t> bytes(data, data + size);
+  const std::size_t declared = zarven::readU32(bytes.data() + layout::kHeaderLengthAt);
+  if (declared >= layout::kStartSize + layout::kHeaderChecksumWidth && declared <= size) {
+    zarven::sealHeader(std::span(bytes).first(declared));
+  } else {
+    const uint32_t checksum = zarven::crc32(std::span(bytes).first(layout::kStartChecksumAt));
+    zarven::writeU32(bytes.data() + layout::kStartChecksumAt, checksum);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  checkBothModes(data, size);
+  if (size >= zarven::layout::kStartSize) {
+    const std::vector<uint8_t> bytes = resealed(data, size);
+    checkBothModes(bytes.data(), bytes.size());
   }
   return 0;
 }
