@@ -26,6 +26,8 @@ class ScriptedMessageBoxes final : public platform::MessageBoxes {
   platform::BoxAnswer show(const QString& text, const QString& caption, platform::BoxType type) override;
 
   std::vector<ShownBox> shown;
+  // Runs as each box comes up, before it is answered (to look at the window then).
+  std::function<void(const ShownBox&)> onShow;
 
  private:
   std::deque<platform::BoxAnswer> answers_;

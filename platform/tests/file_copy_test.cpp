@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
+
+#include "platform/file_copy.h"
+
+namespace {
+
+class FileCopyTest : public ::testing::Test {
+ protected:
+  QString write(const QString& name, const QByteArray& bytes) {
+    const QString path = folder_.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+  }
+  static QByteArray read(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+  }
+  QTemporaryDir folder_;
+};
+
+TEST_F(FileCopyTest, CopyReplacesTheTargetAndKeepsTheSource) {
+  const QString source = write(QStringLiteral("a"), QByteArray(200000, 'x'));
+  const QString target = write(QStringLiteral("b"), "old");
+  ASSERT_TRUE(platform::copyFileReplacing(source, target));
+  EXPECT_EQ(read(target), QByteArray(200000, 'x'));
+  EXPECT_TRUE(QFile::exists(source));
+}
+
+TEST_F(FileCopyTest, AFullDiskLeavesTheOldTargetWholeAndNoLeftovers) {
+  const QString source = write(QStringLiteral("a"), QByteArray(100000, 'x'));
+  const QString target = write(QStringLiteral("b"), "old journal");
+  // A file size limit fails the write the way a full disk does.
+  rlimit before{};
+  ::getrlimit(RLIMIT_FSIZE, &before);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = before;
+  limit.rlim_cur = 50000;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const bool copied = platform::copyFileReplacing(source, target);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(copied);
+  EXPECT_EQ(read(target), QByteArray("old journal"));
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(FileCopyTest, MissingSourceOrFolderFails) {
+  const QString source = write(QStringLiteral("a"), "x");
+  EXPECT_FALSE(platform::copyFileReplacing(folder_.filePath(QStringLiteral("none")), folder_.filePath(QStringLiteral("c"))));
+  EXPECT_FALSE(platform::copyFileReplacing(source, folder_.filePath(QStringLiteral("no/such/folder/c"))));
+}
+
+TEST_F(FileCopyTest, MoveRenamesOverTheTarget) {
+  const QString source = write(QStringLiteral("a"), "new");
+  const QString target = write(QStringLiteral("b"), "old");
+  ASSERT_TRUE(platform::moveFileReplacing(source, target));
+  EXPECT_EQ(read(target), QByteArray("new"));
+  EXPECT_FALSE(QFile::exists(source));
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// ctlaccess as a user meets it: a program folder of its own with the real
+// zrvCLNK.so beside the program, COM2 mapped to a controller emulator on a
+// pseudo-terminal, and the user's answers scripted.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ctlaccess/core/main_window.h"
+#include "tests/support/emulator_process.h"
+#include "tests/support/scripted_prompts.h"
+
+namespace e2e {
+
+class ScriptedFileDialogs final : public ctlaccess::FileDialogs {
+ public:
+  std::optional<QString> askSaveFileName(const QString& title, const QString& initialPath) override;
+  std::optional<QString> askOpenFileName(const QString& title, const QString& initialPath) override;
+  std::optional<QString> name;  // what the user chooses; nothing = cancel
+  std::vector<QString> initialPaths;
+};
+
+class CtlaccessTest : public ::testing::Test {
+ protected:
+  CtlaccessTest();
+  ~CtlaccessTest() override;
+
+  // Starts the emulator with `arguments` and maps COM2 to it.
+  void startController(const QStringList& arguments);
+  // The window, started the way the program starts it.
+  ctlaccess::TFrmMain& window();
+
+  QString programFolder() const { return program_.path(); }
+  QString stagingPath() const;
+  QString outputPath(const QString& name) const { return output_.filePath(name); }
+  static QByteArray readFile(const QString& path);
+  static void writeFile(const QString& path, const QByteArray& bytes);
+
+  testsupport::EmulatorProcess emulator_;
+  testsupport::ScriptedMessageBoxes boxes_;
+  ScriptedFileDialogs dialogs_;
+
+ private:
+  QTemporaryDir program_;
+  QTemporaryDir output_;
+  QTemporaryDir staging_;
+  std::unique_ptr<ctlaccess::TFrmMain> window_;
+};
+
+// A journal in our format, as the generator builds it, as one file's bytes;
+// `headerSize` receives the length of its header area.
+QByteArray makeJournal(uint32_t records, uint16_t recordSize, qsizetype* headerSize = nullptr);
+
+}  // namespace e2e
