@@ -51,10 +51,9 @@ constexpr std::array kErrors{
     ErrorInfo{ModemError, "Модем отверг команду (ERROR)", kUseless},
     ErrorInfo{ModemConnectTimeout, "Модем не установил соединение за отведённое время", kUseless},
     ErrorInfo{BadPhone,
-              "Недопустимый номер телефона: разрешены цифры, * # , W P T, пробелы и дефисы",
+              "Недопустимый номер телефона: разрешены цифры, * # , W P T; пробелы, дефисы и скобки пропускаются",
               kUseless},
     ErrorInfo{NoGui, "Диалог недоступен: программа не имеет графического интерфейса", kUseless},
-    ErrorInfo{SettingsNotSaved, "Не удалось сохранить настройки библиотеки связи", kUseless},
     ErrorInfo{Stopped, "Обмен остановлен пользователем", kUseless},
 };
 

@@ -51,9 +51,8 @@ enum class [[nodiscard]] LinkError : std::int32_t {
   ModemError = -45,
   ModemConnectTimeout = -46,
   BadPhone = -47,
-  // Dialogs and settings
+  // Dialogs
   NoGui = -48,
-  SettingsNotSaved = -49,
   // The programs' own code for an exchange the user stopped; never produced here.
   Stopped = -51,
 };

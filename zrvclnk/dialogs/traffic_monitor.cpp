@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 
+#include "wire/hex.h"
 #include "zrvclnk/dialogs/link_dialogs.h"
 #include "zrvclnk/dialogs/widget_names.h"
 #include "zrvclnk/link_error.h"
@@ -28,10 +29,7 @@ QString entryLine(const TrafficEntry& entry) {
   QString line = QStringLiteral("%1 %2 [%3] %4")
                      .arg(time, QString::fromLatin1(direction))
                      .arg(entry.bytes.size(), 4)
-                     .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(entry.bytes.data()),
-                                                         static_cast<qsizetype>(entry.bytes.size()))
-                                                  .toHex(' ')
-                                                  .toUpper()));
+                     .arg(QString::fromStdString(wire::toHex(entry.bytes)));
   if (!entry.note.empty()) line += QStringLiteral("  (%1)").arg(QString::fromStdString(entry.note));
   return line;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "zrvclnk/link_error.h"
 
@@ -43,6 +45,18 @@ TEST(ErrorTable, PermissionTextNamesTheGroupThatGivesAccess) {
 TEST(ErrorTable, UnknownCodeIsNamedInItsTextAndNotWorthRetrying) {
   EXPECT_NE(zrvclnk::errorText(-777).find("-777"), std::string::npos);
   EXPECT_EQ(zrvclnk::retryClass(-777), RetryClass::Useless);
+}
+
+TEST(ErrorTable, TheDocumentShowsEveryCodeWithItsTextAndClass) {
+  std::ifstream file(ZRVCLNK_DOC_PATH);
+  ASSERT_TRUE(file.is_open());
+  std::stringstream document;
+  document << file.rdbuf();
+  for (const auto& info : zrvclnk::errorTable()) {
+    const std::string row = "| " + std::to_string(toCode(info.code)) + " | " + info.text + " | " +
+                            std::to_string(static_cast<int>(info.retry)) + " |";
+    EXPECT_NE(document.str().find(row), std::string::npos) << row;
+  }
 }
 
 }  // namespace
