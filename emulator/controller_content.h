@@ -1,0 +1,64 @@
+#pragma once
+// What the controllers on a line serve besides their clocks: the FLASH system
+// area, the journal, the handler version and the supply readings. All
+// controllers of one ctlemu share it.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "emulator/bytes.h"
+#include "emulator/options.h"
+#include "zarven/journal_generator.h"
+#include "zarven/journal_reader.h"
+
+namespace ctlemu {
+
+inline constexpr std::uint16_t kAreaFlashSystem = 0x0900;
+inline constexpr std::uint16_t kObjRecordSearch = 0x0AFF;
+inline constexpr std::uint16_t kAreaJournalHeader = 0x0B00;
+inline constexpr std::uint16_t kAreaJournalData = 0x0B01;
+inline constexpr std::uint16_t kObjHandlerVersion = 0x0B03;
+inline constexpr std::uint16_t kObjDateTime = 0x0C02;
+inline constexpr std::uint16_t kObjPower = 0x0C04;
+
+// Version 2.1.0.7 of 15.03.2024: the four version bytes, year, month, day.
+inline constexpr std::array<std::uint8_t, 8> kHandlerVersion = {2, 1, 0, 7, 0xE8, 0x07, 3, 15};
+
+struct ControllerContent {
+  Bytes flash;
+  zarven::Journal journal;
+  // The layout the record search reads; nothing when the header is not one the
+  // journal library accepts whole, and the search then finds nothing.
+  std::optional<zarven::JournalLayout> journalLayout;
+  bool handlerVersion = true;
+  // The supply readings vary from this moment on.
+  std::chrono::system_clock::time_point powerEpoch;
+};
+
+struct PowerReadings {
+  float voltage;
+  float frequency;
+  float temperature;
+};
+
+// Around 230 V, 50 Hz and 36.5 degrees, each swinging slowly by a little.
+PowerReadings powerReadings(std::chrono::system_clock::duration sinceEpoch);
+
+// The value of controller variable n: the single-precision number n + 0.5, as
+// its 32 bits. Variable numbers run on past 65535.
+std::uint32_t variableValue(std::uint32_t number);
+
+// The FLASH contents the seed gives: the same bytes for the same seed.
+Bytes generatedFlash(std::uint32_t size, std::uint64_t seed);
+
+// The journal ctlemu generates: four variables, `records` records one minute
+// apart from 01.01.2024 00:00:00.000 (see emulator/README.md).
+zarven::Journal generatedJournal(std::uint32_t records, std::uint16_t recordSize);
+
+// Throws std::runtime_error with a message for the user when a file cannot be
+// served or the generator refuses the options.
+ControllerContent loadContent(const Options& options);
+
+}  // namespace ctlemu

@@ -1,0 +1,66 @@
+#pragma once
+// The command line of ctlemu.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ctlemu {
+
+enum class LineKind { Pty, Device, Tcp };
+
+struct JournalOptions {
+  uint32_t records = 1000;
+  uint16_t recordSize = 0;  // 0: the smallest that holds a record
+  std::string file;         // served as it is when set
+};
+
+struct ModemOptions {
+  bool enabled = false;
+  std::vector<std::string> busyNumbers;
+  std::vector<std::string> noCarrierNumbers;
+  std::vector<std::string> noAnswerNumbers;
+  bool noDialtone = false;
+  std::chrono::milliseconds connectDelay{1000};
+  std::chrono::milliseconds guardTime{1000};
+};
+
+struct FaultOptions {
+  double dropRate = 0;
+  double corruptRate = 0;
+  double wrongAddressRate = 0;
+  std::optional<uint16_t> silentObject;
+  std::optional<uint16_t> shortAnswerArea;
+  std::optional<uint64_t> cutAfterBytes;
+};
+
+struct Options {
+  LineKind line = LineKind::Pty;
+  std::string linePath;  // the pty link, the device, or HOST:PORT
+  std::vector<uint8_t> netNumbers{33};
+  JournalOptions journal;
+  uint32_t flashSize = 0x80000;
+  std::string flashFile;
+  bool handlerVersion = true;
+  uint32_t baud = 0;  // 0: as fast as the device goes
+  std::chrono::milliseconds turnaround{0};
+  ModemOptions modem;
+  FaultOptions faults;
+  uint64_t seed = 1;
+  bool log = false;
+};
+
+struct CommandLine {
+  std::optional<Options> options;  // set when the line was good and no help was asked
+  bool help = false;
+  std::string error;  // what was wrong, for the user
+};
+
+// The arguments after the program name.
+CommandLine parseCommandLine(std::span<const std::string_view> arguments);
+std::string helpText();
+
+}  // namespace ctlemu

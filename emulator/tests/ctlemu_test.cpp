@@ -1,0 +1,421 @@
+// ctlemu as the programs meet it: a real process on a real pseudo-terminal (or
+// TCP socket), frames through the codec.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <bit>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <set>
+
+#include "emulator/bytes.h"
+#include "emulator/controller_content.h"
+#include "emulator/tests/line_client.h"
+#include "tests/support/emulator_process.h"
+#include "wire/hex.h"
+#include "wire/protocol.h"
+#include "zarven/journal_generator.h"
+
+namespace {
+
+using ctlemu::get16;
+using ctlemu::get32;
+using namespace ctlemu_test;
+using namespace std::chrono;
+
+constexpr std::uint8_t kNet = 33;
+
+class Ctlemu : public ::testing::Test {
+ protected:
+  void start(const QStringList& arguments) {
+    ASSERT_TRUE(emulator_.start(arguments)) << emulator_.errorText().toStdString();
+    openLine();
+  }
+  void openLine() {
+    line_.emplace(LineClient::openDevice(emulator_.linkPath().toStdString()));
+    ASSERT_TRUE(line_->isOpen());
+  }
+  void TearDown() override {
+    if (HasFailure()) std::cerr << "ctlemu said:\n" << emulator_.errorLog().toStdString();
+  }
+
+  Bytes ask(const Bytes& request) {
+    const auto answer = line_->exchange(request);
+    EXPECT_TRUE(answer) << "no answer to " << wire::toHex(request);
+    return answer.value_or(Bytes{});
+  }
+
+  // The whole area, read as the programs read it: its size, then portions,
+  // each answer checked field by field.
+  Bytes readArea(std::uint16_t area, std::uint16_t portion) {
+    const Bytes sizeAnswer = ask(areaSizeRequest(kNet, area));
+    EXPECT_EQ(sizeAnswer.size(), 8u);
+    if (sizeAnswer.size() != 8) return {};
+    const std::uint32_t size = get32(sizeAnswer, 4);
+    Bytes bytes;
+    while (bytes.size() < size) {
+      const auto offset = static_cast<std::uint32_t>(bytes.size());
+      const auto count = static_cast<std::uint16_t>(std::min<std::uint32_t>(portion, size - offset));
+      const Bytes answer = ask(areaPortionRequest(kNet, area, count, offset));
+      EXPECT_EQ(answer.size(), 10u + count);
+      if (answer.size() != 10u + count) return {};
+      EXPECT_EQ(answer[0], kNet);
+      EXPECT_EQ(answer[1], 3);
+      EXPECT_EQ(get16(answer, 4), count);
+      EXPECT_EQ(get32(answer, 6), offset);
+      bytes.insert(bytes.end(), answer.begin() + 10, answer.end());
+    }
+    return bytes;
+  }
+
+  // What arrives until the line stays silent.
+  std::vector<Bytes> answersUntilSilence() {
+    std::vector<Bytes> answers;
+    while (const auto answer = line_->receiveFrame(kSilence)) answers.push_back(*answer);
+    return answers;
+  }
+
+  testsupport::EmulatorProcess emulator_;
+  std::optional<LineClient> line_;
+};
+
+void writeFile(const QString& path, const Bytes& bytes) {
+  std::ofstream file(path.toStdString(), std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The 11-byte key of a record search, record number first.
+Bytes searchKey(std::uint16_t number, std::uint16_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute,
+                std::uint8_t second, std::uint16_t millisecond) {
+  Bytes key;
+  ctlemu::put16(key, number);
+  ctlemu::put16(key, year);
+  key.insert(key.end(), {month, day, hour, minute, second});
+  ctlemu::put16(key, millisecond);
+  return key;
+}
+
+TEST_F(Ctlemu, ServesAJournalFileByteForByte) {
+  zarven::JournalDescription description;
+  description.controllerName = "Котельная №3";
+  description.variables = {{1, zarven::VariableType::Int16, "P"}, {7, zarven::VariableType::Float32, "T"}};
+  zarven::RecordRun run;
+  run.count = 300;
+  run.start = {2005, 3, 7, 10, 20, 30, 250};
+  run.valueOf = [](std::uint32_t record, std::size_t variable) { return record * 1.5 + static_cast<double>(variable); };
+  const zarven::Journal journal = zarven::buildJournal(description, run);
+  const QString file = emulator_.temporaryPath("journal.jrn");
+  writeFile(file, concat(journal.header, journal.data));
+  start({"--journal-file", file});
+
+  EXPECT_EQ(readArea(ctlemu::kAreaJournalHeader, 1000), journal.header);
+  EXPECT_EQ(readArea(ctlemu::kAreaJournalData, 1024), journal.data);
+}
+
+TEST_F(Ctlemu, ServesTheGeneratedJournalAndSearchesIt) {
+  start({"--journal-records", "25", "--record-size", "40"});
+  const zarven::Journal expected = ctlemu::generatedJournal(25, 40);
+  EXPECT_EQ(readArea(ctlemu::kAreaJournalHeader, 256), expected.header);
+  EXPECT_EQ(readArea(ctlemu::kAreaJournalData, 512), expected.data);
+
+  // Records are a minute apart from 01.01.2024 00:00:00.000.
+  const Bytes head = objectReadRequest(kNet, ctlemu::kObjRecordSearch, 11);
+  EXPECT_EQ(ask(concat(head, searchKey(0, 2024, 1, 1, 0, 5, 30, 0))), concat(head, searchKey(6, 2024, 1, 1, 0, 5, 0, 0)));
+  EXPECT_EQ(ask(concat(head, searchKey(0, 65535, 12, 31, 23, 59, 59, 999))),
+            concat(head, searchKey(25, 2024, 1, 1, 0, 24, 0, 0)));
+  EXPECT_EQ(ask(concat(head, searchKey(0, 2023, 12, 31, 23, 59, 59, 999))),
+            concat(head, searchKey(0, 2023, 12, 31, 23, 59, 59, 999)));
+}
+
+TEST_F(Ctlemu, ServesTheFlashAreaFromAFile) {
+  Bytes image(1001);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  const QString file = emulator_.temporaryPath("image.bin");
+  writeFile(file, image);
+  start({"--flash-file", file});
+  EXPECT_EQ(readArea(ctlemu::kAreaFlashSystem, 128), image);
+}
+
+TEST_F(Ctlemu, ServesTheFlashAreaTheSeedGivesAndRefusesReadsPastItsEnd) {
+  start({"--flash-size", "0x90000", "--seed", "5"});
+  const Bytes expected = ctlemu::generatedFlash(0x90000, 5);
+  EXPECT_EQ(get32(ask(areaSizeRequest(kNet, ctlemu::kAreaFlashSystem)), 4), 0x90000u);
+  const Bytes last = ask(areaPortionRequest(kNet, ctlemu::kAreaFlashSystem, 1024, 0x90000 - 1024));
+  ASSERT_EQ(last.size(), 1034u);
+  EXPECT_TRUE(std::equal(last.begin() + 10, last.end(), expected.end() - 1024));
+  EXPECT_EQ(ask(areaPortionRequest(kNet, ctlemu::kAreaFlashSystem, 1024, 0x90000 - 1023)), (Bytes{kNet, 0x83, 0x04}));
+}
+
+// Seconds of the civil calendar, for comparing clock readings.
+sys_seconds civil(const Bytes& clock, std::size_t at) {
+  const int year = get16(clock, at + 5);
+  return sys_days{std::chrono::year{year} / clock[at + 4] / clock[at + 3]} + hours{clock[at + 2]} +
+         minutes{clock[at + 1]} + seconds{clock[at]};
+}
+
+sys_seconds localCivilNow() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return sys_days{std::chrono::year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday} +
+         hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
+}
+
+TEST_F(Ctlemu, KeepsAClockPerControllerOnTheLine) {
+  start({"--net", "33", "--net", "34"});
+  const Bytes read33 = objectReadRequest(33, ctlemu::kObjDateTime, 8);
+  const Bytes read34 = objectReadRequest(34, ctlemu::kObjDateTime, 8);
+  const Bytes pcTime = ask(read33);
+  ASSERT_EQ(pcTime.size(), 14u);
+  EXPECT_LE(abs(civil(pcTime, 6) - localCivilNow()), seconds(5));
+
+  const Bytes setting{7, 5, 9, 19, 12, 0xD1, 0x07, 0};  // 19.12.2001 09:05:07
+  EXPECT_EQ(ask(objectWriteRequest(33, ctlemu::kObjDateTime, setting)), (Bytes{33, 4, 0x02, 0x0C, 8, 0}));
+  const Bytes set = ask(read33);
+  ASSERT_EQ(set.size(), 14u);
+  EXPECT_LE(civil(set, 6) - civil(Bytes{0, 0, 0, 0, 0, 0, 7, 5, 9, 19, 12, 0xD1, 0x07}, 6), seconds(5));
+  EXPECT_GE(civil(set, 6), civil(Bytes{0, 0, 0, 0, 0, 0, 7, 5, 9, 19, 12, 0xD1, 0x07}, 6));
+  EXPECT_EQ(set[13], 3) << "19.12.2001 is a Wednesday";
+
+  const Bytes other = ask(read34);
+  ASSERT_EQ(other.size(), 14u);
+  EXPECT_EQ(other[0], 34);
+  EXPECT_LE(abs(civil(other, 6) - localCivilNow()), seconds(5));
+}
+
+TEST_F(Ctlemu, AnswersOnlyIntactRequestsForItsOwnNumbers) {
+  start({"--net", "33", "--net", "34"});
+  const Bytes request = areaSizeRequest(34, ctlemu::kAreaJournalHeader);
+  line_->sendFrame(areaSizeRequest(35, ctlemu::kAreaJournalHeader));
+  Bytes damaged = wire::encodeFrame(areaSizeRequest(33, ctlemu::kAreaJournalHeader));
+  damaged[6] ^= 0x10;
+  line_->send(damaged);
+  Bytes shortened = wire::encodeFrame(areaSizeRequest(33, ctlemu::kAreaJournalHeader));
+  shortened.erase(shortened.begin() + 5);
+  line_->send(shortened);
+  line_->sendFrame(request);
+  const std::vector<Bytes> answers = answersUntilSilence();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0][0], 34);
+  EXPECT_EQ(answers[0][1], 1);
+}
+
+TEST_F(Ctlemu, AnswersTheNamedObjectsAndVariables) {
+  start({});
+  const Bytes version = ask(objectReadRequest(kNet, ctlemu::kObjHandlerVersion, 8));
+  EXPECT_EQ(version, concat(objectReadRequest(kNet, ctlemu::kObjHandlerVersion, 8),
+                            Bytes(ctlemu::kHandlerVersion.begin(), ctlemu::kHandlerVersion.end())));
+
+  const Bytes power = ask(objectReadRequest(kNet, ctlemu::kObjPower, 12));
+  ASSERT_EQ(power.size(), 18u);
+  EXPECT_EQ(get16(power, 4), 12);
+  EXPECT_NEAR(std::bit_cast<float>(get32(power, 6)), 230.0f, 1.6f);
+  EXPECT_NEAR(std::bit_cast<float>(get32(power, 10)), 50.0f, 0.05f);
+  EXPECT_NEAR(std::bit_cast<float>(get32(power, 14)), 36.5f, 0.9f);
+
+  // As linktest asks: variables 256 on, 16 bytes; the answer is 16 + 6 bytes.
+  const Bytes variables = ask(objectReadRequest(kNet, 0x0100, 16));
+  ASSERT_EQ(variables.size(), 22u);
+  EXPECT_EQ(get16(variables, 4), 16);
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(std::bit_cast<float>(get32(variables, 6 + 4 * i)), 256.5f + static_cast<float>(i));
+  }
+
+  EXPECT_EQ(ask(Bytes{kNet, 9, 0, 0}), (Bytes{kNet, 0x89, 0x01}));
+}
+
+TEST_F(Ctlemu, PlaysAnOldControllerWithoutHandlerVersion) {
+  start({"--no-handler-version"});
+  EXPECT_EQ(ask(objectReadRequest(kNet, ctlemu::kObjHandlerVersion, 8)), (Bytes{kNet, 0x82, 0x02}));
+}
+
+TEST_F(Ctlemu, HoldsAConversationThroughTheModem) {
+  start({"--modem", "--modem-busy", "555", "--modem-connect-ms", "50", "--modem-guard-ms", "200", "--log"});
+  const Bytes request = areaSizeRequest(kNet, ctlemu::kAreaJournalHeader);
+  line_->send("ATZ\r");
+  ASSERT_TRUE(line_->receiveText("OK\r\n"));
+  line_->send("AT&FE0V1X4&C1&D2\r");
+  ASSERT_TRUE(line_->receiveText("OK\r\n"));
+  line_->sendFrame(request);
+  line_->send("AT\r");
+  EXPECT_TRUE(line_->receiveText("OK\r\n"));
+  EXPECT_FALSE(line_->receiveFrame(kSilence)) << "a controller answered before CONNECT";
+
+  line_->send("ATDT555\r");
+  EXPECT_TRUE(line_->receiveText("BUSY\r\n"));
+  EXPECT_FALSE(line_->receiveFrame(kSilence));
+  line_->send("ATDT 8-800-1234\r");
+  EXPECT_TRUE(line_->receiveText("CONNECT 9600\r\n"));
+  EXPECT_EQ(ask(request).size(), 8u);
+
+  // +++ between guard times of silence: the controllers are cut off.
+  EXPECT_FALSE(line_->receiveFrame(milliseconds(250)));
+  line_->send("+++");
+  EXPECT_TRUE(line_->receiveText("OK\r\n"));
+  line_->sendFrame(request);
+  EXPECT_FALSE(line_->receiveFrame(kSilence));
+  line_->send("ATH\r");
+  EXPECT_TRUE(line_->receiveText("OK\r\n"));
+
+  // Closing the line hangs up too, as a dropped DTR does: the next program
+  // meets a modem in command mode.
+  line_->send("ATDT123\r");
+  EXPECT_TRUE(line_->receiveText("CONNECT 9600\r\n"));
+  line_.reset();
+  EXPECT_TRUE(emulator_.waitForLog("hung up"));
+  openLine();
+  line_->send("AT\r");
+  EXPECT_TRUE(line_->receiveText("OK\r\n"));
+}
+
+// Offsets of the portion requests that got an answer, of 16 sent at once.
+std::set<std::uint32_t> answeredPortions(const std::vector<Bytes>& answers) {
+  std::set<std::uint32_t> offsets;
+  for (const Bytes& answer : answers) offsets.insert(get32(answer, 6));
+  return offsets;
+}
+
+class CtlemuFaults : public Ctlemu {
+ protected:
+  // Sends 16 portion requests at once and collects the answers.
+  std::vector<Bytes> askSixteen() {
+    for (std::uint32_t i = 0; i < 16; ++i) line_->sendFrame(areaPortionRequest(kNet, ctlemu::kAreaFlashSystem, 16, 16 * i));
+    return answersUntilSilence();
+  }
+};
+
+TEST_F(CtlemuFaults, DropAnswersTheSameWayForTheSameSeed) {
+  start({"--drop-rate", "0.5", "--seed", "7"});
+  const std::set<std::uint32_t> first = answeredPortions(askSixteen());
+  ASSERT_EQ(emulator_.stop(), 0);
+  start({"--drop-rate", "0.5", "--seed", "7"});
+  const std::set<std::uint32_t> second = answeredPortions(askSixteen());
+  EXPECT_EQ(first, second);
+  EXPECT_GT(first.size(), 0u);
+  EXPECT_LT(first.size(), 16u);
+}
+
+TEST_F(CtlemuFaults, DamageAnswersTheSameWayForTheSameSeed) {
+  start({"--corrupt-rate", "0.5", "--seed", "3"});
+  const std::set<std::uint32_t> first = answeredPortions(askSixteen());
+  const std::uint64_t damaged = line_->drops().badChecksums + line_->drops().badHeaders;
+  ASSERT_EQ(emulator_.stop(), 0);
+  start({"--corrupt-rate", "0.5", "--seed", "3"});
+  EXPECT_EQ(answeredPortions(askSixteen()), first);
+  EXPECT_LT(first.size(), 16u);
+  EXPECT_GT(damaged + line_->drops().noiseBytes, 0u);
+}
+
+TEST_F(CtlemuFaults, AnswerUnderAnotherNetworkNumber) {
+  start({"--wrong-address-rate", "1"});
+  const Bytes answer = ask(areaSizeRequest(kNet, ctlemu::kAreaFlashSystem));
+  ASSERT_EQ(answer.size(), 8u);
+  EXPECT_EQ(answer[0], 34);
+  EXPECT_EQ(get32(answer, 4), 0x80000u);
+}
+
+TEST_F(CtlemuFaults, KeepTheSilentObjectSilent) {
+  start({"--silent-object", "0x0C02"});
+  line_->sendFrame(objectReadRequest(kNet, ctlemu::kObjDateTime, 8));
+  line_->sendFrame(objectReadRequest(kNet, ctlemu::kObjHandlerVersion, 8));
+  const std::vector<Bytes> answers = answersUntilSilence();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(get16(answers[0], 2), ctlemu::kObjHandlerVersion);
+}
+
+TEST_F(CtlemuFaults, AnswerPortionsOfTheShortAreaOneByteShort) {
+  start({"--short-answer-area", "0x0B01"});
+  const Bytes data = ask(areaPortionRequest(kNet, ctlemu::kAreaJournalData, 16, 0));
+  EXPECT_EQ(data.size(), 10u + 15u);
+  EXPECT_EQ(get16(data, 4), 15);
+  EXPECT_EQ(ask(areaPortionRequest(kNet, ctlemu::kAreaJournalHeader, 16, 0)).size(), 26u);
+}
+
+TEST_F(CtlemuFaults, CutTheLineAfterTheBytesAsked) {
+  start({"--cut-after-bytes", "25"});
+  const Bytes request = areaSizeRequest(kNet, ctlemu::kAreaFlashSystem);  // 10 bytes framed
+  EXPECT_EQ(ask(request).size(), 8u);
+  EXPECT_EQ(ask(request).size(), 8u);
+  line_->sendFrame(request);
+  EXPECT_TRUE(line_->waitForHangUp());
+  EXPECT_EQ(emulator_.waitForExit(kAnswerDeadline), 0);
+  EXPECT_FALSE(QFileInfo(emulator_.linkPath()).isSymLink()) << "the link outlived ctlemu";
+}
+
+TEST_F(Ctlemu, LogsEveryFrameInHex) {
+  start({"--log"});
+  ask(areaSizeRequest(kNet, ctlemu::kAreaFlashSystem));
+  ASSERT_EQ(emulator_.stop(), 0);
+  const QString log = emulator_.errorLog();
+  EXPECT_TRUE(log.contains("<- 21 01 00 09")) << log.toStdString();
+  EXPECT_TRUE(log.contains("-> 21 01 00 09 00 00 08 00")) << log.toStdString();
+}
+
+TEST_F(Ctlemu, ServesAProgramThatOpensTheLineAgain) {
+  start({});
+  const Bytes request = areaSizeRequest(kNet, ctlemu::kAreaFlashSystem);
+  EXPECT_EQ(ask(request).size(), 8u);
+  line_.reset();
+  openLine();
+  EXPECT_EQ(ask(request).size(), 8u);
+}
+
+TEST_F(Ctlemu, ServesAnExistingDevice) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  line_.emplace(LineClient::adopt(master));
+  ASSERT_TRUE(emulator_.start({"--device", QString::fromLocal8Bit(ptsname(master))})) << emulator_.errorText().toStdString();
+  EXPECT_EQ(ask(areaSizeRequest(kNet, ctlemu::kAreaFlashSystem)).size(), 8u);
+}
+
+TEST_F(Ctlemu, ServesTcpConnectionsOneAfterAnother) {
+  ASSERT_TRUE(emulator_.start({"--tcp-listen", "127.0.0.1:0"})) << emulator_.errorText().toStdString();
+  const Bytes request = areaSizeRequest(kNet, ctlemu::kAreaFlashSystem);
+  for (int connection = 0; connection < 2; ++connection) {
+    line_.emplace(LineClient::connectTcp(emulator_.readyName().toStdString()));
+    ASSERT_TRUE(line_->isOpen());
+    EXPECT_EQ(ask(request).size(), 8u) << "connection " << connection;
+  }
+}
+
+TEST_F(Ctlemu, ReplacesOnlyASymbolicLinkOfItsOwn) {
+  const QString path = emulator_.temporaryPath("COM2");
+  ASSERT_TRUE(QFile::link("/dev/null/stale", path));
+  ASSERT_TRUE(emulator_.start({"--pty-link", path})) << emulator_.errorText().toStdString();
+  EXPECT_EQ(QFileInfo(path).symLinkTarget(), emulator_.readyName());
+  ASSERT_EQ(emulator_.stop(), 0);
+  EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
+}
+
+TEST_F(Ctlemu, RefusesToReplaceAFile) {
+  const QString path = emulator_.temporaryPath("COM2");
+  writeFile(path, Bytes{1, 2, 3});
+  EXPECT_FALSE(emulator_.start({"--pty-link", path}));
+  EXPECT_EQ(emulator_.waitForExit(kAnswerDeadline), 2);
+  EXPECT_TRUE(emulator_.errorLog().contains("refusing to replace")) << emulator_.errorLog().toStdString();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("\x01\x02\x03"));
+}
+
+TEST_F(Ctlemu, EndsWithCode2OnABadValue) {
+  EXPECT_FALSE(emulator_.start({"--net", "300"}));
+  EXPECT_EQ(emulator_.waitForExit(kAnswerDeadline), 2);
+  EXPECT_TRUE(emulator_.errorLog().contains("--net needs a number from 1 to 255")) << emulator_.errorLog().toStdString();
+}
+
+}  // namespace
