@@ -117,7 +117,9 @@ TEST_F(JournalEndToEnd, StopEndsTheTransferWithoutAFile) {
 }
 
 TEST_F(JournalEndToEnd, ALineCutMidTransferEndsWithTheTransportsMessage) {
-  serveJournal(3000, {QStringLiteral("--cut-after-bytes"), QStringLiteral("2000")});
+  // The emulator counts the bytes it receives: some 60 requests of 16 bytes
+  // read this journal, so the cut falls in the middle of the transfer.
+  serveJournal(3000, {QStringLiteral("--cut-after-bytes"), QStringLiteral("500")});
   auto& w = openWindow();
   dialogs_.name = target();
   boxes_.setFallback(BoxAnswer::No);
