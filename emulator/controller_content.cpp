@@ -31,8 +31,10 @@ Bytes readFile(const std::string& path, std::string_view what) {
 
 // A journal file is its header area followed by its data area; the header's
 // start says how long the header is. Only the start has to be sound, so a
-// journal whose header is damaged further on can still be served.
+// journal whose header is damaged further on can still be served. An empty
+// file is a controller whose journal areas are both empty.
 zarven::Journal splitJournalFile(const Bytes& file, const std::string& path) {
+  if (file.empty()) return {};
   zarven::HeaderStart start;
   if (zarven::checkHeaderStart(file, start) != 0) {
     throw std::runtime_error("the journal file " + path + " does not start with a journal header");

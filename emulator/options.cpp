@@ -216,7 +216,8 @@ Controllers:
   --journal-records N    generated journal: N records (0..65535, default 1000)
   --record-size N        generated journal: bytes per record (default: the
                          smallest that holds the values)
-  --journal-file F       serve the journal file F (header area, then data area)
+  --journal-file F       serve the journal file F (header area, then data area;
+                         an empty file: both areas empty)
   --flash-size N         FLASH system area of N bytes (default 0x80000)
   --flash-file F         serve the file F as the FLASH system area
   --no-handler-version   object 0x0B03 unknown, as on an old controller

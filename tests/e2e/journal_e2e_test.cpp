@@ -76,6 +76,23 @@ TEST_F(JournalEndToEnd, HeaderOnlySavesTheHeaderAlone) {
   EXPECT_EQ(w.StTLJurISize->text(), QStringLiteral("Заголовок %1").arg(headerSize_));
 }
 
+TEST_F(JournalEndToEnd, EmptyAreasSaveAnEmptyFile) {
+  const QString served = emulator_.temporaryPath(QStringLiteral("empty.dat"));
+  writeFile(served, QByteArray());
+  startController({QStringLiteral("--journal-file"), served});
+  auto& w = openWindow();
+  dialogs_.name = target();
+  QString statusAtQuestion;
+  boxes_.onShow = [&](const testsupport::ShownBox&) { statusAtQuestion = w.StTLJurInfo->text(); };
+  boxes_.answer({BoxAnswer::Yes});
+  w.SBtnJurLink->click();
+  EXPECT_EQ(statusAtQuestion, QStringLiteral("Заголовок 0, данные 0"));
+  ASSERT_TRUE(QFile::exists(target()));
+  EXPECT_EQ(QFileInfo(target()).size(), 0);
+  EXPECT_EQ(w.StTLJurISize->text(), QStringLiteral(" "));
+  EXPECT_EQ(w.StTLJurIFile->text(), target());
+}
+
 TEST_F(JournalEndToEnd, PortionsOf16And1024GiveTheSameFile) {
   const QByteArray journal = serveJournal(120);
   auto& w = openWindow();
