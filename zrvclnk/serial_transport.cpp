@@ -7,11 +7,16 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace zrvclnk {
 namespace {
+
+// Device numbers of pseudo-terminal slaves (UNIX98_PTY_SLAVE_MAJOR and the seven after it).
+constexpr unsigned kFirstPtySlaveMajor = 136;
+constexpr unsigned kLastPtySlaveMajor = 143;
 
 speed_t speedConstant(unsigned baud) {
   switch (baud) {
@@ -72,6 +77,7 @@ LinkError SerialTransport::open(const Deadline&) {
 LinkError SerialTransport::configure() {
   struct stat info {};
   if (::fstat(fd_, &info) != 0 || !S_ISCHR(info.st_mode)) return LinkError::NotSerial;
+  pseudoTerminal_ = major(info.st_rdev) >= kFirstPtySlaveMajor && major(info.st_rdev) <= kLastPtySlaveMajor;
   // flock keeps out every program that locks as we do; TIOCEXCL keeps out
   // the rest (root excepted, whom the kernel lets through).
   if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return openError(errno);
@@ -118,10 +124,11 @@ void SerialTransport::close() {
 
 LinkError SerialTransport::lineFailure(int error) {
   cut_ = true;
-  // A USB adapter pulled out takes its device node with it.
+  // A USB adapter pulled out takes its device node with it. A pseudo-terminal
+  // loses its node too when the other end closes: that is a cut line.
   struct stat info {};
   const QByteArray path = QFile::encodeName(settings_.device);
-  if (::stat(path.constData(), &info) != 0 && errno == ENOENT) return LinkError::NoDevice;
+  if (!pseudoTerminal_ && ::stat(path.constData(), &info) != 0 && errno == ENOENT) return LinkError::NoDevice;
   return error == EIO || error == 0 ? LinkError::LineCut : LinkError::DeviceIo;
 }
 

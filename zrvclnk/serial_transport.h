@@ -33,6 +33,7 @@ class SerialTransport final : public Transport {
   LinkSettings settings_;
   int fd_ = -1;
   bool cut_ = false;
+  bool pseudoTerminal_ = false;
 };
 
 // The library's code for an errno met while opening a device.

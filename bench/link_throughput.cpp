@@ -1,0 +1,166 @@
+// Reads a whole area of a controller through the link library, portion by
+// portion as ctlaccess does, and prints the payload rate against the line's
+// ceiling (baud/10 bytes a second).
+//
+//   bench_link_throughput [--baud N] [--portion N] [--area HEX] [--records N] [--port N]
+//
+// Without a link for the port (ZRVCLNK_COM<n> unset) it starts ctlemu on a
+// pseudo-terminal, paced at --baud (0: unthrottled), with a journal of
+// --records records. Exchanges that fail with a code worth retrying are
+// repeated up to ten times, as the programs do.
+#include <QCoreApplication>
+#include <QString>
+#include <QTemporaryDir>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "link/binding.h"
+#include "platform/dynamic_library.h"
+#include "tests/support/emulator_process.h"
+
+namespace {
+
+struct Options {
+  unsigned baud = 9600;
+  std::uint16_t portion = 1024;
+  std::uint16_t area = 0x0B01;
+  unsigned records = 1000;
+  int port = 1;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const unsigned long value = std::strtoul(argv[i + 1], nullptr, name == "--area" ? 16 : 10);
+    if (name == "--baud") {
+      options.baud = static_cast<unsigned>(value);
+    } else if (name == "--portion" && value >= 1 && value <= 1061) {
+      options.portion = static_cast<std::uint16_t>(value);
+    } else if (name == "--area" && value <= 0xFFFF) {
+      options.area = static_cast<std::uint16_t>(value);
+    } else if (name == "--records") {
+      options.records = static_cast<unsigned>(value);
+    } else if (name == "--port" && value < 16) {
+      options.port = static_cast<int>(value);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (argc % 2 == 0) return std::nullopt;
+  return options;
+}
+
+constexpr std::uint8_t kNetNumber = 33;
+
+// One exchange with the programs' retry rule; the result and the attempts made.
+std::pair<std::int32_t, int> exchange(const linklib::LinkFunctions& lib, int port, const std::uint8_t* request,
+                                      std::uint16_t length, std::array<std::uint8_t, 1071>& response,
+                                      std::uint16_t& answerLength) {
+  std::int32_t result = 0;
+  for (int attempt = 1; attempt <= 10; ++attempt) {
+    result = lib.request(port, request, length, response.data(), 1071, &answerLength);
+    if (result == 0 || lib.chkErrType(result) != 0) return {result, attempt};
+  }
+  return {result, 10};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const auto options = parse(argc, argv);
+  if (!options) {
+    std::fprintf(stderr, "usage: %s [--baud N] [--portion N] [--area HEX] [--records N] [--port N]\n", argv[0]);
+    return 2;
+  }
+
+  QTemporaryDir settings;
+  ::setenv("ZRVCLNK_INI", qPrintable(settings.filePath(QStringLiteral("zrvCLNK.ini"))), 1);
+  const std::string variable = "ZRVCLNK_COM" + std::to_string(options->port + 1);
+  testsupport::EmulatorProcess emulator;
+  if (std::getenv(variable.c_str()) == nullptr) {
+    QStringList arguments{QStringLiteral("--journal-records"), QString::number(options->records)};
+    if (options->baud > 0) arguments << QStringLiteral("--baud") << QString::number(options->baud);
+    if (!emulator.start(arguments)) {
+      std::fprintf(stderr, "ctlemu: %s\n", qPrintable(emulator.errorText()));
+      return 1;
+    }
+    QString link = emulator.linkPath();
+    if (options->baud > 0) link += u',' + QString::number(options->baud);
+    ::setenv(variable.c_str(), qPrintable(link), 1);
+  }
+
+  linklib::LinkFunctions lib;
+  auto table = linklib::makeLinkFunctionTable(lib);
+  const QString libraryPath = QCoreApplication::applicationDirPath() + QStringLiteral("/zrvCLNK.so");
+  if (linklib::ResolveFunctionTable(platform::loadLibrary(libraryPath), table.data()) != 0) {
+    std::fprintf(stderr, "cannot bind %s\n", qPrintable(libraryPath));
+    return 1;
+  }
+  lib.init();
+  if (const std::int32_t opened = lib.open(options->port); opened < 0) {
+    std::fprintf(stderr, "open: %s\n", lib.err2str(opened));
+    return 1;
+  }
+  const unsigned baud = lib.paramBaud(options->port);
+
+  std::array<std::uint8_t, 1071> response{};
+  std::uint16_t answerLength = 0;
+  const std::uint8_t sizeRequest[] = {kNetNumber, 1, static_cast<std::uint8_t>(options->area),
+                                      static_cast<std::uint8_t>(options->area >> 8)};
+  auto [result, attempts] = exchange(lib, options->port, sizeRequest, 4, response, answerLength);
+  if (result != 0 || answerLength < 8) {
+    std::fprintf(stderr, "area size: %s\n", lib.err2str(result));
+    return 1;
+  }
+  const std::uint32_t areaSize = static_cast<std::uint32_t>(response[4] | response[5] << 8 | response[6] << 16 |
+                                                            static_cast<std::uint32_t>(response[7]) << 24);
+
+  long exchanges = 0;
+  long retries = 0;
+  std::uint64_t payload = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint32_t offset = 0; offset < areaSize;) {
+    const auto count = static_cast<std::uint16_t>(std::min<std::uint32_t>(options->portion, areaSize - offset));
+    const std::uint8_t request[] = {kNetNumber,
+                                    3,
+                                    static_cast<std::uint8_t>(options->area),
+                                    static_cast<std::uint8_t>(options->area >> 8),
+                                    static_cast<std::uint8_t>(count),
+                                    static_cast<std::uint8_t>(count >> 8),
+                                    static_cast<std::uint8_t>(offset),
+                                    static_cast<std::uint8_t>(offset >> 8),
+                                    static_cast<std::uint8_t>(offset >> 16),
+                                    static_cast<std::uint8_t>(offset >> 24)};
+    std::tie(result, attempts) = exchange(lib, options->port, request, 10, response, answerLength);
+    exchanges += attempts;
+    retries += attempts - 1;
+    if (result != 0) {
+      std::fprintf(stderr, "portion at %u: %s\n", offset, lib.err2str(result));
+      return 1;
+    }
+    const std::uint16_t returned = static_cast<std::uint16_t>(response[4] | response[5] << 8);
+    payload += returned;
+    offset += returned;
+    if (returned == 0) break;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  lib.close(options->port);
+
+  const double rate = static_cast<double>(payload) / seconds;
+  std::printf("line        %s\n", options->baud > 0 ? (std::to_string(options->baud) + " baud").c_str()
+                                                     : "unthrottled pseudo-terminal");
+  std::printf("area        0x%04X, %u bytes, portions of %u\n", options->area, areaSize, options->portion);
+  std::printf("exchanges   %ld (%ld retries)\n", exchanges, retries);
+  std::printf("time        %.2f s\n", seconds);
+  std::printf("payload     %.0f bytes/s\n", rate);
+  if (options->baud > 0 && baud > 0) {
+    std::printf("efficiency  %.1f %% of baud/10 (%u bytes/s)\n", rate * 1000.0 / baud, baud / 10);
+  }
+  return 0;
+}
