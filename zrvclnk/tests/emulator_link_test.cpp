@@ -1,0 +1,272 @@
+// The real library against the controller emulator ctlemu on a real
+// pseudo-terminal: every function code, the answers' sizes, each fault of the
+// line and of the controller with its code and retry class, and the modem.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "tests/support/emulator_process.h"
+#include "zrvclnk/link_error.h"
+#include "zrvclnk/tests/loaded_link_library.h"
+
+namespace {
+
+using zrvclnk::LinkError;
+using zrvclnk::toCode;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kPort = 1;  // COM2
+constexpr std::uint8_t kNet = 33;
+
+Bytes areaSize(std::uint16_t area) { return {kNet, 1, static_cast<std::uint8_t>(area), static_cast<std::uint8_t>(area >> 8)}; }
+
+Bytes objectRead(std::uint16_t object, std::uint16_t length) {
+  return {kNet, 2, static_cast<std::uint8_t>(object), static_cast<std::uint8_t>(object >> 8),
+          static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8)};
+}
+
+Bytes portion(std::uint16_t area, std::uint16_t count, std::uint32_t offset) {
+  return {kNet,
+          3,
+          static_cast<std::uint8_t>(area),
+          static_cast<std::uint8_t>(area >> 8),
+          static_cast<std::uint8_t>(count),
+          static_cast<std::uint8_t>(count >> 8),
+          static_cast<std::uint8_t>(offset),
+          static_cast<std::uint8_t>(offset >> 8),
+          static_cast<std::uint8_t>(offset >> 16),
+          static_cast<std::uint8_t>(offset >> 24)};
+}
+
+// 19.12.2001 09:05:07, a Wednesday.
+const Bytes kClockWrite{kNet, 4, 0x02, 0x0C, 8, 0, 0x07, 0x05, 0x09, 0x13, 0x0C, 0xD1, 0x07, 0x03};
+constexpr std::uint16_t kJournalData = 0x0B01;
+constexpr std::uint16_t kClock = 0x0C02;
+
+class EmulatorLink : public zrvclnk::testing::LinkLibraryTest {
+ protected:
+  void startEmulator(const QStringList& arguments) {
+    ASSERT_TRUE(emulator_.start(arguments)) << emulator_.errorText().toStdString();
+    mapPort(kPort, emulator_.linkPath().toLocal8Bit());
+  }
+  void openLink(const QStringList& arguments = {}) {
+    startEmulator(arguments);
+    ASSERT_EQ(lib.open(kPort), kPort);
+  }
+
+  // The result of one request; the answer is in answer().
+  std::int32_t send(const Bytes& request, std::uint16_t capacity = 1071) {
+    buffer_.fill(0xEE);
+    length_ = 0xBEEF;
+    return lib.request(kPort, request.data(), static_cast<std::uint16_t>(request.size()), buffer_.data(), capacity,
+                       &length_);
+  }
+  Bytes answer() const { return Bytes(buffer_.begin(), buffer_.begin() + length_); }
+  std::uint16_t field16(std::size_t at) const { return static_cast<std::uint16_t>(buffer_[at] | buffer_[at + 1] << 8); }
+
+  testsupport::EmulatorProcess emulator_;
+  std::array<std::uint8_t, 1200> buffer_{};
+  std::uint16_t length_ = 0;
+};
+
+TEST_F(EmulatorLink, OpensAndClosesAndSaysWhichItIs) {
+  startEmulator({});
+  EXPECT_EQ(lib.isOpen(kPort), 0);
+  EXPECT_EQ(lib.open(kPort), kPort);
+  EXPECT_EQ(lib.isOpen(kPort), 1);
+  EXPECT_EQ(lib.open(kPort), kPort);
+  EXPECT_EQ(lib.close(kPort), 0);
+  EXPECT_EQ(lib.isOpen(kPort), 0);
+  EXPECT_EQ(lib.close(kPort), 0);
+  EXPECT_EQ(send(areaSize(kJournalData)), toCode(LinkError::NotOpen));
+  EXPECT_EQ(length_, 0);
+}
+
+TEST_F(EmulatorLink, EveryFunctionCodeGetsItsAnswer) {
+  openLink({QStringLiteral("--journal-records"), QStringLiteral("100")});
+
+  ASSERT_EQ(send(areaSize(kJournalData)), 0);
+  EXPECT_EQ(length_, 8);
+  EXPECT_EQ(Bytes(buffer_.begin(), buffer_.begin() + 4), areaSize(kJournalData));
+  EXPECT_EQ(field16(4), 2100);  // 100 records of 21 bytes
+
+  ASSERT_EQ(send(objectRead(kClock, 8)), 0);
+  EXPECT_EQ(length_, 14);
+  EXPECT_EQ(field16(4), 8);
+
+  ASSERT_EQ(send(portion(kJournalData, 100, 21)), 0);
+  EXPECT_EQ(length_, 110);
+  EXPECT_EQ(field16(4), 100);
+
+  ASSERT_EQ(send(kClockWrite), 0);
+  EXPECT_EQ(answer(), Bytes(kClockWrite.begin(), kClockWrite.begin() + 6));
+}
+
+TEST_F(EmulatorLink, AnswersHaveTheSizeAskedUpToTheLargestFrame) {
+  openLink();
+  for (const std::uint16_t count : {std::uint16_t{1}, std::uint16_t{16}, std::uint16_t{1000}, std::uint16_t{1024},
+                                    std::uint16_t{1061}}) {
+    ASSERT_EQ(send(portion(0x0900, count, 0x100)), 0) << count;
+    EXPECT_EQ(length_, 10 + count);
+    EXPECT_EQ(field16(4), count);
+  }
+  for (const std::uint16_t length : {std::uint16_t{4}, std::uint16_t{64}, std::uint16_t{1065}}) {
+    ASSERT_EQ(send(objectRead(256, length)), 0) << length;
+    EXPECT_EQ(length_, 6 + length);
+  }
+}
+
+TEST_F(EmulatorLink, AnAnswerLargerThanTheBufferIsRefusedWithoutWritingPastIt) {
+  openLink();
+  EXPECT_EQ(send(portion(0x0900, 1024, 0), 100), toCode(LinkError::AnswerTooLarge));
+  EXPECT_EQ(length_, 0);
+  for (std::size_t i = 100; i < buffer_.size(); ++i) ASSERT_EQ(buffer_[i], 0xEE) << i;
+  EXPECT_NE(lib.chkErrType(toCode(LinkError::AnswerTooLarge)), 0);
+  // The link is fine for the next request.
+  EXPECT_EQ(send(portion(0x0900, 90, 0), 100), 0);
+}
+
+TEST_F(EmulatorLink, AnswersFromAnotherNetworkNumberAreIgnored) {
+  openLink({QStringLiteral("--wrong-address-rate"), QStringLiteral("1")});
+  const std::int32_t result = send(areaSize(kJournalData));
+  EXPECT_EQ(result, toCode(LinkError::WrongAddress));
+  EXPECT_EQ(lib.chkErrType(result), 0);
+  EXPECT_EQ(length_, 0);
+  for (std::size_t i = 0; i < buffer_.size(); ++i) ASSERT_EQ(buffer_[i], 0xEE) << i;
+}
+
+TEST_F(EmulatorLink, AFrameWithTheWrongNetworkNumberGetsNoAnswerAtAll) {
+  openLink({QStringLiteral("--net"), QStringLiteral("34")});
+  Bytes request = areaSize(kJournalData);
+  EXPECT_EQ(send(request), toCode(LinkError::Timeout));
+  request[0] = 34;
+  EXPECT_EQ(send(request), 0);
+  EXPECT_EQ(buffer_[0], 34);
+}
+
+struct FaultCase {
+  const char* name;
+  QStringList arguments;
+  Bytes request;
+  std::vector<LinkError> expected;  // any of these
+  bool worthRetrying;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class EmulatorFault : public EmulatorLink, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(EmulatorFault, GivesItsCodeAndRetryClass) {
+  const FaultCase& c = GetParam();
+  openLink(c.arguments);
+  const std::int32_t result = send(c.request);
+  EXPECT_TRUE(std::ranges::any_of(c.expected, [result](LinkError e) { return toCode(e) == result; }))
+      << result << " " << lib.err2str(result);
+  EXPECT_EQ(lib.chkErrType(result) == 0, c.worthRetrying);
+  EXPECT_EQ(length_, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, EmulatorFault,
+    ::testing::Values(
+        FaultCase{"silence", {QStringLiteral("--silent-object"), QStringLiteral("3074")}, objectRead(kClock, 8),
+                  {LinkError::Timeout}, true},
+        FaultCase{"dropped answer", {QStringLiteral("--drop-rate"), QStringLiteral("1")}, areaSize(kJournalData),
+                  {LinkError::Timeout}, true},
+        // A damaged byte in the frame's header leaves no frame to check: noise.
+        FaultCase{"damaged answer", {QStringLiteral("--corrupt-rate"), QStringLiteral("1")}, objectRead(kClock, 8),
+                  {LinkError::Checksum, LinkError::Noise}, true},
+        FaultCase{"unknown object", {}, areaSize(0x1234), {LinkError::RefusedObject}, false},
+        FaultCase{"bad offset", {}, portion(0x0B00, 16, 0x7FFFFFFF), {LinkError::RefusedOffset}, false},
+        FaultCase{"unknown function", {}, Bytes{kNet, 9, 0, 0}, {LinkError::RefusedFunction}, false},
+        FaultCase{"bad length", {}, objectRead(kClock, 7), {LinkError::RefusedLength}, false},
+        FaultCase{"read-only object", {}, Bytes{kNet, 4, 0x04, 0x0C, 1, 0, 0}, {LinkError::RefusedWrite}, false},
+        FaultCase{"line cut", {QStringLiteral("--cut-after-bytes"), QStringLiteral("3")}, areaSize(kJournalData),
+                  {LinkError::LineCut}, false}),
+    [](const ::testing::TestParamInfo<FaultCase>& param) {
+      std::string name = param.param.name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
+
+TEST_F(EmulatorLink, ACutLineStaysCutUntilReopened) {
+  openLink({QStringLiteral("--cut-after-bytes"), QStringLiteral("3")});
+  EXPECT_EQ(send(areaSize(kJournalData)), toCode(LinkError::LineCut));
+  EXPECT_EQ(send(areaSize(kJournalData)), toCode(LinkError::LineCut));
+  EXPECT_EQ(lib.isOpen(kPort), 1);
+  emulator_.stop();
+  EXPECT_EQ(lib.open(kPort), toCode(LinkError::NoDevice));
+}
+
+TEST_F(EmulatorLink, AShortAnswerPassesWithTheCountItGives) {
+  openLink({QStringLiteral("--short-answer-area"), QStringLiteral("2817")});
+  ASSERT_EQ(send(portion(kJournalData, 64, 0)), 0);
+  EXPECT_EQ(field16(4), 63);
+  EXPECT_EQ(length_, 73);
+}
+
+TEST_F(EmulatorLink, WhileARequestWaitsTimersRunAndCallsInAreTurnedAway) {
+  openLink({QStringLiteral("--silent-object"), QStringLiteral("3074")});
+  int ticks = 0;
+  std::int32_t nested = 1;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+  ticker.start(5);
+  QTimer::singleShot(30, [this, &nested] {
+    const Bytes request = areaSize(kJournalData);
+    std::array<std::uint8_t, 16> response{};
+    std::uint16_t length = 0;
+    nested = lib.request(kPort, request.data(), 4, response.data(), 16, &length);
+  });
+  EXPECT_EQ(send(objectRead(kClock, 8)), toCode(LinkError::Timeout));
+  EXPECT_EQ(nested, toCode(LinkError::Busy));
+  EXPECT_GT(ticks, 0);
+}
+
+TEST_F(EmulatorLink, ACloseFromATimerEndsTheWaitingRequest) {
+  openLink({QStringLiteral("--silent-object"), QStringLiteral("3074")});
+  QTimer::singleShot(30, [this] { lib.close(kPort); });
+  EXPECT_EQ(send(objectRead(kClock, 8)), toCode(LinkError::NotOpen));
+  EXPECT_EQ(lib.isOpen(kPort), 0);
+}
+
+TEST_F(EmulatorLink, StatisticsCountWhatHappenedAndTheWindowFollowsThem) {
+  openLink({QStringLiteral("--silent-object"), QStringLiteral("3074")});
+  ASSERT_EQ(lib.dlgSetup(2, kPort), 0);
+  QWidget* window = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QLatin1String("WndStatistics") && widget->isVisible()) window = widget;
+  }
+  ASSERT_NE(window, nullptr);
+  window->findChild<QPushButton*>(QStringLiteral("BtnReset"))->click();
+  const auto shown = [window](const char* name) {
+    return window->findChild<QLabel*>(QString::fromLatin1(name))->text();
+  };
+  EXPECT_EQ(shown("StTxtRequests"), QStringLiteral("0"));
+
+  ASSERT_EQ(send(areaSize(kJournalData)), 0);
+  ASSERT_EQ(send(areaSize(kJournalData)), 0);  // the same frame again: a retry
+  ASSERT_EQ(send(objectRead(kClock, 8)), toCode(LinkError::Timeout));
+  ASSERT_EQ(send(areaSize(0x1234)), toCode(LinkError::RefusedObject));
+  const QDeadlineTimer deadline(10000);
+  while (shown("StTxtRequests") != QStringLiteral("4") && !deadline.hasExpired()) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_EQ(shown("StTxtRequests"), QStringLiteral("4"));
+  EXPECT_EQ(shown("StTxtAnswers"), QStringLiteral("2"));
+  EXPECT_EQ(shown("StTxtRetries"), QStringLiteral("1"));
+  EXPECT_EQ(shown("StTxtTimeouts"), QStringLiteral("1"));
+  EXPECT_EQ(shown("StTxtRefusals"), QStringLiteral("1"));
+  EXPECT_EQ(shown("StTxtBytesSent"), QStringLiteral("%1").arg(3 * 10 + 12));
+  window->close();
+}
+
+}  // namespace
