@@ -1,12 +1,15 @@
-// Any bytes on the line: the emulator never crashes, and every answer it sends
-// is a frame of at most 1071 payload bytes.
+// Any request, any bytes on the line: the emulator never crashes, every answer
+// is 3 to 1071 bytes and carries the controller's number, and what goes on the
+// line is whole frames.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
+#include "emulator/controller.h"
 #include "emulator/controller_content.h"
 #include "emulator/line_session.h"
 #include "wire/frame_codec.h"
+#include "wire/protocol.h"
 
 namespace {
 
@@ -20,28 +23,33 @@ const ctlemu::ControllerContent& content() {
   return shared;
 }
 
+void answerDirectly(std::span<const std::uint8_t> input) {
+  if (input.size() < wire::kMinPayload) return;
+  ctlemu::Bytes request(input.begin(), input.end());
+  request[0] = 33;
+  ctlemu::Controller controller(33, content());
+  const ctlemu::Bytes answer = controller.answer(request, std::chrono::system_clock::now());
+  if (answer.size() < wire::kErrorAnswerSize || answer.size() > wire::kMaxPayload || answer[0] != 33) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> input(data, size);
+  answerDirectly(input);
+
   ctlemu::Options options;
   options.netNumbers = {33, 34};
   options.faults.shortAnswerArea = 0x0B01;
   ctlemu::LineSession session(options, content(), [](std::string_view) {});
-
-  // Requests are framed here so the fuzzer reaches the controllers, not only the decoder.
-  const std::span<const std::uint8_t> input(data, size);
   const auto now = ctlemu::LineSession::Clock::now();
-  if (size >= 2 && size <= wire::kMaxPayload) {
-    session.received(wire::encodeFrame(input), now);
-  }
+  if (size >= wire::kMinPayload && size <= wire::kMaxPayload) session.received(wire::encodeFrame(input), now);
   session.received(input, now);
   session.advance(now);
 
-  wire::FrameDecoder answers([](std::span<const std::uint8_t> answer) {
-    if (answer.size() > wire::kMaxPayload) std::abort();
-  });
-  const auto out = session.sendable(now);
-  answers.feed(out);
-  if (answers.drops().badChecksums != 0 || answers.drops().badHeaders != 0) std::abort();
+  wire::FrameDecoder answers([](std::span<const std::uint8_t>) {});
+  answers.feed(session.sendable(now));
+  const wire::DropCounts& drops = answers.drops();
+  if (drops.noiseBytes != 0 || drops.badHeaders != 0 || drops.badChecksums != 0 || answers.inFrame()) std::abort();
   return 0;
 }
