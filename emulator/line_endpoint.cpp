@@ -36,23 +36,6 @@ void makeRaw(int fd) {
   tcsetattr(fd, TCSANOW, &settings);
 }
 
-speed_t standardSpeed(std::uint32_t baud) {
-  switch (baud) {
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return B0;
-  }
-}
-
 std::string symlinkTarget(const std::string& link) {
   char buffer[4096];
   const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer);
@@ -129,10 +112,10 @@ UniqueFd openDevice(const std::string& path, std::uint32_t baud) {
   UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) throw pathError("cannot open the device", path);
   makeRaw(fd.get());
+  // glibc's cfsetspeed takes the rate as a number and refuses rates the
+  // device has no setting for; those stay as they were.
   termios settings{};
-  if (const speed_t speed = standardSpeed(baud); speed != B0 && tcgetattr(fd.get(), &settings) == 0) {
-    cfsetispeed(&settings, speed);
-    cfsetospeed(&settings, speed);
+  if (baud != 0 && tcgetattr(fd.get(), &settings) == 0 && cfsetspeed(&settings, baud) == 0) {
     tcsetattr(fd.get(), TCSANOW, &settings);
   }
   tcflush(fd.get(), TCIOFLUSH);
