@@ -3,9 +3,11 @@
 #include "ctlaccess/core/main_window.h"
 #include "platform/guarded_application.h"
 #include "platform/qt_message_box.h"
+#include "platform/qt_translations.h"
 
 int main(int argc, char** argv) {
   platform::GuardedApplication application(argc, argv);
+  platform::installRussianQtTexts();
   try {
     platform::QtMessageBoxes boxes;
     ctlaccess::TFrmMain window(ctlaccess::MainWindowHost{platform::currentProgram(), &boxes});
