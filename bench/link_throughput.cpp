@@ -21,6 +21,7 @@
 #include "link/binding.h"
 #include "platform/dynamic_library.h"
 #include "tests/support/emulator_process.h"
+#include "zrvclnk/tests/request_frames.h"
 
 namespace {
 
@@ -111,9 +112,8 @@ int main(int argc, char** argv) {
 
   std::array<std::uint8_t, 1071> response{};
   std::uint16_t answerLength = 0;
-  const std::uint8_t sizeRequest[] = {kNetNumber, 1, static_cast<std::uint8_t>(options->area),
-                                      static_cast<std::uint8_t>(options->area >> 8)};
-  auto [result, attempts] = exchange(lib, options->port, sizeRequest, 4, response, answerLength);
+  const auto sizeRequest = zrvclnk::testing::areaSizeRequest(kNetNumber, options->area);
+  auto [result, attempts] = exchange(lib, options->port, sizeRequest.data(), 4, response, answerLength);
   if (result != 0 || answerLength < 8) {
     std::fprintf(stderr, "area size: %s\n", lib.err2str(result));
     return 1;
@@ -127,17 +127,8 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   for (std::uint32_t offset = 0; offset < areaSize;) {
     const auto count = static_cast<std::uint16_t>(std::min<std::uint32_t>(options->portion, areaSize - offset));
-    const std::uint8_t request[] = {kNetNumber,
-                                    3,
-                                    static_cast<std::uint8_t>(options->area),
-                                    static_cast<std::uint8_t>(options->area >> 8),
-                                    static_cast<std::uint8_t>(count),
-                                    static_cast<std::uint8_t>(count >> 8),
-                                    static_cast<std::uint8_t>(offset),
-                                    static_cast<std::uint8_t>(offset >> 8),
-                                    static_cast<std::uint8_t>(offset >> 16),
-                                    static_cast<std::uint8_t>(offset >> 24)};
-    std::tie(result, attempts) = exchange(lib, options->port, request, 10, response, answerLength);
+    const auto request = zrvclnk::testing::portionRequest(kNetNumber, options->area, count, offset);
+    std::tie(result, attempts) = exchange(lib, options->port, request.data(), 10, response, answerLength);
     exchanges += attempts;
     retries += attempts - 1;
     if (result != 0) {

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -64,26 +63,26 @@ LinkError openError(int error) {
 LinkError SerialTransport::open(const Deadline&) {
   close();
   const QByteArray path = QFile::encodeName(settings_.device);
-  fd_ = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) return openError(errno);
-  if (const LinkError error = configure(); error != LinkError::None) {
-    ::close(fd_);
-    fd_ = -1;
+  const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return openError(errno);
+  if (const LinkError error = configure(fd); error != LinkError::None) {
+    ::close(fd);
     return error;
   }
+  adopt(fd);
   return LinkError::None;
 }
 
-LinkError SerialTransport::configure() {
+LinkError SerialTransport::configure(int fd) {
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || !S_ISCHR(info.st_mode)) return LinkError::NotSerial;
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return LinkError::NotSerial;
   pseudoTerminal_ = major(info.st_rdev) >= kFirstPtySlaveMajor && major(info.st_rdev) <= kLastPtySlaveMajor;
   // flock keeps out every program that locks as we do; TIOCEXCL keeps out
   // the rest (root excepted, whom the kernel lets through).
-  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return openError(errno);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return openError(errno);
   termios tio{};
-  if (::tcgetattr(fd_, &tio) != 0) return errno == ENOTTY ? LinkError::NotSerial : LinkError::DeviceIo;
-  ::ioctl(fd_, TIOCEXCL);
+  if (::tcgetattr(fd, &tio) != 0) return errno == ENOTTY ? LinkError::NotSerial : LinkError::DeviceIo;
+  ::ioctl(fd, TIOCEXCL);
 
   ::cfmakeraw(&tio);
   tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
@@ -98,32 +97,30 @@ LinkError SerialTransport::configure() {
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
   const speed_t speed = speedConstant(settings_.baud);
-  if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0 || ::tcsetattr(fd_, TCSANOW, &tio) != 0) {
+  if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0 || ::tcsetattr(fd, TCSANOW, &tio) != 0) {
     return LinkError::PortSetup;
   }
   // A modem or a line-powered converter wants DTR while the port is open.
   // A pseudo-terminal has no modem lines and says so; that is fine.
-  setDtr(true);
-  ::tcflush(fd_, TCIOFLUSH);
-  cut_ = false;
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  ::ioctl(fd, TIOCMBIS, &lines);
+  ::tcflush(fd, TCIOFLUSH);
   return LinkError::None;
 }
 
 bool SerialTransport::setDtr(bool raised) {
-  if (fd_ < 0) return false;
+  if (fd() < 0) return false;
   int lines = TIOCM_DTR | TIOCM_RTS;
-  return ::ioctl(fd_, raised ? TIOCMBIS : TIOCMBIC, &lines) == 0;
+  return ::ioctl(fd(), raised ? TIOCMBIS : TIOCMBIC, &lines) == 0;
 }
 
-void SerialTransport::close() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
-  cut_ = false;
+ssize_t SerialTransport::readBytes(std::span<std::uint8_t> buffer) { return ::read(fd(), buffer.data(), buffer.size()); }
+
+ssize_t SerialTransport::writeBytes(std::span<const std::uint8_t> bytes) {
+  return ::write(fd(), bytes.data(), bytes.size());
 }
 
-LinkError SerialTransport::lineFailure(int error) {
-  cut_ = true;
+LinkError SerialTransport::failureCode(int error) const {
   // A USB adapter pulled out takes its device node with it. A pseudo-terminal
   // loses its node too when the other end closes: that is a cut line.
   struct stat info {};
@@ -132,51 +129,8 @@ LinkError SerialTransport::lineFailure(int error) {
   return error == EIO || error == 0 ? LinkError::LineCut : LinkError::DeviceIo;
 }
 
-LinkError SerialTransport::writeAll(std::span<const std::uint8_t> bytes, const Deadline& deadline) {
-  if (fd_ < 0) return LinkError::NotOpen;
-  if (cut_) return LinkError::LineCut;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return lineFailure(errno);
-    pollfd p{fd_, POLLOUT, 0};
-    const int ready = ::poll(&p, 1, deadline.remainingPollMs());
-    if (ready < 0 && errno != EINTR) return LinkError::DeviceIo;
-    if (ready == 0 && deadline.expired()) return LinkError::Timeout;
-    if ((p.revents & (POLLHUP | POLLERR)) != 0) return lineFailure(0);
-  }
-  return LinkError::None;
-}
-
-ReadResult SerialTransport::readSome(std::span<std::uint8_t> buffer, const Deadline& deadline) {
-  if (fd_ < 0) return {LinkError::NotOpen, 0};
-  if (cut_) return {LinkError::LineCut, 0};
-  for (;;) {
-    pollfd p{fd_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, deadline.remainingPollMs());
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return {LinkError::DeviceIo, 0};
-    }
-    if (ready == 0) return {};
-    if ((p.revents & POLLIN) != 0) {
-      const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
-      if (n > 0) return {LinkError::None, static_cast<std::size_t>(n)};
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-      return {lineFailure(n < 0 ? errno : 0), 0};
-    }
-    if ((p.revents & (POLLHUP | POLLERR)) != 0) return {lineFailure(0), 0};
-    if ((p.revents & POLLNVAL) != 0) return {LinkError::NotOpen, 0};
-  }
-}
-
 void SerialTransport::flushInput() {
-  if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+  if (fd() >= 0) ::tcflush(fd(), TCIFLUSH);
 }
 
 }  // namespace zrvclnk

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "zrvclnk/dialogs/link_dialogs.h"
-#include "zrvclnk/dialogs/widget_names.h"
+#include "zrvclnk/dialogs/window_support.h"
 
 namespace zrvclnk::dialogs {
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "zrvclnk/dialogs/link_dialogs.h"
-#include "zrvclnk/dialogs/widget_names.h"
+#include "zrvclnk/dialogs/window_support.h"
 #include "zrvclnk/link_ports.h"
 #include "zrvclnk/link_settings.h"
 

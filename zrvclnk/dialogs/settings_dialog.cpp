@@ -18,7 +18,7 @@
 
 #include "platform/ini_file.h"
 #include "zrvclnk/dialogs/link_dialogs.h"
-#include "zrvclnk/dialogs/widget_names.h"
+#include "zrvclnk/dialogs/window_support.h"
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/link_settings.h"
 

@@ -1,25 +1,18 @@
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <array>
 #include <chrono>
 #include <functional>
 #include <vector>
 
 #include "zrvclnk/dialogs/link_dialogs.h"
-#include "zrvclnk/dialogs/widget_names.h"
-#include "zrvclnk/link_error.h"
+#include "zrvclnk/dialogs/window_support.h"
 #include "zrvclnk/link_ports.h"
 
 namespace zrvclnk::dialogs {
 namespace {
-
-constexpr int kRefreshMs = 250;
 
 QString milliseconds(Clock::duration time) {
   return QStringLiteral("%1 мс").arg(std::chrono::duration<double, std::milli>(time).count(), 0, 'f', 1);
@@ -89,17 +82,8 @@ std::vector<Row> rows() {
   };
 }
 
-std::array<QPointer<QWidget>, kPortCount>& openWindows() {
-  static std::array<QPointer<QWidget>, kPortCount> windows;
-  return windows;
-}
-
 QWidget* makeWindow(int port) {
-  auto* window = new QWidget(hostWindow(), Qt::Window);
-  window->setAttribute(Qt::WA_DeleteOnClose);
-  window->setObjectName(QStringLiteral("WndStatistics"));
-  window->setWindowTitle(QStringLiteral("Статистика связи %1").arg(portName(port)));
-  window->setAccessibleName(window->windowTitle());
+  QWidget* window = makeLiveWindow("WndStatistics", QStringLiteral("Статистика связи %1").arg(portName(port)));
   auto* layout = new QVBoxLayout(window);
 
   auto* link = named(new QLabel, "StTxtLink", QStringLiteral("Линия"), QStringLiteral("Линия порта и её состояние"));
@@ -116,15 +100,9 @@ QWidget* makeWindow(int port) {
   }
   layout->addLayout(form);
 
-  auto* buttons = new QHBoxLayout;
   auto* reset = named(new QPushButton(QStringLiteral("Сбросить")), "BtnReset", QStringLiteral("Сбросить"),
                       QStringLiteral("Обнулить счётчики этого порта"));
-  auto* close = named(new QPushButton(QStringLiteral("Закрыть")), "BtnClose", QStringLiteral("Закрыть"),
-                      QStringLiteral("Закрыть окно статистики"));
-  buttons->addStretch();
-  buttons->addWidget(reset);
-  buttons->addWidget(close);
-  layout->addLayout(buttons);
+  layout->addLayout(closingButtons(window, {reset}));
 
   const auto refresh = [port, link, shown] {
     const LinkPorts& ports = LinkPorts::instance();
@@ -135,30 +113,19 @@ QWidget* makeWindow(int port) {
     const LinkStatistics& statistics = ports.statistics(port);
     for (const auto& [label, row] : shown) label->setText(row.value(statistics, baud));
   };
-  // Runs while a transfer waits on the line too: the library lets timers run then.
-  auto* timer = new QTimer(window);
-  timer->setObjectName(QStringLiteral("TmrRefresh"));
-  QObject::connect(timer, &QTimer::timeout, window, refresh);
-  timer->start(kRefreshMs);
   QObject::connect(reset, &QPushButton::clicked, window, [port, refresh] {
     LinkPorts::instance().resetStatistics(port);
     refresh();
   });
-  QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
-  refresh();
+  keepRefreshed(window, refresh);
   return window;
 }
 
 }  // namespace
 
 std::int32_t showStatistics(int port) {
-  if (!isPortIndex(port)) return toCode(LinkError::PortIndex);
-  QPointer<QWidget>& window = openWindows()[static_cast<std::size_t>(port)];
-  if (window.isNull()) window = makeWindow(port);
-  window->show();
-  window->raise();
-  window->activateWindow();
-  return 0;
+  static PortWindows windows;
+  return showPortWindow(windows, port, makeWindow);
 }
 
 }  // namespace zrvclnk::dialogs

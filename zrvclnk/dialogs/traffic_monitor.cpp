@@ -1,26 +1,18 @@
 #include <QDateTime>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <array>
 #include <memory>
 
 #include "wire/hex.h"
 #include "zrvclnk/dialogs/link_dialogs.h"
-#include "zrvclnk/dialogs/widget_names.h"
-#include "zrvclnk/link_error.h"
+#include "zrvclnk/dialogs/window_support.h"
 #include "zrvclnk/link_ports.h"
 
 namespace zrvclnk::dialogs {
 namespace {
-
-constexpr int kRefreshMs = 250;
 
 QString entryLine(const TrafficEntry& entry) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(entry.time.time_since_epoch()).count();
@@ -34,17 +26,8 @@ QString entryLine(const TrafficEntry& entry) {
   return line;
 }
 
-std::array<QPointer<QWidget>, kPortCount>& openMonitors() {
-  static std::array<QPointer<QWidget>, kPortCount> windows;
-  return windows;
-}
-
 QWidget* makeMonitor(int port) {
-  auto* window = new QWidget(hostWindow(), Qt::Window);
-  window->setAttribute(Qt::WA_DeleteOnClose);
-  window->setObjectName(QStringLiteral("WndTraffic"));
-  window->setWindowTitle(QStringLiteral("Обмен по %1").arg(portName(port)));
-  window->setAccessibleName(window->windowTitle());
+  QWidget* window = makeLiveWindow("WndTraffic", QStringLiteral("Обмен по %1").arg(portName(port)));
   window->resize(760, 420);
   auto* layout = new QVBoxLayout(window);
   auto* legend = named(new QLabel(QStringLiteral("-> запрос,  <- ответ,  x отброшенный кадр;  [длина] байты кадра")),
@@ -56,12 +39,7 @@ QWidget* makeMonitor(int port) {
   text->setLineWrapMode(QPlainTextEdit::NoWrap);
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   layout->addWidget(text);
-  auto* buttons = new QHBoxLayout;
-  auto* close = named(new QPushButton(QStringLiteral("Закрыть")), "BtnClose", QStringLiteral("Закрыть"),
-                      QStringLiteral("Закрыть окно обмена"));
-  buttons->addStretch();
-  buttons->addWidget(close);
-  layout->addLayout(buttons);
+  layout->addLayout(closingButtons(window, {}));
 
   auto shownGeneration = std::make_shared<std::uint64_t>(~std::uint64_t{0});
   const auto refresh = [port, text, shownGeneration] {
@@ -73,25 +51,15 @@ QWidget* makeMonitor(int port) {
     text->setPlainText(lines.join(u'\n'));
     text->moveCursor(QTextCursor::End);
   };
-  auto* timer = new QTimer(window);
-  timer->setObjectName(QStringLiteral("TmrRefresh"));
-  QObject::connect(timer, &QTimer::timeout, window, refresh);
-  timer->start(kRefreshMs);
-  QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
-  refresh();
+  keepRefreshed(window, refresh);
   return window;
 }
 
 }  // namespace
 
 std::int32_t showTrafficMonitor(int port) {
-  if (!isPortIndex(port)) return toCode(LinkError::PortIndex);
-  QPointer<QWidget>& window = openMonitors()[static_cast<std::size_t>(port)];
-  if (window.isNull()) window = makeMonitor(port);
-  window->show();
-  window->raise();
-  window->activateWindow();
-  return 0;
+  static PortWindows windows;
+  return showPortWindow(windows, port, makeMonitor);
 }
 
 }  // namespace zrvclnk::dialogs

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "tests/support/emulator_process.h"
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/tests/loaded_link_library.h"
+#include "zrvclnk/tests/request_frames.h"
 
 namespace {
 
@@ -25,24 +27,12 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int kPort = 1;  // COM2
 constexpr std::uint8_t kNet = 33;
 
-Bytes areaSize(std::uint16_t area) { return {kNet, 1, static_cast<std::uint8_t>(area), static_cast<std::uint8_t>(area >> 8)}; }
-
+Bytes areaSize(std::uint16_t area) { return zrvclnk::testing::areaSizeRequest(kNet, area); }
 Bytes objectRead(std::uint16_t object, std::uint16_t length) {
-  return {kNet, 2, static_cast<std::uint8_t>(object), static_cast<std::uint8_t>(object >> 8),
-          static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8)};
+  return zrvclnk::testing::objectReadRequest(kNet, object, length);
 }
-
 Bytes portion(std::uint16_t area, std::uint16_t count, std::uint32_t offset) {
-  return {kNet,
-          3,
-          static_cast<std::uint8_t>(area),
-          static_cast<std::uint8_t>(area >> 8),
-          static_cast<std::uint8_t>(count),
-          static_cast<std::uint8_t>(count >> 8),
-          static_cast<std::uint8_t>(offset),
-          static_cast<std::uint8_t>(offset >> 8),
-          static_cast<std::uint8_t>(offset >> 16),
-          static_cast<std::uint8_t>(offset >> 24)};
+  return zrvclnk::testing::portionRequest(kNet, area, count, offset);
 }
 
 // 19.12.2001 09:05:07, a Wednesday.
@@ -266,6 +256,22 @@ TEST_F(EmulatorLink, StatisticsCountWhatHappenedAndTheWindowFollowsThem) {
   EXPECT_EQ(shown("StTxtTimeouts"), QStringLiteral("1"));
   EXPECT_EQ(shown("StTxtRefusals"), QStringLiteral("1"));
   EXPECT_EQ(shown("StTxtBytesSent"), QStringLiteral("%1").arg(3 * 10 + 12));
+  window->close();
+}
+
+TEST_F(EmulatorLink, TheTrafficMonitorShowsTheFramesInHex) {
+  openLink({QStringLiteral("--wrong-address-rate"), QStringLiteral("1")});
+  ASSERT_EQ(send(objectRead(kClock, 8)), toCode(LinkError::WrongAddress));
+  ASSERT_EQ(lib.dlgSetup(3, kPort), 0);
+  QWidget* window = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QLatin1String("WndTraffic") && widget->isVisible()) window = widget;
+  }
+  ASSERT_NE(window, nullptr);
+  const QString text = window->findChild<QPlainTextEdit*>(QStringLiteral("EdTraffic"))->toPlainText();
+  EXPECT_TRUE(text.contains(QStringLiteral("-> [   6] 21 02 02 0C 08 00"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("x  [  14] "))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("другой сетевой номер"))) << text.toStdString();
   window->close();
 }
 
