@@ -11,8 +11,9 @@ bool copyFileReplacing(const QString& source, const QString& target) {
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly)) return false;
   QSaveFile out(target);
-  out.setDirectWriteFallback(false);
-  if (!out.open(QIODevice::WriteOnly)) return false;
+  // Unbuffered: a write that fails (a full disk) must reach QSaveFile, which
+  // then refuses to commit; a failure while flushing a buffer goes unnoticed.
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
   char buffer[64 * 1024];
   for (;;) {
     const qint64 count = in.read(buffer, sizeof buffer);

@@ -105,7 +105,8 @@ bool IniFile::save(const QString& path) const {
     bytes += "\r\n";
   }
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  // Unbuffered, so that a failed write (a full disk) stops the commit.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();
     return false;

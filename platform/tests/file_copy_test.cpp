@@ -35,15 +35,20 @@ TEST_F(FileCopyTest, CopyReplacesTheTargetAndKeepsTheSource) {
   EXPECT_TRUE(QFile::exists(source));
 }
 
-TEST_F(FileCopyTest, AFullDiskLeavesTheOldTargetWholeAndNoLeftovers) {
-  const QString source = write(QStringLiteral("a"), QByteArray(100000, 'x'));
+class FullDiskCopy : public FileCopyTest, public ::testing::WithParamInterface<int> {};
+
+// Small files fail only when the buffered bytes are flushed, large ones at once.
+INSTANTIATE_TEST_SUITE_P(Sizes, FullDiskCopy, ::testing::Values(3000, 100000));
+
+TEST_P(FullDiskCopy, LeavesTheOldTargetWholeAndNoLeftovers) {
+  const QString source = write(QStringLiteral("a"), QByteArray(GetParam(), 'x'));
   const QString target = write(QStringLiteral("b"), "old journal");
   // A file size limit fails the write the way a full disk does.
   rlimit before{};
   ::getrlimit(RLIMIT_FSIZE, &before);
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   rlimit limit = before;
-  limit.rlim_cur = 50000;
+  limit.rlim_cur = static_cast<rlim_t>(GetParam() / 2);
   ::setrlimit(RLIMIT_FSIZE, &limit);
   const bool copied = platform::copyFileReplacing(source, target);
   ::setrlimit(RLIMIT_FSIZE, &before);

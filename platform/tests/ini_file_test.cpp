@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "platform/ini_file.h"
 
@@ -82,6 +84,25 @@ TEST(IniFile, GarbageAndBinaryBytesReadAsDefaults) {
   garbage += QByteArray(100000, 'x');  // one huge line
   const IniFile ini = IniFile::load(writeFile(dir, garbage));
   EXPECT_EQ(ini.read(QStringLiteral("ZR_UserLink"), QStringLiteral("IdNet"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+TEST(IniFile, AFullDiskLeavesTheOldFileWhole) {
+  QTemporaryDir dir;
+  const QString path = writeFile(dir, "[S]\r\nFile0=old\r\n");
+  IniFile ini = IniFile::load(path);
+  ini.write(QStringLiteral("S"), QStringLiteral("File0"), QString(500, u'n'));
+  // A file size limit fails the write the way a full disk does.
+  rlimit before{};
+  ::getrlimit(RLIMIT_FSIZE, &before);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = before;
+  limit.rlim_cur = 100;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const bool saved = ini.save(path);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(readFile(path), QByteArray("[S]\r\nFile0=old\r\n"));
 }
 
 TEST(IniFile, SaveIntoAMissingFolderFailsAndLeavesNothing) {

@@ -2,6 +2,8 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QTimer>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "tests/e2e/ctlaccess_fixture.h"
 
@@ -148,26 +150,62 @@ TEST_F(JournalEndToEnd, ALineCutMidTransferEndsWithTheTransportsMessage) {
   expectNothingSaved(w);
 }
 
-TEST_F(JournalEndToEnd, AReadOnlyTargetFolderKeepsWhatWasThere) {
+TEST_F(JournalEndToEnd, ReplaceRefusedAndStagingKeptLastsUntilTheProgramEnds) {
   const QByteArray journal = serveJournal(50);
   auto& w = openWindow();
-  const QString folder = outputPath(QStringLiteral("только чтение"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const QString existing = folder + QStringLiteral("/old.dat");
-  writeFile(existing, "previous journal");
-  QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-  if (QFileInfo(folder).isWritable()) GTEST_SKIP() << "running as a user who may write anywhere";
-  dialogs_.name = existing;
-  boxes_.answer({BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok, BoxAnswer::No});
+  writeFile(target(), "previous journal");
+  dialogs_.name = target();
+  boxes_.answer({BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::No});
   w.SBtnJurLink->click();
-  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  ASSERT_EQ(boxes_.shown.size(), 4u);
-  EXPECT_TRUE(boxes_.shown[2].text.endsWith(QStringLiteral("НЕ УДАЛОСЬ!")));
-  EXPECT_EQ(CtlaccessTest::readFile(existing), QByteArray("previous journal"));
-  EXPECT_TRUE(w.stagingFile().TempFileHeld()) << "No keeps the staging file";
-  EXPECT_EQ(CtlaccessTest::readFile(stagingPath()), journal);
+  ASSERT_EQ(boxes_.shown.size(), 3u);
+  EXPECT_EQ(boxes_.shown[1].text, QStringLiteral("Заменить существующий файл?\n\"%1\"").arg(target()));
+  EXPECT_EQ(boxes_.shown[2].text, QStringLiteral("Удалить журнал?\n\"%1\"").arg(stagingPath()));
+  EXPECT_EQ(CtlaccessTest::readFile(target()), QByteArray("previous journal"));
+  EXPECT_EQ(CtlaccessTest::readFile(stagingPath()), journal) << "No keeps the staging file";
   w.FormDestroy();
   EXPECT_FALSE(QFile::exists(stagingPath())) << "until the program ends";
+}
+
+TEST_F(JournalEndToEnd, AFullTargetFolderEndsWithTheCopyMessageAndKeepsTheOldFile) {
+  serveJournal(800);
+  auto& w = openWindow();
+  writeFile(target(), "previous journal");
+  dialogs_.name = target();
+  // Once the journal is staged, the target's disk is full: a file size limit
+  // fails the copy's writes as a full disk does.
+  rlimit before{};
+  ::getrlimit(RLIMIT_FSIZE, &before);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  boxes_.onShow = [&](const testsupport::ShownBox& box) {
+    rlimit limit = before;
+    limit.rlim_cur = box.text.startsWith(QStringLiteral("Заменить")) ? 1000 : before.rlim_cur;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  boxes_.answer({BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok, BoxAnswer::Yes});
+  w.SBtnJurLink->click();
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+
+  ASSERT_EQ(boxes_.shown.size(), 4u);
+  EXPECT_EQ(boxes_.shown[2].text,
+            QStringLiteral("Копирование файла \"%1\"\nв файл \"%2\"\n НЕ УДАЛОСЬ!").arg(stagingPath(), target()));
+  EXPECT_EQ(CtlaccessTest::readFile(target()), QByteArray("previous journal"));
+  EXPECT_EQ(QDir(outputPath(QString())).entryList(QDir::Files).size(), 1) << "no half-written copy is left";
+  EXPECT_FALSE(QFile::exists(stagingPath())) << "Yes to the delete question";
+  EXPECT_TRUE(w.journalHistory().isEmpty());
+}
+
+TEST_F(JournalEndToEnd, ASilentControllerEndsWithTheRepeatQuestionAndNoFile) {
+  writeFile(programFolder() + QStringLiteral("/zrvCLNK.ini"), "[COM2]\r\nResponseTimeout=250\r\n");
+  serveJournal(100, {QStringLiteral("--silent-object"), QStringLiteral("0x0B01")});
+  auto& w = openWindow();
+  dialogs_.name = target();
+  w.SBtnJurLink->click();  // the repeat question is answered No
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].type, platform::BoxType::Question);
+  EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("ctlaccess :\"Чтение размера данных журнала\""));
+  EXPECT_TRUE(boxes_.shown[0].text.endsWith(QStringLiteral("\nПовторить операцию?")));
+  expectNothingSaved(w);
 }
 
 }  // namespace

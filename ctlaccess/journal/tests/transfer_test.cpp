@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "ctlaccess/journal/journal_download.h"
 #include "tests/support/scripted_link.h"
@@ -250,6 +252,29 @@ TEST_F(JournalDownloadTest, EndingsThatSaveNothingLeaveNoStagingFile) {
     EXPECT_TRUE(historyEntries_.isEmpty()) << ending.name;
     EXPECT_EQ(context_.Busy, 0) << ending.name;
   }
+}
+
+TEST_F(JournalDownloadTest, AFullTemporaryFolderGivesTheWriteErrorReadsOnAndSavesNothing) {
+  controller_.header = bytesOf(100, 13);
+  controller_.data = bytesOf(5000, 14);
+  // A file size limit fails the staging file's writes as a full disk does.
+  rlimit before{};
+  ::getrlimit(RLIMIT_FSIZE, &before);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = before;
+  limit.rlim_cur = 2000;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  download();
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, QStringLiteral(" Ошибка записи во временный файл\n\"%1\"").arg(stagingName()));
+  EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("/opt/ctlaccess"));
+  EXPECT_EQ(portionRequests(), 6u) << "the remaining portions are still read";
+  EXPECT_FALSE(QFile::exists(stagingName()));
+  EXPECT_FALSE(QFile::exists(target()));
+  EXPECT_TRUE(historyEntries_.isEmpty());
 }
 
 TEST_F(JournalDownloadTest, AFailedSizeRequestReadsNothingAndMakesNoStagingFile) {
