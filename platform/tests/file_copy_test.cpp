@@ -3,10 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "platform/file_copy.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -43,16 +42,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FullDiskCopy, ::testing::Values(3000, 100000));
 TEST_P(FullDiskCopy, LeavesTheOldTargetWholeAndNoLeftovers) {
   const QString source = write(QStringLiteral("a"), QByteArray(GetParam(), 'x'));
   const QString target = write(QStringLiteral("b"), "old journal");
-  // A file size limit fails the write the way a full disk does.
-  rlimit before{};
-  ::getrlimit(RLIMIT_FSIZE, &before);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit = before;
-  limit.rlim_cur = static_cast<rlim_t>(GetParam() / 2);
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  const bool copied = platform::copyFileReplacing(source, target);
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
+  bool copied = false;
+  {
+    testsupport::FullDisk full(static_cast<rlim_t>(GetParam() / 2));
+    copied = platform::copyFileReplacing(source, target);
+  }
 
   EXPECT_FALSE(copied);
   EXPECT_EQ(read(target), QByteArray("old journal"));

@@ -2,10 +2,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "platform/ini_file.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -91,16 +90,11 @@ TEST(IniFile, AFullDiskLeavesTheOldFileWhole) {
   const QString path = writeFile(dir, "[S]\r\nFile0=old\r\n");
   IniFile ini = IniFile::load(path);
   ini.write(QStringLiteral("S"), QStringLiteral("File0"), QString(500, u'n'));
-  // A file size limit fails the write the way a full disk does.
-  rlimit before{};
-  ::getrlimit(RLIMIT_FSIZE, &before);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit = before;
-  limit.rlim_cur = 100;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  const bool saved = ini.save(path);
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
+  bool saved = false;
+  {
+    testsupport::FullDisk full(100);
+    saved = ini.save(path);
+  }
   EXPECT_FALSE(saved);
   EXPECT_EQ(readFile(path), QByteArray("[S]\r\nFile0=old\r\n"));
 }

@@ -2,10 +2,9 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QTimer>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "tests/e2e/ctlaccess_fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -171,20 +170,18 @@ TEST_F(JournalEndToEnd, AFullTargetFolderEndsWithTheCopyMessageAndKeepsTheOldFil
   auto& w = openWindow();
   writeFile(target(), "previous journal");
   dialogs_.name = target();
-  // Once the journal is staged, the target's disk is full: a file size limit
-  // fails the copy's writes as a full disk does.
-  rlimit before{};
-  ::getrlimit(RLIMIT_FSIZE, &before);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  // Once the journal is staged, the target's disk is full.
+  testsupport::FullDisk full(RLIM_INFINITY);
   boxes_.onShow = [&](const testsupport::ShownBox& box) {
-    rlimit limit = before;
-    limit.rlim_cur = box.text.startsWith(QStringLiteral("Заменить")) ? 1000 : before.rlim_cur;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    if (box.text.startsWith(QStringLiteral("Заменить"))) {
+      full.limitTo(1000);
+    } else {
+      full.lift();
+    }
   };
   boxes_.answer({BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok, BoxAnswer::Yes});
   w.SBtnJurLink->click();
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
+  full.lift();
 
   ASSERT_EQ(boxes_.shown.size(), 4u);
   EXPECT_EQ(boxes_.shown[2].text,

@@ -2,11 +2,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "ctlaccess/journal/staging_file.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/scripted_prompts.h"
 
 namespace {
@@ -120,16 +119,11 @@ TEST_F(StagingFileTest, AFullDiskGivesTheWriteErrorAndDeletesTheFile) {
   StagingFile staging(host());
   staging.OpenTempFile();
   ASSERT_TRUE(staging.TempFileHeld());
-  // A file size limit fails writes the way a full disk does, without a disk.
-  rlimit before{};
-  ::getrlimit(RLIMIT_FSIZE, &before);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit = before;
-  limit.rlim_cur = 4;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  const bool written = staging.WriteTempFile(reinterpret_cast<const uint8_t*>("too long"), 8);
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
+  bool written = true;
+  {
+    testsupport::FullDisk full(4);
+    written = staging.WriteTempFile(reinterpret_cast<const uint8_t*>("too long"), 8);
+  }
 
   EXPECT_FALSE(written);
   ASSERT_EQ(boxes_.shown.size(), 1u);

@@ -3,11 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "ctlaccess/journal/journal_download.h"
 #include "tests/support/scripted_link.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/scripted_prompts.h"
 
 namespace {
@@ -257,16 +256,10 @@ TEST_F(JournalDownloadTest, EndingsThatSaveNothingLeaveNoStagingFile) {
 TEST_F(JournalDownloadTest, AFullTemporaryFolderGivesTheWriteErrorReadsOnAndSavesNothing) {
   controller_.header = bytesOf(100, 13);
   controller_.data = bytesOf(5000, 14);
-  // A file size limit fails the staging file's writes as a full disk does.
-  rlimit before{};
-  ::getrlimit(RLIMIT_FSIZE, &before);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit = before;
-  limit.rlim_cur = 2000;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  download();
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
+  {
+    testsupport::FullDisk full(2000);
+    download();
+  }
 
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].text, QStringLiteral(" Ошибка записи во временный файл\n\"%1\"").arg(stagingName()));
