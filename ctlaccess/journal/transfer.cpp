@@ -32,20 +32,21 @@ QString Transfer::initialPath() const {
   return host_.journalHistory->isEmpty() ? QString() : host_.journalHistory->front();
 }
 
-std::optional<QString> Transfer::AskSaveFileName(const QString& title, qsizetype size) {
+std::optional<QString> Transfer::askFileName(bool save, const QString& title, qsizetype size) {
   if (size == 0) return std::nullopt;
-  const auto chosen = host_.dialogs->askSaveFileName(title.isEmpty() ? QStringLiteral("Сохранение") : title,
-                                                     initialPath());
+  const auto chosen =
+      save ? host_.dialogs->askSaveFileName(title.isEmpty() ? QStringLiteral("Сохранение") : title, initialPath())
+           : host_.dialogs->askOpenFileName(title.isEmpty() ? QStringLiteral("Открыть файл") : title, initialPath());
   if (!chosen || chosen->isEmpty() || chosen->size() >= size) return std::nullopt;
   return chosen;
 }
 
+std::optional<QString> Transfer::AskSaveFileName(const QString& title, qsizetype size) {
+  return askFileName(true, title, size);
+}
+
 std::optional<QString> Transfer::AskOpenFileName(const QString& title, qsizetype size) {
-  if (size == 0) return std::nullopt;
-  const auto chosen = host_.dialogs->askOpenFileName(title.isEmpty() ? QStringLiteral("Открыть файл") : title,
-                                                     initialPath());
-  if (!chosen || chosen->isEmpty() || chosen->size() >= size) return std::nullopt;
-  return chosen;
+  return askFileName(false, title, size);
 }
 
 bool Transfer::CopyOrMoveFile(int mode, const QString& source, const QString& target) {

@@ -87,6 +87,7 @@ class Transfer {
 
  private:
   QString initialPath() const;
+  std::optional<QString> askFileName(bool save, const QString& title, qsizetype size);
 
   TransferHost host_;
 };
