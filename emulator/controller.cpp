@@ -19,7 +19,9 @@ constexpr std::size_t kMaxObjectData = wire::kMaxPayload - wire::kObjectDataOffs
 constexpr std::size_t kMaxPortionData = wire::kMaxPayload - wire::kPortionDataOffset;
 
 // The request's first bytes, which every normal answer echoes.
-Bytes head(std::span<const std::uint8_t> request, std::size_t size) { return Bytes(request.begin(), request.begin() + static_cast<std::ptrdiff_t>(size)); }
+Bytes head(std::span<const std::uint8_t> request, std::size_t size) {
+  return Bytes(request.begin(), request.begin() + static_cast<std::ptrdiff_t>(size));
+}
 
 void putFloat(Bytes& bytes, float value) { put32(bytes, std::bit_cast<std::uint32_t>(value)); }
 
@@ -75,7 +77,8 @@ Bytes Controller::objectRead(std::span<const std::uint8_t> request, std::chrono:
   if (request.size() < kObjectHead) return error(request, ErrorCode::BadLength);
   const std::uint16_t number = get16(request, wire::kNumberOffset);
   const std::uint16_t length = get16(request, wire::kCountOffset);
-  if (request.size() != kObjectHead && request.size() != kObjectHead + length) return error(request, ErrorCode::BadLength);
+  if (request.size() != kObjectHead && request.size() != kObjectHead + length)
+    return error(request, ErrorCode::BadLength);
   if (!knowsObject(number)) return error(request, ErrorCode::UnknownAreaOrObject);
   if (number == kObjRecordSearch) return recordSearch(request);
 
@@ -100,8 +103,7 @@ Bytes Controller::objectRead(std::span<const std::uint8_t> request, std::chrono:
       putFloat(answer, power.temperature);
       return answer;
     }
-    default:
-      break;
+    default: break;
   }
   // A run of variables from the object number on, four bytes each.
   if (withParameters || length > kMaxObjectData) return error(request, ErrorCode::BadLength);
@@ -141,7 +143,8 @@ Bytes Controller::objectWrite(std::span<const std::uint8_t> request, std::chrono
   if (!knowsObject(number)) return error(request, ErrorCode::UnknownAreaOrObject);
   if (number != kObjDateTime) return error(request, ErrorCode::WriteRefused);
   if (request.size() != kObjectHead + kDateTimeSize) return error(request, ErrorCode::BadLength);
-  if (!clock_.set(request.subspan(kObjectHead).first<kDateTimeSize>(), now)) return error(request, ErrorCode::WriteRefused);
+  if (!clock_.set(request.subspan(kObjectHead).first<kDateTimeSize>(), now))
+    return error(request, ErrorCode::WriteRefused);
   return head(request, kObjectHead);
 }
 

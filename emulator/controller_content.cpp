@@ -108,8 +108,8 @@ zarven::Journal generatedJournal(std::uint32_t records, std::uint16_t recordSize
 
 ControllerContent loadContent(const Options& options) {
   ControllerContent content;
-  content.flash =
-      options.flashFile.empty() ? generatedFlash(options.flashSize, options.seed) : readFile(options.flashFile, "FLASH file");
+  content.flash = options.flashFile.empty() ? generatedFlash(options.flashSize, options.seed)
+                                            : readFile(options.flashFile, "FLASH file");
   if (options.journal.file.empty()) {
     try {
       content.journal = generatedJournal(options.journal.records, options.journal.recordSize);

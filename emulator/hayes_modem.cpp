@@ -57,9 +57,7 @@ Bytes HayesModem::fromLine(std::span<const std::uint8_t> bytes, TimePoint now) {
         report(Result::NoCarrier);
         break;
       case State::Command:
-      case State::OnlineCommand:
-        commandByte(byte, now);
-        break;
+      case State::OnlineCommand: commandByte(byte, now); break;
     }
   }
   return passed;
@@ -142,10 +140,8 @@ std::optional<HayesModem::Result> HayesModem::runCommands(std::string_view comma
   while (at < commands.size()) {
     const char command = static_cast<char>(std::toupper(static_cast<unsigned char>(commands[at++])));
     switch (command) {
-      case ' ':
-        break;
-      case 'D':
-        return dial(commands.substr(at), now);
+      case ' ': break;
+      case 'D': return dial(commands.substr(at), now);
       case 'Z':
         readNumber(commands, at);
         resetSettings();
@@ -200,13 +196,11 @@ std::optional<HayesModem::Result> HayesModem::runCommands(std::string_view comma
         at = commands.find(';', at);
         at = at == std::string_view::npos ? commands.size() : at + 1;
         break;
-      case 'B': case 'C': case 'F': case 'K': case 'L': case 'M': case 'N': case 'P': case 'R': case 'T':
-      case 'W': case 'X': case 'Y':
+      default:
         // Speaker, dial mode, result set, protocol choices: nothing to emulate.
+        if (std::string_view("BCFKLMNPRTWXY").find(command) == std::string_view::npos) return Result::Error;
         readNumber(commands, at);
         break;
-      default:
-        return Result::Error;
     }
   }
   return Result::Ok;
@@ -221,7 +215,7 @@ std::optional<HayesModem::Result> HayesModem::dial(std::string_view dialString, 
   }
   const std::string digits = dialDigits(dialString);
   if (digits.empty()) return Result::Error;
-  dialResult_ = options_.noDialtone                          ? Result::NoDialtone
+  dialResult_ = options_.noDialtone                         ? Result::NoDialtone
                 : listed(options_.busyNumbers, digits)      ? Result::Busy
                 : listed(options_.noCarrierNumbers, digits) ? Result::NoCarrier
                 : listed(options_.noAnswerNumbers, digits)  ? Result::NoAnswer

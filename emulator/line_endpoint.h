@@ -26,7 +26,7 @@ class UniqueFd {
 };
 
 struct Pty {
-  UniqueFd master;  // ctlemu's side, non-blocking, raw
+  UniqueFd master;     // ctlemu's side, non-blocking, raw
   std::string device;  // the side programs open
 };
 

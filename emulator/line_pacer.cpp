@@ -13,8 +13,9 @@ constexpr std::chrono::milliseconds kIdleTime{10};
 }  // namespace
 
 LinePacer::LinePacer(std::uint32_t baud)
-    : characterTime_(baud == 0 ? Clock::duration::zero()
-                               : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(10.0 / baud))) {}
+    : characterTime_(baud == 0
+                         ? Clock::duration::zero()
+                         : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(10.0 / baud))) {}
 
 bool LinePacer::pausedAt(Clock::time_point now) const {
   return now - nextSlot_ > std::max<Clock::duration>(kIdleCharacters * characterTime_, kIdleTime);

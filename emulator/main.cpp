@@ -54,7 +54,8 @@ class SignalWatch {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
-    if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) throw std::system_error(errno, std::generic_category(), "sigprocmask");
+    if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0)
+      throw std::system_error(errno, std::generic_category(), "sigprocmask");
     fd_ = UniqueFd(signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
     if (fd_.get() < 0) throw std::system_error(errno, std::generic_category(), "signalfd");
     // A TCP peer that has gone must not end the program through a write.
@@ -66,7 +67,8 @@ class SignalWatch {
   UniqueFd fd_;
 };
 
-int timeoutMs(std::optional<Clock::time_point> deadline, Clock::time_point now, std::optional<std::chrono::milliseconds> cap) {
+int timeoutMs(std::optional<Clock::time_point> deadline, Clock::time_point now,
+              std::optional<std::chrono::milliseconds> cap) {
   std::optional<Clock::duration> wait;
   if (deadline) wait = std::max(Clock::duration::zero(), *deadline - now);
   if (cap) wait = wait ? std::min<Clock::duration>(*wait, *cap) : *cap;
@@ -133,7 +135,8 @@ int serve(const Options& options, Line& line, LineSession& session, const Signal
     const short revents = fds.back().revents;
     if (revents & POLLIN) {
       std::size_t wanted = session.receiveAllowance(now, buffer.size());
-      if (options.faults.cutAfterBytes) wanted = std::min<std::uint64_t>(wanted, *options.faults.cutAfterBytes - received);
+      if (options.faults.cutAfterBytes)
+        wanted = std::min<std::uint64_t>(wanted, *options.faults.cutAfterBytes - received);
       const ssize_t count = read(line.bytes.get(), buffer.data(), wanted);
       if (count > 0) {
         received += static_cast<std::uint64_t>(count);

@@ -100,7 +100,8 @@ const std::map<std::string_view, ValueHandler>& valueOptions() {
       {"--record-size",
        number<uint16_t>("--record-size", 0, 65535, [](Options& o, uint16_t v) { o.journal.recordSize = v; })},
       {"--journal-file", text("--journal-file", [](Options& o, std::string f) { o.journal.file = std::move(f); })},
-      {"--flash-size", number<uint32_t>("--flash-size", 0, kMaxFlashSize, [](Options& o, uint32_t v) { o.flashSize = v; })},
+      {"--flash-size",
+       number<uint32_t>("--flash-size", 0, kMaxFlashSize, [](Options& o, uint32_t v) { o.flashSize = v; })},
       {"--flash-file", text("--flash-file", [](Options& o, std::string f) { o.flashFile = std::move(f); })},
       {"--baud", number<uint32_t>("--baud", 0, kMaxBaud, [](Options& o, uint32_t v) { o.baud = v; })},
       {"--turnaround-ms", millisecondsOption("--turnaround-ms", &Options::turnaround)},
@@ -112,8 +113,8 @@ const std::map<std::string_view, ValueHandler>& valueOptions() {
       {"--drop-rate", rate("--drop-rate", &FaultOptions::dropRate)},
       {"--corrupt-rate", rate("--corrupt-rate", &FaultOptions::corruptRate)},
       {"--wrong-address-rate", rate("--wrong-address-rate", &FaultOptions::wrongAddressRate)},
-      {"--seed", number<uint64_t>("--seed", 0, std::numeric_limits<uint64_t>::max(),
-                                  [](Options& o, uint64_t v) { o.seed = v; })},
+      {"--seed",
+       number<uint64_t>("--seed", 0, std::numeric_limits<uint64_t>::max(), [](Options& o, uint64_t v) { o.seed = v; })},
       {"--silent-object",
        number<uint16_t>("--silent-object", 0, 65535, [](Options& o, uint16_t v) { o.faults.silentObject = v; })},
       {"--short-answer-area",
@@ -147,7 +148,8 @@ std::string crossCheck(const Options& options, const std::map<std::string_view, 
   if (!options.journal.file.empty() && (given("--journal-records") || given("--record-size"))) {
     return "--journal-file serves a journal as it is; it takes no --journal-records or --record-size";
   }
-  if (!options.flashFile.empty() && given("--flash-size")) return "--flash-file takes its size from the file; drop --flash-size";
+  if (!options.flashFile.empty() && given("--flash-size"))
+    return "--flash-file takes its size from the file; drop --flash-size";
   for (std::string_view name : {"--modem-busy", "--modem-no-carrier", "--modem-no-answer", "--modem-no-dialtone",
                                 "--modem-connect-ms", "--modem-guard-ms"}) {
     if (given(name) && !options.modem.enabled) return std::string(name) + " needs --modem";

@@ -5,9 +5,7 @@
 namespace wire {
 namespace {
 
-std::uint16_t lengthOf(std::uint8_t low, std::uint8_t high) {
-  return static_cast<std::uint16_t>(low | (high << 8));
-}
+std::uint16_t lengthOf(std::uint8_t low, std::uint8_t high) { return static_cast<std::uint16_t>(low | (high << 8)); }
 
 }  // namespace
 
@@ -21,9 +19,7 @@ std::uint16_t crc16(std::span<const std::uint8_t> bytes, std::uint16_t crc) {
   return crc;
 }
 
-std::uint8_t headerCheck(std::uint16_t length) {
-  return static_cast<std::uint8_t>(~((length & 0xFF) ^ (length >> 8)));
-}
+std::uint8_t headerCheck(std::uint16_t length) { return static_cast<std::uint8_t>(~((length & 0xFF) ^ (length >> 8))); }
 
 std::vector<std::uint8_t> encodeFrame(std::span<const std::uint8_t> payload) {
   if (payload.size() < kMinPayload || payload.size() > kMaxPayload) return {};
@@ -74,9 +70,7 @@ void FrameDecoder::drain() {
   }
 }
 
-std::size_t FrameDecoder::expectedFrameSize() const {
-  return lengthOf(frame_[1], frame_[2]) + kFrameOverhead;
-}
+std::size_t FrameDecoder::expectedFrameSize() const { return lengthOf(frame_[1], frame_[2]) + kFrameOverhead; }
 
 void FrameDecoder::step(std::uint8_t byte) {
   if (frame_.empty()) {

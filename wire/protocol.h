@@ -30,11 +30,11 @@ enum class ErrorCode : std::uint8_t {
 // Offsets within payloads.
 inline constexpr std::size_t kNetworkOffset = 0;
 inline constexpr std::size_t kFunctionOffset = 1;
-inline constexpr std::size_t kNumberOffset = 2;        // area or object number, all codes
-inline constexpr std::size_t kCountOffset = 4;         // length/count of codes 2, 3, 4; size of code 1
-inline constexpr std::size_t kPortionOffsetOffset = 6; // code 3: offset within the area
-inline constexpr std::size_t kObjectDataOffset = 6;    // codes 2 and 4: data
-inline constexpr std::size_t kPortionDataOffset = 10;  // code 3: data
+inline constexpr std::size_t kNumberOffset = 2;         // area or object number, all codes
+inline constexpr std::size_t kCountOffset = 4;          // length/count of codes 2, 3, 4; size of code 1
+inline constexpr std::size_t kPortionOffsetOffset = 6;  // code 3: offset within the area
+inline constexpr std::size_t kObjectDataOffset = 6;     // codes 2 and 4: data
+inline constexpr std::size_t kPortionDataOffset = 10;   // code 3: data
 
 // The error code of an error answer, or nothing when the payload is not one.
 inline std::optional<ErrorCode> errorOf(std::span<const std::uint8_t> answer) {

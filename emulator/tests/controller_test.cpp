@@ -108,9 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"handler version with a wrong length", "21 02 03 0B 09 00", ErrorCode::BadLength},
         ErrorCase{"power with a wrong length", "21 02 04 0C 0B 00", ErrorCode::BadLength},
         ErrorCase{"search without its key", "21 02 FF 0A 0B 00", ErrorCode::BadLength},
-        ErrorCase{"search with a key one byte short", "21 02 FF 0A 0B 00 00 00 D1 07 0C 13 0A 00 00 00", ErrorCode::BadLength},
+        ErrorCase{"search with a key one byte short", "21 02 FF 0A 0B 00 00 00 D1 07 0C 13 0A 00 00 00",
+                  ErrorCode::BadLength},
         ErrorCase{"variables past the answer's room", "21 02 00 01 2A 04", ErrorCode::BadLength},
-        ErrorCase{"write with fewer bytes than counted", "21 04 02 0C 08 00 07 05 09 13 0C D1 07", ErrorCode::BadLength},
+        ErrorCase{"write with fewer bytes than counted", "21 04 02 0C 08 00 07 05 09 13 0C D1 07",
+                  ErrorCode::BadLength},
         ErrorCase{"clock written with 7 bytes", "21 04 02 0C 07 00 07 05 09 13 0C D1 07", ErrorCode::BadLength},
         ErrorCase{"clock set to 31 February", "21 04 02 0C 08 00 00 00 0C 1F 02 E8 07 00", ErrorCode::WriteRefused},
         ErrorCase{"clock set to hour 24", "21 04 02 0C 08 00 00 00 18 01 01 E8 07 00", ErrorCode::WriteRefused},
@@ -168,10 +170,10 @@ ctlemu::DateTimeBytes localFields(system_clock::time_point moment) {
   std::tm local{};
   localtime_r(&t, &local);
   const auto year = static_cast<std::uint16_t>(local.tm_year + 1900);
-  return {static_cast<std::uint8_t>(local.tm_sec), static_cast<std::uint8_t>(local.tm_min),
-          static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_mday),
+  return {static_cast<std::uint8_t>(local.tm_sec),     static_cast<std::uint8_t>(local.tm_min),
+          static_cast<std::uint8_t>(local.tm_hour),    static_cast<std::uint8_t>(local.tm_mday),
           static_cast<std::uint8_t>(local.tm_mon + 1), static_cast<std::uint8_t>(year & 0xFF),
-          static_cast<std::uint8_t>(year >> 8), static_cast<std::uint8_t>(local.tm_wday)};
+          static_cast<std::uint8_t>(year >> 8),        static_cast<std::uint8_t>(local.tm_wday)};
 }
 
 TEST(ControllerClock, RunsFromThePcsLocalTime) {
@@ -224,7 +226,8 @@ TEST_F(RecordSearch, FindsTheLastRecordWithTheLargestYear) {
 TEST(RecordSearchWithoutJournal, FindsNothing) {
   const ControllerContent empty = withJournal(ctlemu::generatedJournal(0, 0));
   Controller controller(kNet, empty);
-  const Bytes answer = controller.answer(bytes("21 02 FF 0A 0B 00 00 00 FF FF 0C 1F 17 3B 3B E7 03"), system_clock::now());
+  const Bytes answer =
+      controller.answer(bytes("21 02 FF 0A 0B 00 00 00 FF FF 0C 1F 17 3B 3B E7 03"), system_clock::now());
   EXPECT_EQ(ctlemu::get16(answer, 6), 0);
 }
 
@@ -235,7 +238,8 @@ TEST(PowerReadings, StayNearTheirNominalValues) {
     EXPECT_NEAR(power.frequency, 50.0, 0.04 + 1e-4);
     EXPECT_NEAR(power.temperature, 36.5, 0.8 + 1e-3);
   }
-  EXPECT_NE(ctlemu::powerReadings(std::chrono::seconds(0)).voltage, ctlemu::powerReadings(std::chrono::seconds(9)).voltage);
+  EXPECT_NE(ctlemu::powerReadings(std::chrono::seconds(0)).voltage,
+            ctlemu::powerReadings(std::chrono::seconds(9)).voltage);
 }
 
 }  // namespace

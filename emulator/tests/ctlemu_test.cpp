@@ -1,10 +1,9 @@
 // ctlemu as the programs meet it: a real process on a real pseudo-terminal (or
 // TCP socket), frames through the codec.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -97,8 +96,8 @@ Bytes concat(Bytes a, const Bytes& b) {
 }
 
 // The 11-byte key of a record search, record number first.
-Bytes searchKey(std::uint16_t number, std::uint16_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute,
-                std::uint8_t second, std::uint16_t millisecond) {
+Bytes searchKey(std::uint16_t number, std::uint16_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour,
+                std::uint8_t minute, std::uint8_t second, std::uint16_t millisecond) {
   Bytes key;
   ctlemu::put16(key, number);
   ctlemu::put16(key, year);
@@ -132,7 +131,8 @@ TEST_F(Ctlemu, ServesTheGeneratedJournalAndSearchesIt) {
 
   // Records are a minute apart from 01.01.2024 00:00:00.000.
   const Bytes head = objectReadRequest(kNet, ctlemu::kObjRecordSearch, 11);
-  EXPECT_EQ(ask(concat(head, searchKey(0, 2024, 1, 1, 0, 5, 30, 0))), concat(head, searchKey(6, 2024, 1, 1, 0, 5, 0, 0)));
+  EXPECT_EQ(ask(concat(head, searchKey(0, 2024, 1, 1, 0, 5, 30, 0))),
+            concat(head, searchKey(6, 2024, 1, 1, 0, 5, 0, 0)));
   EXPECT_EQ(ask(concat(head, searchKey(0, 65535, 12, 31, 23, 59, 59, 999))),
             concat(head, searchKey(25, 2024, 1, 1, 0, 24, 0, 0)));
   EXPECT_EQ(ask(concat(head, searchKey(0, 2023, 12, 31, 23, 59, 59, 999))),
@@ -169,8 +169,8 @@ sys_seconds localCivilNow() {
   const std::time_t t = std::time(nullptr);
   std::tm local{};
   localtime_r(&t, &local);
-  return sys_days{std::chrono::year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday} +
-         hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
+  return sys_days{std::chrono::year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday} + hours{local.tm_hour} +
+         minutes{local.tm_min} + seconds{local.tm_sec};
 }
 
 TEST_F(Ctlemu, KeepsAClockPerControllerOnTheLine) {
@@ -291,7 +291,8 @@ class CtlemuFaults : public Ctlemu {
  protected:
   // Sends 16 portion requests at once and collects the answers.
   std::vector<Bytes> askSixteen() {
-    for (std::uint32_t i = 0; i < 16; ++i) line_->sendFrame(areaPortionRequest(kNet, ctlemu::kAreaFlashSystem, 16, 16 * i));
+    for (std::uint32_t i = 0; i < 16; ++i)
+      line_->sendFrame(areaPortionRequest(kNet, ctlemu::kAreaFlashSystem, 16, 16 * i));
     return answersUntilSilence();
   }
 };
@@ -378,7 +379,8 @@ TEST_F(Ctlemu, ServesAnExistingDevice) {
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   line_.emplace(LineClient::adopt(master));
-  ASSERT_TRUE(emulator_.start({"--device", QString::fromLocal8Bit(ptsname(master))})) << emulator_.errorText().toStdString();
+  ASSERT_TRUE(emulator_.start({"--device", QString::fromLocal8Bit(ptsname(master))}))
+      << emulator_.errorText().toStdString();
   EXPECT_EQ(ask(areaSizeRequest(kNet, ctlemu::kAreaFlashSystem)).size(), 8u);
 }
 
@@ -415,7 +417,8 @@ TEST_F(Ctlemu, RefusesToReplaceAFile) {
 TEST_F(Ctlemu, EndsWithCode2OnABadValue) {
   EXPECT_FALSE(emulator_.start({"--net", "300"}));
   EXPECT_EQ(emulator_.waitForExit(kAnswerDeadline), 2);
-  EXPECT_TRUE(emulator_.errorLog().contains("--net needs a number from 1 to 255")) << emulator_.errorLog().toStdString();
+  EXPECT_TRUE(emulator_.errorLog().contains("--net needs a number from 1 to 255"))
+      << emulator_.errorLog().toStdString();
 }
 
 }  // namespace

@@ -95,10 +95,8 @@ TEST_P(ModemDial, GivesTheResultOfTheNumber) {
 INSTANTIATE_TEST_SUITE_P(Numbers, ModemDial,
                          ::testing::Values(DialCase{"ATDT84951234567", "CONNECT 9600"},
                                            DialCase{"ATDP 8 (495) 123-45-67", "CONNECT 9600"},
-                                           DialCase{"ATD5551234", "BUSY"},
-                                           DialCase{"ATDT 555-1234", "BUSY"},
-                                           DialCase{"ATDT666", "NO CARRIER"},
-                                           DialCase{"ATDT777", "NO ANSWER"}));
+                                           DialCase{"ATD5551234", "BUSY"}, DialCase{"ATDT 555-1234", "BUSY"},
+                                           DialCase{"ATDT666", "NO CARRIER"}, DialCase{"ATDT777", "NO ANSWER"}));
 
 TEST_F(Modem, RefusesADialWithoutDigitsOrWithStrangeCharacters) {
   type("ATE0\r");

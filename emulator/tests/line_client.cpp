@@ -136,7 +136,8 @@ Bytes areaSizeRequest(std::uint8_t net, std::uint16_t area) {
   return request;
 }
 
-Bytes objectReadRequest(std::uint8_t net, std::uint16_t object, std::uint16_t length, std::span<const std::uint8_t> parameters) {
+Bytes objectReadRequest(std::uint8_t net, std::uint16_t object, std::uint16_t length,
+                        std::span<const std::uint8_t> parameters) {
   Bytes request{net, 2};
   ctlemu::put16(request, object);
   ctlemu::put16(request, length);

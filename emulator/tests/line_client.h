@@ -63,7 +63,8 @@ class LineClient {
 
 // A request payload from its fields, little-endian as on the wire.
 Bytes areaSizeRequest(std::uint8_t net, std::uint16_t area);
-Bytes objectReadRequest(std::uint8_t net, std::uint16_t object, std::uint16_t length, std::span<const std::uint8_t> parameters = {});
+Bytes objectReadRequest(std::uint8_t net, std::uint16_t object, std::uint16_t length,
+                        std::span<const std::uint8_t> parameters = {});
 Bytes areaPortionRequest(std::uint8_t net, std::uint16_t area, std::uint16_t count, std::uint32_t offset);
 Bytes objectWriteRequest(std::uint8_t net, std::uint16_t object, std::span<const std::uint8_t> data);
 

@@ -10,9 +10,9 @@ namespace {
 ctlemu::CommandLine parse(std::vector<std::string_view> arguments) { return ctlemu::parseCommandLine(arguments); }
 
 TEST(CommandLine, ReadsAFullLine) {
-  const auto line = parse({"--pty-link", "/tmp/l", "--net", "33", "--net=0x22", "--baud", "9600", "--modem",
-                           "--modem-busy", "555", "--drop-rate", "0.25", "--silent-object", "0x0C02", "--seed", "42",
-                           "--cut-after-bytes", "100", "--log"});
+  const auto line =
+      parse({"--pty-link", "/tmp/l", "--net", "33", "--net=0x22", "--baud", "9600", "--modem", "--modem-busy", "555",
+             "--drop-rate", "0.25", "--silent-object", "0x0C02", "--seed", "42", "--cut-after-bytes", "100", "--log"});
   ASSERT_TRUE(line.options) << line.error;
   const ctlemu::Options& o = *line.options;
   EXPECT_EQ(o.line, ctlemu::LineKind::Pty);
@@ -54,27 +54,26 @@ TEST_P(BadCommandLine, IsRefusedWithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadCommandLine,
-    ::testing::Values(BadLine{{}, "exactly one line"},
-                      BadLine{{"--pty-link", "a", "--device", "b"}, "exactly one line"},
-                      BadLine{{"--pty-link", "a", "--pty-link", "b"}, "only once"},
-                      BadLine{{"--pty-link"}, "--pty-link needs a value"},
-                      BadLine{{"--pty-link", ""}, "--pty-link needs a value"},
-                      BadLine{{"--pty-link", "a", "--frobnicate"}, "unknown option --frobnicate"},
-                      BadLine{{"--pty-link", "a", "--net", "0"}, "--net needs a number from 1 to 255"},
-                      BadLine{{"--pty-link", "a", "--net", "256"}, "--net needs a number from 1 to 255"},
-                      BadLine{{"--pty-link", "a", "--net", "33", "--net", "33"}, "--net 33 is given twice"},
-                      BadLine{{"--pty-link", "a", "--net", "3x"}, "--net needs a number"},
-                      BadLine{{"--pty-link", "a", "--baud", "-9600"}, "--baud needs a number"},
-                      BadLine{{"--pty-link", "a", "--baud", "10"}, "--baud needs a number from 50"},
-                      BadLine{{"--pty-link", "a", "--drop-rate", "1.5"}, "--drop-rate needs a probability"},
-                      BadLine{{"--pty-link", "a", "--corrupt-rate", "nan"}, "--corrupt-rate needs a probability"},
-                      BadLine{{"--pty-link", "a", "--journal-records", "70000"}, "--journal-records needs a number"},
-                      BadLine{{"--pty-link", "a", "--flash-size", "0x10000000"}, "--flash-size needs a number"},
-                      BadLine{{"--pty-link", "a", "--silent-object", "0x10000"}, "--silent-object needs a number"},
-                      BadLine{{"--pty-link", "a", "--cut-after-bytes", "0"}, "--cut-after-bytes needs a number"},
-                      BadLine{{"--pty-link", "a", "--log=yes"}, "--log takes no value"},
-                      BadLine{{"--pty-link", "a", "--modem-busy", "555"}, "--modem-busy needs --modem"},
-                      BadLine{{"--pty-link", "a", "--journal-file", "j", "--journal-records", "5"}, "takes no --journal-records"},
-                      BadLine{{"--pty-link", "a", "--flash-file", "f", "--flash-size", "5"}, "drop --flash-size"}));
+    ::testing::Values(
+        BadLine{{}, "exactly one line"}, BadLine{{"--pty-link", "a", "--device", "b"}, "exactly one line"},
+        BadLine{{"--pty-link", "a", "--pty-link", "b"}, "only once"},
+        BadLine{{"--pty-link"}, "--pty-link needs a value"}, BadLine{{"--pty-link", ""}, "--pty-link needs a value"},
+        BadLine{{"--pty-link", "a", "--frobnicate"}, "unknown option --frobnicate"},
+        BadLine{{"--pty-link", "a", "--net", "0"}, "--net needs a number from 1 to 255"},
+        BadLine{{"--pty-link", "a", "--net", "256"}, "--net needs a number from 1 to 255"},
+        BadLine{{"--pty-link", "a", "--net", "33", "--net", "33"}, "--net 33 is given twice"},
+        BadLine{{"--pty-link", "a", "--net", "3x"}, "--net needs a number"},
+        BadLine{{"--pty-link", "a", "--baud", "-9600"}, "--baud needs a number"},
+        BadLine{{"--pty-link", "a", "--baud", "10"}, "--baud needs a number from 50"},
+        BadLine{{"--pty-link", "a", "--drop-rate", "1.5"}, "--drop-rate needs a probability"},
+        BadLine{{"--pty-link", "a", "--corrupt-rate", "nan"}, "--corrupt-rate needs a probability"},
+        BadLine{{"--pty-link", "a", "--journal-records", "70000"}, "--journal-records needs a number"},
+        BadLine{{"--pty-link", "a", "--flash-size", "0x10000000"}, "--flash-size needs a number"},
+        BadLine{{"--pty-link", "a", "--silent-object", "0x10000"}, "--silent-object needs a number"},
+        BadLine{{"--pty-link", "a", "--cut-after-bytes", "0"}, "--cut-after-bytes needs a number"},
+        BadLine{{"--pty-link", "a", "--log=yes"}, "--log takes no value"},
+        BadLine{{"--pty-link", "a", "--modem-busy", "555"}, "--modem-busy needs --modem"},
+        BadLine{{"--pty-link", "a", "--journal-file", "j", "--journal-records", "5"}, "takes no --journal-records"},
+        BadLine{{"--pty-link", "a", "--flash-file", "f", "--flash-size", "5"}, "drop --flash-size"}));
 
 }  // namespace

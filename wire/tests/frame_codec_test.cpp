@@ -1,3 +1,5 @@
+#include "wire/frame_codec.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "wire/frame_codec.h"
 #include "wire/tests/golden_test_support.h"
 
 namespace {
@@ -71,8 +72,8 @@ TEST(FrameDecoder, DecodesBackToBackFramesInAnyChunking) {
 TEST(FrameDecoder, RefusesHeadersWithALengthOutOfRange) {
   for (std::uint16_t length : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{wire::kMaxPayload + 1}}) {
     Collector c;
-    c.decoder.feed(Bytes{wire::kStartByte, static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8),
-                         wire::headerCheck(length)});
+    c.decoder.feed(Bytes{wire::kStartByte, static_cast<std::uint8_t>(length & 0xFF),
+                         static_cast<std::uint8_t>(length >> 8), wire::headerCheck(length)});
     EXPECT_EQ(c.decoder.drops().badHeaders, 1u) << length;
     EXPECT_FALSE(c.decoder.inFrame());
   }

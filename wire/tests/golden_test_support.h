@@ -1,12 +1,12 @@
 #pragma once
 // What the wire tests share for reading the golden frames.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "wire/golden_frames.h"
 #include "wire/hex.h"
