@@ -1,0 +1,130 @@
+#pragma once
+// The journal download of ctlaccess as its window runs it, without the window:
+// SBtnJurLinkClick on a Transfer, the real RequestTransport letting the Qt
+// event loop run, a real StagingFile, and zrvCLNK.so bound from the program's
+// folder the way the programs bind it. The user answers Yes and names a file.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "ctlaccess/journal/journal_download.h"
+#include "link/binding.h"
+
+namespace bench {
+
+// A generated journal: --journal-records and --record-size of ctlemu.
+struct JournalShape {
+  uint32_t records = 0;
+  uint16_t recordSize = 0;
+
+  uint64_t dataBytes() const { return uint64_t{records} * recordSize; }
+  QStringList emulatorArguments() const;
+};
+
+// "RECORDSxSIZE", as 65535x4096; nothing when it does not parse or ctlemu
+// would refuse it.
+std::optional<JournalShape> parseJournalShape(const char* text);
+
+// ctlemu on a pseudo-terminal of its own, stopped with SIGTERM when the object
+// goes. Its messages go to our standard error.
+class EmulatorLine {
+ public:
+  EmulatorLine() = default;
+  EmulatorLine(const EmulatorLine&) = delete;
+  EmulatorLine& operator=(const EmulatorLine&) = delete;
+  ~EmulatorLine();
+
+  // Starts ctlemu with `arguments` and waits for its ready line (a generated
+  // journal of 256 MiB takes a while); false, with errorText(), otherwise.
+  bool start(const QStringList& arguments);
+  QString linkPath() const { return folder_.filePath(QStringLiteral("line")); }
+  QString errorText() const { return errorText_; }
+
+ private:
+  QTemporaryDir folder_;
+  QProcess process_;
+  QString errorText_;
+};
+
+struct DownloadOutcome {
+  bool saved = false;  // the journal reached the chosen file, with no failure shown
+  uint32_t headerSize = 0;
+  uint32_t dataSize = 0;
+  qint64 fileSize = -1;  // size of the saved file, -1 when there is none
+};
+
+class JournalDownloadRig {
+ public:
+  JournalDownloadRig();
+
+  // Binds the link library; false, with a message on standard error, when it
+  // cannot be bound.
+  bool bind();
+  // Opens COM2 on `line` (a device path, optionally ",BAUD", as ZRVCLNK_COM2
+  // takes it), closing what was open before; false after a message.
+  bool connect(const QString& line);
+  // One click on the journal button. The saved file is removed afterwards.
+  DownloadOutcome download();
+
+  std::function<void()> onPortion;       // after each portion, as the progress bar steps
+  std::function<void()> onSaveQuestion;  // when the transfer asks whether to save
+
+ private:
+  // The user: Yes to the save question and a file name; any other box is a
+  // failure, shown on standard error and answered No.
+  class User final : public platform::MessageBoxes, public ctlaccess::FileDialogs {
+   public:
+    explicit User(JournalDownloadRig& rig) : rig_(rig) {}
+    platform::BoxAnswer show(const QString& text, const QString& caption, platform::BoxType type) override;
+    std::optional<QString> askSaveFileName(const QString& title, const QString& initialPath) override;
+    std::optional<QString> askOpenFileName(const QString& title, const QString& initialPath) override;
+    bool sawFailure = false;
+
+   private:
+    JournalDownloadRig& rig_;
+  };
+  // The progress panel: only its steps are passed on.
+  class Panel final : public ctlaccess::TransferView {
+   public:
+    explicit Panel(JournalDownloadRig& rig) : rig_(rig) {}
+    void setPanelVisible(bool) override {}
+    void setInfoText(const QString&) override {}
+    void setTimeText(const QString&) override {}
+    void setBarMaximum(int) override {}
+    void setBarPosition(int) override {}
+    void stepBar() override;
+
+   private:
+    JournalDownloadRig& rig_;
+  };
+
+  QString targetPath() const { return work_.filePath(QStringLiteral("journal.dat")); }
+
+  QTemporaryDir work_;  // the staging file, the saved journal, the link library's settings
+  platform::ProgramLocation program_ = platform::currentProgram();
+  linklib::BoundLinkLibrary library_;
+  User user_{*this};
+  Panel panel_{*this};
+  platform::QtPendingMessages pending_;
+  ctlaccess::LinkContext context_;
+  ctlaccess::LinkSettings settings_;  // portions of 1024 bytes
+  ctlaccess::RequestTransport transport_;
+  ctlaccess::StagingFile staging_;
+  QStringList historyEntries_;
+  ctlaccess::JournalHistory history_{historyEntries_, [] {}};
+  ctlaccess::Transfer transfer_;
+  ctlaccess::LastJournal last_;
+};
+
+// Memory of this process from /proc/self/status, in KiB.
+struct ProcessMemory {
+  uint64_t peakKiB = 0;     // VmHWM
+  uint64_t currentKiB = 0;  // VmRSS
+};
+ProcessMemory readProcessMemory();
+
+}  // namespace bench
