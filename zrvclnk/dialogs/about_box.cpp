@@ -14,6 +14,7 @@ std::int32_t showAbout(const QString& title, const QString& name, const QString&
   dialog.setObjectName(QStringLiteral("DlgAbout"));
   dialog.setWindowTitle(title);
   dialog.setAccessibleName(QStringLiteral("О программе"));
+  dialog.setMinimumWidth(340);
   auto* layout = new QVBoxLayout(&dialog);
   const auto addText = [layout](const char* objectName, const QString& text, const QString& description) {
     auto* label = named(new QLabel(text), objectName, description, description);

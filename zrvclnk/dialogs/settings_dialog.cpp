@@ -67,6 +67,7 @@ void SettingsDialog::build() {
   dialog_.setObjectName(QStringLiteral("DlgLinkSettings"));
   dialog_.setWindowTitle(QStringLiteral("Настройка связи %1").arg(portName(port_)));
   dialog_.setAccessibleName(dialog_.windowTitle());
+  dialog_.setMinimumWidth(460);
   auto* layout = new QVBoxLayout(&dialog_);
 
   auto* lineBox = named(new QGroupBox(QStringLiteral("Линия")), "GrBoxLine", QStringLiteral("Линия"),

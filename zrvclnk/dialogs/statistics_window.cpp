@@ -108,8 +108,9 @@ QWidget* makeWindow(int port) {
     const LinkPorts& ports = LinkPorts::instance();
     const QString address = ports.openAddress(port);
     const unsigned baud = ports.paramBaud(port);
-    link->setText(address.isEmpty() ? QStringLiteral("%1: закрыт").arg(portName(port))
-                                    : QStringLiteral("%1: открыт, %2").arg(portName(port), address));
+    link->setText(address.isEmpty()
+                      ? QStringLiteral("%1: закрыт, линия %2").arg(portName(port), effectiveSettings(port).linkAddress())
+                      : QStringLiteral("%1: открыт, %2").arg(portName(port), address));
     const LinkStatistics& statistics = ports.statistics(port);
     for (const auto& [label, row] : shown) label->setText(row.value(statistics, baud));
   };
