@@ -7,12 +7,25 @@
 
 namespace zrvclnk {
 
+// The longest the host's events wait while the library waits.
+inline constexpr Duration kPumpSlice{20};
+
 class EventPump {
  public:
   virtual ~EventPump() = default;
   // True when there are host events to let run; the waits are then cut into slices.
   virtual bool active() const = 0;
   virtual void pump() = 0;
+
+  // Pumps when a slice has passed since the last time.
+  void pumpIfDue(Clock::time_point now) {
+    if (now - lastPump_ < kPumpSlice) return;
+    lastPump_ = now;
+    pump();
+  }
+
+ private:
+  Clock::time_point lastPump_{};
 };
 
 // The Qt application's events, when there is an application and this is its thread.
@@ -27,9 +40,6 @@ class NoEventPump final : public EventPump {
   bool active() const override { return false; }
   void pump() override {}
 };
-
-// The longest the host's events wait while the library waits.
-inline constexpr Duration kPumpSlice{20};
 
 // Reads what arrives before the deadline, letting the host's events run
 // between slices of the wait. A count of 0 without an error: the deadline passed.

@@ -178,3 +178,40 @@ INSTANTIATE_TEST_SUITE_P(ErrorAnswers, ControllerRefusal,
                                            RefusalCase{0x7F, LinkError::RefusedOther}));
 
 }  // namespace
+
+namespace {
+
+class CountingPump final : public zrvclnk::EventPump {
+ public:
+  bool active() const override { return true; }
+  void pump() override { ++count; }
+  int count = 0;
+};
+
+TEST(RequestExchangePumping, TheHostsEventsRunWhileALongAnswerTrickles) {
+  FakeTime time;
+  ScriptedLine line{time};
+  zrvclnk::LineTiming timing;
+  timing.baud = 9600;
+  CountingPump pump;
+  zrvclnk::LinkStatistics statistics;
+  zrvclnk::TrafficLog traffic;
+  // A 1024-byte portion at 9600 baud: about a byte each millisecond for a second.
+  Bytes payload{0x21, 0x03, 0x01, 0x0B, 0x00, 0x04, 0, 0, 0, 0};
+  payload.resize(payload.size() + 1024, 0x5A);
+  const Bytes frame = wire::encodeFrame(payload);
+  std::vector<ScriptedLine::Arrival> arrivals;
+  for (std::size_t i = 0; i < frame.size(); ++i) arrivals.push_back({Duration(10 + i), Bytes{frame[i]}});
+  line.answerWith(std::move(arrivals));
+
+  std::array<std::uint8_t, 1071> response{};
+  std::uint16_t length = 0;
+  zrvclnk::ExchangeLink link{line, timing, pump, time, statistics, traffic};
+  const Bytes request{0x21, 0x03, 0x01, 0x0B, 0x00, 0x04, 0, 0, 0, 0};
+  ASSERT_EQ(zrvclnk::exchange(link, request, response, length), LinkError::None);
+  EXPECT_EQ(length, payload.size());
+  // At most a slice between two turns of the host's events.
+  EXPECT_GE(pump.count, static_cast<int>(frame.size() / zrvclnk::kPumpSlice.count()) - 1);
+}
+
+}  // namespace
