@@ -134,6 +134,18 @@ TEST_F(JournalEndToEnd, StopEndsTheTransferWithoutAFile) {
   EXPECT_TRUE(w.SBtnComStop->isHidden());
 }
 
+TEST_F(JournalEndToEnd, ClosingTheWindowStopsTheTransfer) {
+  serveJournal(400, {QStringLiteral("--baud"), QStringLiteral("9600")});
+  auto& w = openWindow();
+  dialogs_.name = target();
+  boxes_.setFallback(BoxAnswer::Yes);
+  w.show();
+  QTimer::singleShot(600, &w, [&] { w.close(); });
+  w.SBtnJurLink->click();
+  EXPECT_FALSE(w.isVisible());
+  expectNothingSaved(w);
+}
+
 TEST_F(JournalEndToEnd, ALineCutMidTransferEndsWithTheTransportsMessage) {
   // The emulator counts the bytes it receives: some 60 requests of 16 bytes
   // read this journal, so the cut falls in the middle of the transfer.
