@@ -117,7 +117,14 @@ TEST_F(JournalEndToEnd, AShortAnswerEndsTheTransferWithoutAFile) {
   expectNothingSaved(w);
 }
 
-TEST_F(JournalEndToEnd, StopEndsTheTransferWithoutAFile) {
+// Ways a user ends a running transfer: the Stop button, or closing the window.
+class JournalInterrupted : public JournalEndToEnd, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(ByStopOrClose, JournalInterrupted, ::testing::Values(true, false),
+                         [](const auto& testInfo) { return testInfo.param ? "Stop" : "CloseWindow"; });
+
+TEST_P(JournalInterrupted, EndsTheTransferWithoutAFile) {
+  const bool byStop = GetParam();
   serveJournal(400, {QStringLiteral("--baud"), QStringLiteral("9600")});
   auto& w = openWindow();
   dialogs_.name = target();
@@ -125,25 +132,18 @@ TEST_F(JournalEndToEnd, StopEndsTheTransferWithoutAFile) {
   bool stopShown = false;
   QTimer::singleShot(600, &w, [&] {
     stopShown = w.SBtnComStop->isVisible() && w.SBtnComStop->isEnabled();
-    w.SBtnComStop->click();
+    if (byStop) {
+      w.SBtnComStop->click();
+    } else {
+      w.close();
+    }
   });
   w.show();
   w.SBtnJurLink->click();
   EXPECT_TRUE(stopShown);
   expectNothingSaved(w);
   EXPECT_TRUE(w.SBtnComStop->isHidden());
-}
-
-TEST_F(JournalEndToEnd, ClosingTheWindowStopsTheTransfer) {
-  serveJournal(400, {QStringLiteral("--baud"), QStringLiteral("9600")});
-  auto& w = openWindow();
-  dialogs_.name = target();
-  boxes_.setFallback(BoxAnswer::Yes);
-  w.show();
-  QTimer::singleShot(600, &w, [&] { w.close(); });
-  w.SBtnJurLink->click();
-  EXPECT_FALSE(w.isVisible());
-  expectNothingSaved(w);
+  EXPECT_EQ(w.isVisible(), byStop);
 }
 
 TEST_F(JournalEndToEnd, ALineCutMidTransferEndsWithTheTransportsMessage) {
