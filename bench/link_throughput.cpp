@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "area size: %s\n", lib.err2str(result));
     return 1;
   }
-  const std::uint32_t areaSize = static_cast<std::uint32_t>(response[4] | response[5] << 8 | response[6] << 16 |
-                                                            static_cast<std::uint32_t>(response[7]) << 24);
+  const std::uint32_t areaSize = std::uint32_t{response[4]} | std::uint32_t{response[5]} << 8 |
+                                  std::uint32_t{response[6]} << 16 | std::uint32_t{response[7]} << 24;
 
   long exchanges = 0;
   long retries = 0;

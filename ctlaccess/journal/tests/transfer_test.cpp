@@ -42,7 +42,8 @@ struct FakeController {
       return {0, answer};
     }
     uint16_t count = static_cast<uint16_t>(frame[4] | (frame[5] << 8));
-    const uint32_t offset = frame[6] | (frame[7] << 8) | (frame[8] << 16) | (static_cast<uint32_t>(frame[9]) << 24);
+    const uint32_t offset = uint32_t{frame[6]} | uint32_t{frame[7]} << 8 | uint32_t{frame[8]} << 16 |
+                            uint32_t{frame[9]} << 24;
     if (shortAfterPortions >= 0 && portions++ >= shortAfterPortions) --count;
     answer.push_back(static_cast<uint8_t>(count));
     answer.push_back(static_cast<uint8_t>(count >> 8));
