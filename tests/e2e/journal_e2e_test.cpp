@@ -36,6 +36,16 @@ class JournalEndToEnd : public CtlaccessTest {
     EXPECT_TRUE(w.PnlLGetJur->isHidden());
   }
   QString target() const { return outputPath(QStringLiteral("журнал котельной.dat")); }
+  // Downloads and saves under `name`; gives the status line as the save question came up.
+  QString downloadSavingTo(ctlaccess::TFrmMain& w, const QString& name) {
+    dialogs_.name = name;
+    QString status;
+    boxes_.onShow = [&](const testsupport::ShownBox&) { status = w.StTLJurInfo->text(); };
+    boxes_.answer({BoxAnswer::Yes});
+    w.SBtnJurLink->click();
+    boxes_.onShow = nullptr;
+    return status;
+  }
 
   qsizetype headerSize_ = 0;
 };
@@ -43,11 +53,7 @@ class JournalEndToEnd : public CtlaccessTest {
 TEST_F(JournalEndToEnd, AFullDownloadIsTheControllersJournalByteForByteAndLoadsAgain) {
   const QByteArray journal = serveJournal(3000);
   auto& w = openWindow();
-  dialogs_.name = target();
-  QString statusAtQuestion;
-  boxes_.onShow = [&](const testsupport::ShownBox&) { statusAtQuestion = w.StTLJurInfo->text(); };
-  boxes_.answer({BoxAnswer::Yes});
-  w.SBtnJurLink->click();
+  const QString statusAtQuestion = downloadSavingTo(w, target());
 
   EXPECT_EQ(CtlaccessTest::readFile(target()), journal);
   const qsizetype dataSize = journal.size() - headerSize_;
@@ -70,9 +76,7 @@ TEST_F(JournalEndToEnd, HeaderOnlySavesTheHeaderAlone) {
   const QByteArray journal = serveJournal(200);
   auto& w = openWindow();
   w.ChcBoxJurHeadOnly->setChecked(true);
-  dialogs_.name = target();
-  boxes_.answer({BoxAnswer::Yes});
-  w.SBtnJurLink->click();
+  downloadSavingTo(w, target());
   EXPECT_EQ(CtlaccessTest::readFile(target()), journal.left(headerSize_));
   EXPECT_EQ(w.StTLJurISize->text(), QStringLiteral("Заголовок %1").arg(headerSize_));
 }
@@ -82,12 +86,7 @@ TEST_F(JournalEndToEnd, EmptyAreasSaveAnEmptyFile) {
   writeFile(served, QByteArray());
   startController({QStringLiteral("--journal-file"), served});
   auto& w = openWindow();
-  dialogs_.name = target();
-  QString statusAtQuestion;
-  boxes_.onShow = [&](const testsupport::ShownBox&) { statusAtQuestion = w.StTLJurInfo->text(); };
-  boxes_.answer({BoxAnswer::Yes});
-  w.SBtnJurLink->click();
-  EXPECT_EQ(statusAtQuestion, QStringLiteral("Заголовок 0, данные 0"));
+  EXPECT_EQ(downloadSavingTo(w, target()), QStringLiteral("Заголовок 0, данные 0"));
   ASSERT_TRUE(QFile::exists(target()));
   EXPECT_EQ(QFileInfo(target()).size(), 0);
   EXPECT_EQ(w.StTLJurISize->text(), QStringLiteral(" "));
@@ -100,9 +99,7 @@ TEST_F(JournalEndToEnd, PortionsOf16And1024GiveTheSameFile) {
   for (int item : {0, 7}) {
     w.CBoxSize->setCurrentIndex(item);
     const QString name = outputPath(QStringLiteral("portions-%1.dat").arg(item));
-    dialogs_.name = name;
-    boxes_.answer({BoxAnswer::Yes});
-    w.SBtnJurLink->click();
+    downloadSavingTo(w, name);
     EXPECT_EQ(CtlaccessTest::readFile(name), journal) << "item " << item;
   }
 }
