@@ -1,6 +1,8 @@
 #pragma once
 // The payload conventions of docs/wire-protocol.md that both ends share:
-// function codes, the error answer and its codes, and where answer fields lie.
+// function codes, the areas and objects of a controller, the error answer and
+// its codes, and where request and answer fields lie. The one definition for
+// the programs, the link library and the emulator.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +17,15 @@ enum class FunctionCode : std::uint8_t {
   ObjectWrite = 4,
 };
 
+// Areas (function codes 1 and 3) and objects (codes 2 and 4) of a controller.
+inline constexpr std::uint16_t AreaFlashSystem = 0x0900;
+inline constexpr std::uint16_t ObjRecordSearch = 0x0AFF;
+inline constexpr std::uint16_t AreaJournalHeader = 0x0B00;
+inline constexpr std::uint16_t AreaJournalData = 0x0B01;
+inline constexpr std::uint16_t ObjHandlerVersion = 0x0B03;
+inline constexpr std::uint16_t ObjDateTime = 0x0C02;
+inline constexpr std::uint16_t ObjPower = 0x0C04;
+
 // An error answer is [network number, function code | kErrorFlag, error code].
 inline constexpr std::uint8_t kErrorFlag = 0x80;
 inline constexpr std::size_t kErrorAnswerSize = 3;
@@ -27,7 +38,8 @@ enum class ErrorCode : std::uint8_t {
   WriteRefused = 5,
 };
 
-// Offsets within payloads.
+// Offsets within payloads, requests and answers alike. The head of codes 2, 3
+// and 4 is six bytes; code 3 puts its 4-byte offset before the data.
 inline constexpr std::size_t kNetworkOffset = 0;
 inline constexpr std::size_t kFunctionOffset = 1;
 inline constexpr std::size_t kNumberOffset = 2;         // area or object number, all codes
@@ -35,6 +47,9 @@ inline constexpr std::size_t kCountOffset = 4;          // length/count of codes
 inline constexpr std::size_t kPortionOffsetOffset = 6;  // code 3: offset within the area
 inline constexpr std::size_t kObjectDataOffset = 6;     // codes 2 and 4: data
 inline constexpr std::size_t kPortionDataOffset = 10;   // code 3: data
+inline constexpr std::size_t kAreaSizeRequestLength = 4;    // code 1
+inline constexpr std::size_t kObjectHeadLength = 6;         // codes 2 and 4, before parameters or data
+inline constexpr std::size_t kPortionRequestLength = 10;    // code 3
 
 // The error code of an error answer, or nothing when the payload is not one.
 inline std::optional<ErrorCode> errorOf(std::span<const std::uint8_t> answer) {
