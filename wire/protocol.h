@@ -47,9 +47,9 @@ inline constexpr std::size_t kCountOffset = 4;          // length/count of codes
 inline constexpr std::size_t kPortionOffsetOffset = 6;  // code 3: offset within the area
 inline constexpr std::size_t kObjectDataOffset = 6;     // codes 2 and 4: data
 inline constexpr std::size_t kPortionDataOffset = 10;   // code 3: data
-inline constexpr std::size_t kAreaSizeRequestLength = 4;    // code 1
-inline constexpr std::size_t kObjectHeadLength = 6;         // codes 2 and 4, before parameters or data
-inline constexpr std::size_t kPortionRequestLength = 10;    // code 3
+inline constexpr std::uint16_t kAreaSizeRequestLength = 4;  // code 1
+inline constexpr std::uint16_t kObjectHeadLength = 6;       // codes 2 and 4, before parameters or data
+inline constexpr std::uint16_t kPortionRequestLength = 10;  // code 3
 
 // The error code of an error answer, or nothing when the payload is not one.
 inline std::optional<ErrorCode> errorOf(std::span<const std::uint8_t> answer) {
