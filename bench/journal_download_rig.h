@@ -1,9 +1,9 @@
 #pragma once
 // The journal download of ctlaccess as its window runs it, without the window:
-// SBtnJurLinkClick on a Transfer, the real RequestTransport letting the Qt
-// event loop run, a real StagingFile, and zrvCLNK.so bound from the program's
-// folder the way the programs bind it. The user answers Yes and names a file.
-#include <QProcess>
+// SBtnJurLinkClick on the program's state, started as the program starts it
+// from a program folder of its own with the real zrvCLNK.so beside it, the
+// request transport letting the Qt event loop run. The user answers Yes and
+// names a file.
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -11,8 +11,11 @@
 #include <functional>
 #include <optional>
 
+#include <chrono>
+#include <memory>
+
 #include "ctlaccess/journal/journal_download.h"
-#include "link/binding.h"
+#include "tests/support/emulator_process.h"
 
 namespace bench {
 
@@ -29,26 +32,8 @@ struct JournalShape {
 // would refuse it.
 std::optional<JournalShape> parseJournalShape(const char* text);
 
-// ctlemu on a pseudo-terminal of its own, stopped with SIGTERM when the object
-// goes. Its messages go to our standard error.
-class EmulatorLine {
- public:
-  EmulatorLine() = default;
-  EmulatorLine(const EmulatorLine&) = delete;
-  EmulatorLine& operator=(const EmulatorLine&) = delete;
-  ~EmulatorLine();
-
-  // Starts ctlemu with `arguments` and waits for its ready line (a generated
-  // journal of 256 MiB takes a while); false, with errorText(), otherwise.
-  bool start(const QStringList& arguments);
-  QString linkPath() const { return folder_.filePath(QStringLiteral("line")); }
-  QString errorText() const { return errorText_; }
-
- private:
-  QTemporaryDir folder_;
-  QProcess process_;
-  QString errorText_;
-};
+// ctlemu generates a journal of 256 MiB before it is ready.
+inline constexpr std::chrono::minutes kEmulatorStartDeadline{2};
 
 struct DownloadOutcome {
   bool saved = false;  // the journal reached the chosen file, with no failure shown
@@ -61,8 +46,8 @@ class JournalDownloadRig {
  public:
   JournalDownloadRig();
 
-  // Binds the link library; false, with a message on standard error, when it
-  // cannot be bound.
+  // Starts the program's state, which binds the link library; false, with a
+  // message on standard error, when it cannot be bound.
   bool bind();
   // Opens COM2 on `line` (a device path, optionally ",BAUD", as ZRVCLNK_COM2
   // takes it), closing what was open before; false after a message.
@@ -76,7 +61,7 @@ class JournalDownloadRig {
  private:
   // The user: Yes to the save question and a file name; any other box is a
   // failure, shown on standard error and answered No.
-  class User final : public platform::MessageBoxes, public ctlaccess::FileDialogs {
+  class User final : public platform::MessageBoxes, public platform::FileDialogs {
    public:
     explicit User(JournalDownloadRig& rig) : rig_(rig) {}
     platform::BoxAnswer show(const QString& text, const QString& caption, platform::BoxType type) override;
@@ -104,20 +89,11 @@ class JournalDownloadRig {
 
   QString targetPath() const { return work_.filePath(QStringLiteral("journal.dat")); }
 
-  QTemporaryDir work_;  // the staging file, the saved journal, the link library's settings
-  platform::ProgramLocation program_ = platform::currentProgram();
-  linklib::BoundLinkLibrary library_;
+  QTemporaryDir work_;  // the program folder: link library, settings, staging file, saved journal
   User user_{*this};
   Panel panel_{*this};
   platform::QtPendingMessages pending_;
-  ctlaccess::LinkContext context_;
-  ctlaccess::LinkSettings settings_;  // portions of 1024 bytes
-  ctlaccess::RequestTransport transport_;
-  ctlaccess::StagingFile staging_;
-  QStringList historyEntries_;
-  ctlaccess::JournalHistory history_{historyEntries_, [] {}};
-  ctlaccess::Transfer transfer_;
-  ctlaccess::LastJournal last_;
+  std::unique_ptr<ctlaccess::ProgramState> state_;
 };
 
 // Memory of this process from /proc/self/status, in KiB.

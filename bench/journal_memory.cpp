@@ -21,8 +21,8 @@ double mebibytesOfKiB(uint64_t kib) { return static_cast<double>(kib) / 1024.0; 
 
 // One download of a journal of `shape`; false when it failed.
 bool measure(bench::JournalDownloadRig& rig, const JournalShape& shape) {
-  bench::EmulatorLine emulator;
-  if (!emulator.start(shape.emulatorArguments())) {
+  testsupport::EmulatorProcess emulator;
+  if (!emulator.start(shape.emulatorArguments(), bench::kEmulatorStartDeadline)) {
     std::fprintf(stderr, "%s\n", qPrintable(emulator.errorText()));
     return false;
   }

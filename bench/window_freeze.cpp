@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  bench::EmulatorLine emulator;
-  if (!emulator.start(shape->emulatorArguments() + QStringList{QStringLiteral("--baud"), QString::number(baud)})) {
+  testsupport::EmulatorProcess emulator;
+  if (!emulator.start(shape->emulatorArguments() + QStringList{QStringLiteral("--baud"), QString::number(baud)},
+                      bench::kEmulatorStartDeadline)) {
     std::fprintf(stderr, "%s\n", qPrintable(emulator.errorText()));
     return 1;
   }

@@ -1,16 +1,16 @@
-#include "ctlaccess/core/pictures.h"
+#include "widgets/glyphs.h"
 
 #include <QPainter>
 #include <QPolygonF>
 
-namespace ctlaccess {
+namespace widgets {
 namespace {
 
 constexpr int kGlyphSize = 24;
 
-QPixmap blank(int size, const QColor& background = Qt::transparent) {
+QPixmap blank(int size) {
   QPixmap pixmap(size, size);
-  pixmap.fill(background);
+  pixmap.fill(Qt::transparent);
   return pixmap;
 }
 
@@ -96,33 +96,19 @@ QIcon glyphIcon(Glyph glyph) {
   return QIcon(pixmap);
 }
 
-QIcon windowIcon() {
+QIcon programIcon(ProgramIcon program) {
+  // One picture, a screen with a trace, told apart by the trace's colour.
+  static const QColor kTraces[] = {QColor(120, 230, 120), QColor(250, 200, 60), QColor(120, 200, 250)};
   QPixmap pixmap = blank(32);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(QColor(30, 30, 30), 1.5));
   p.setBrush(QColor(40, 90, 160));
   p.drawRoundedRect(QRectF(3, 5, 26, 22), 3, 3);
-  p.setPen(QPen(QColor(120, 230, 120), 2));
+  p.setPen(QPen(kTraces[static_cast<int>(program)], 2));
   p.drawPolyline(QPolygonF({QPointF(6, 20), QPointF(11, 14), QPointF(16, 18), QPointF(21, 10), QPointF(26, 13)}));
   p.end();
   return QIcon(pixmap);
 }
 
-QPixmap lampPixmap(Lamp lamp) {
-  static const QColor kColours[] = {QColor(128, 128, 128), QColor(0, 190, 0), QColor(220, 0, 0), QColor(240, 220, 0)};
-  QPixmap pixmap = blank(32, QColor(192, 192, 192));
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  QRadialGradient shine(QPointF(12, 12), 14);
-  const QColor colour = kColours[static_cast<int>(lamp)];
-  shine.setColorAt(0, colour.lighter(170));
-  shine.setColorAt(1, colour);
-  p.setPen(QPen(QColor(60, 60, 60), 1.5));
-  p.setBrush(shine);
-  p.drawEllipse(QPointF(16, 16), 12, 12);
-  p.end();
-  return pixmap;
-}
-
-}  // namespace ctlaccess
+}  // namespace widgets

@@ -1,17 +1,14 @@
 #pragma once
-// The button glyphs, the window icon and the four lamps, painted at start.
+// The button glyphs and the programs' window icons, painted at start.
 #include <QIcon>
-#include <QPixmap>
 
-namespace ctlaccess {
+namespace widgets {
 
 enum class Glyph { SelectDevice, Statistics, Setup, Stop, About, Exit, OpenJournal, DownloadJournal, ReadFlash };
 
 QIcon glyphIcon(Glyph glyph);
-QIcon windowIcon();
 
-// Lamp pictures of 32 x 32 pixels on a silver background.
-enum class Lamp { Grey = 0, Green = 1, Red = 2, Yellow = 3 };
-QPixmap lampPixmap(Lamp lamp);
+enum class ProgramIcon { Access = 0, LinkTest = 1, DialogTest = 2 };
+QIcon programIcon(ProgramIcon program);
 
-}  // namespace ctlaccess
+}  // namespace widgets

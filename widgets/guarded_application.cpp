@@ -1,9 +1,9 @@
-#include "platform/guarded_application.h"
+#include "widgets/guarded_application.h"
 
 #include <QMessageBox>
 #include <exception>
 
-namespace platform {
+namespace widgets {
 
 void showException(const char* what) {
   QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), QString::fromLocal8Bit(what));
@@ -20,4 +20,4 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
-}  // namespace platform
+}  // namespace widgets

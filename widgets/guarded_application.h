@@ -1,7 +1,7 @@
 #pragma once
 #include <QApplication>
 
-namespace platform {
+namespace widgets {
 
 // An application that shows an exception escaping an event handler in an
 // error box and goes on, instead of ending the program.
@@ -14,4 +14,4 @@ class GuardedApplication final : public QApplication {
 // The standard display of an exception: an error box with its message.
 void showException(const char* what);
 
-}  // namespace platform
+}  // namespace widgets

@@ -1,9 +1,12 @@
-#include "platform/qt_message_box.h"
+#include "widgets/qt_message_box.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-namespace platform {
+namespace widgets {
+
+using platform::BoxAnswer;
+using platform::BoxType;
 
 BoxAnswer QtMessageBoxes::show(const QString& text, const QString& caption, BoxType type) {
   QMessageBox::Icon icon = QMessageBox::Warning;
@@ -25,4 +28,4 @@ BoxAnswer QtMessageBoxes::show(const QString& text, const QString& caption, BoxT
   }
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -1,13 +1,13 @@
 #pragma once
 #include "platform/message_box.h"
 
-namespace platform {
+namespace widgets {
 
 // A QMessageBox with the icon and buttons of the box type, modal over the
 // application's active window.
-class QtMessageBoxes final : public MessageBoxes {
+class QtMessageBoxes final : public platform::MessageBoxes {
  public:
-  BoxAnswer show(const QString& text, const QString& caption, BoxType type) override;
+  platform::BoxAnswer show(const QString& text, const QString& caption, platform::BoxType type) override;
 };
 
-}  // namespace platform
+}  // namespace widgets

@@ -1,10 +1,10 @@
-#include "platform/qt_translations.h"
+#include "widgets/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
-namespace platform {
+namespace widgets {
 
 void installRussianQtTexts() {
   auto* translator = new QTranslator(QCoreApplication::instance());
@@ -15,4 +15,4 @@ void installRussianQtTexts() {
   }
 }
 
-}  // namespace platform
+}  // namespace widgets

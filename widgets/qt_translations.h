@@ -1,9 +1,9 @@
 #pragma once
 
-namespace platform {
+namespace widgets {
 
 // The programs speak Russian whatever the system's language: Qt's own texts
 // (standard buttons, file dialogs) are loaded in Russian when installed.
 void installRussianQtTexts();
 
-}  // namespace platform
+}  // namespace widgets

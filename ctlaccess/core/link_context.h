@@ -1,32 +1,26 @@
 #pragma once
-// The one link record of the program and the numbers of the request frames.
+// The one link record of the program. The numbers of the request frames are
+// the protocol's, in wire/protocol.h.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "link/zrvclnk_api.h"
+#include "wire/protocol.h"
 
 namespace ctlaccess {
+
+using wire::AreaFlashSystem;
+using wire::AreaJournalData;
+using wire::AreaJournalHeader;
+using wire::ObjDateTime;
+using wire::ObjHandlerVersion;
+using wire::ObjPower;
+using wire::ObjRecordSearch;
 
 inline constexpr std::size_t LinkBufferSize = 1071;
 // The program's own code for an exchange the user stopped.
 inline constexpr int32_t ErrStopped = ZRV_ERR_STOPPED;
-
-enum FunctionCode : uint8_t {
-  CodeAreaSize = 1,
-  CodeObjectRead = 2,
-  CodeAreaPortion = 3,
-  CodeObjectWrite = 4,
-};
-
-// Areas (function codes 1 and 3) and objects (codes 2 and 4) of a controller.
-inline constexpr uint16_t AreaFlashSystem = 0x0900;
-inline constexpr uint16_t ObjRecordSearch = 0x0AFF;
-inline constexpr uint16_t AreaJournalHeader = 0x0B00;
-inline constexpr uint16_t AreaJournalData = 0x0B01;
-inline constexpr uint16_t ObjHandlerVersion = 0x0B03;
-inline constexpr uint16_t ObjDateTime = 0x0C02;
-inline constexpr uint16_t ObjPower = 0x0C04;
 
 struct LinkContext {
   int32_t Port = 1;        // 0 = COM1

@@ -5,7 +5,7 @@
 
 namespace ctlaccess {
 
-LinkPanelLook ShowLinkControls(const LinkContext& context) {
+LinkPanelLook linkPanelLook(const LinkContext& context) {
   LinkPanelLook look;
   look.comName = context.Baud == 0 ? QStringLiteral("COM%1").arg(context.Port + 1)
                                    : QStringLiteral("COM%1  [%2]").arg(context.Port + 1).arg(context.Baud);

@@ -33,7 +33,7 @@ struct LinkPanelLook {
   bool linkEditsEnabled = true; // network number and portion size
 };
 
-LinkPanelLook ShowLinkControls(const LinkContext& context);
+LinkPanelLook linkPanelLook(const LinkContext& context);
 
 // The telephone number as typed: blanks and control characters trimmed at
 // both ends, at most 48 characters.

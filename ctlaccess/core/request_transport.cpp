@@ -15,7 +15,7 @@ constexpr int kPauseMilliseconds = 100;
 constexpr qsizetype kBoxRoom = 1159;
 constexpr qsizetype kLinkErrorCaptionRoom = 511;
 // What a frame may carry after its 6-byte head.
-constexpr uint16_t kMaxFrameData = LinkBufferSize - 6;
+constexpr uint16_t kMaxFrameData = LinkBufferSize - wire::kObjectHeadLength;
 
 void put16(uint8_t* at, uint16_t value) {
   at[0] = static_cast<uint8_t>(value);
@@ -75,18 +75,18 @@ int32_t RequestTransport::ExecuteRequest(uint16_t frameLength, uint16_t* answerL
   }
 }
 
-void RequestTransport::writeHead(FunctionCode code, uint16_t number) {
-  context_.Request[0] = context_.NetNumber;
-  context_.Request[1] = code;
-  put16(&context_.Request[2], number);
+void RequestTransport::writeHead(wire::FunctionCode code, uint16_t number) {
+  context_.Request[wire::kNetworkOffset] = context_.NetNumber;
+  context_.Request[wire::kFunctionOffset] = static_cast<uint8_t>(code);
+  put16(&context_.Request[wire::kNumberOffset], number);
 }
 
 int32_t RequestTransport::ReadAreaSize(uint16_t area, uint32_t* size, const QString& operation, bool report) {
   *size = 0;
-  writeHead(CodeAreaSize, area);
+  writeHead(wire::FunctionCode::AreaSize, area);
   uint16_t answerLength = 0;
-  const int32_t result = ExecuteRequest(4, &answerLength, operation, report);
-  if (result == 0) *size = get32(&context_.Response[4]);
+  const int32_t result = ExecuteRequest(wire::kAreaSizeRequestLength, &answerLength, operation, report);
+  if (result == 0) *size = get32(&context_.Response[wire::kCountOffset]);
   return result;
 }
 
@@ -94,17 +94,17 @@ int32_t RequestTransport::ReadObject(uint16_t object, uint16_t length, const QSt
                                      uint16_t* dataOffset, uint16_t* returnedLength, const uint8_t* parameters) {
   *dataOffset = 0;
   *returnedLength = 0;
-  writeHead(CodeObjectRead, object);
-  put16(&context_.Request[4], length);
-  uint16_t frameLength = 6;
+  writeHead(wire::FunctionCode::ObjectRead, object);
+  put16(&context_.Request[wire::kCountOffset], length);
+  uint16_t frameLength = wire::kObjectHeadLength;
   if (parameters != nullptr) {
     const uint16_t count = std::min(length, kMaxFrameData);
-    std::memcpy(&context_.Request[6], parameters, count);
+    std::memcpy(&context_.Request[wire::kObjectDataOffset], parameters, count);
     frameLength = static_cast<uint16_t>(frameLength + count);
   }
-  *dataOffset = 6;
+  *dataOffset = wire::kObjectDataOffset;
   const int32_t result = ExecuteRequest(frameLength, returnedLength, operation, report);
-  if (result == 0) *returnedLength = get16(&context_.Response[4]);
+  if (result == 0) *returnedLength = get16(&context_.Response[wire::kCountOffset]);
   return result;
 }
 
@@ -112,23 +112,23 @@ int32_t RequestTransport::ReadAreaPortion(uint16_t area, uint16_t count, const Q
                                           uint16_t* dataOffset, uint16_t* returnedCount, uint32_t offset) {
   *dataOffset = 0;
   *returnedCount = 0;
-  writeHead(CodeAreaPortion, area);
-  put16(&context_.Request[4], count);
-  put32(&context_.Request[6], offset);
-  *dataOffset = 10;
-  const int32_t result = ExecuteRequest(10, returnedCount, operation, report);
-  if (result == 0) *returnedCount = get16(&context_.Response[4]);
+  writeHead(wire::FunctionCode::AreaPortion, area);
+  put16(&context_.Request[wire::kCountOffset], count);
+  put32(&context_.Request[wire::kPortionOffsetOffset], offset);
+  *dataOffset = wire::kPortionDataOffset;
+  const int32_t result = ExecuteRequest(wire::kPortionRequestLength, returnedCount, operation, report);
+  if (result == 0) *returnedCount = get16(&context_.Response[wire::kCountOffset]);
   return result;
 }
 
 int32_t RequestTransport::WriteObject(uint16_t object, const uint8_t* data, const QString& operation, bool report,
                                       uint16_t count) {
   count = std::min(count, kMaxFrameData);
-  writeHead(CodeObjectWrite, object);
-  put16(&context_.Request[4], count);
-  if (count > 0) std::memcpy(&context_.Request[6], data, count);
+  writeHead(wire::FunctionCode::ObjectWrite, object);
+  put16(&context_.Request[wire::kCountOffset], count);
+  if (count > 0) std::memcpy(&context_.Request[wire::kObjectDataOffset], data, count);
   uint16_t answerLength = 0;
-  return ExecuteRequest(static_cast<uint16_t>(6 + count), &answerLength, operation, report);
+  return ExecuteRequest(static_cast<uint16_t>(wire::kObjectHeadLength + count), &answerLength, operation, report);
 }
 
 void RequestTransport::ShowLinkError(int32_t code, const QString& context) const {

@@ -53,7 +53,7 @@ class RequestTransport {
   const TransportHost& host() const { return host_; }
 
  private:
-  void writeHead(FunctionCode code, uint16_t number);
+  void writeHead(wire::FunctionCode code, uint16_t number);
 
   LinkContext& context_;
   TransportHost host_;

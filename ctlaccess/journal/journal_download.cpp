@@ -1,8 +1,10 @@
 #include "ctlaccess/journal/journal_download.h"
 
+#include "ctlaccess/transfer/transfer.h"
+
 namespace ctlaccess {
 
-JournalStateLook ShowJournalState(const LastJournal& last, const LinkContext& context) {
+JournalStateLook journalStateLook(const LastJournal& last, const LinkContext& context) {
   JournalStateLook look;
   look.fileText = last.LastJournalFile;
   if (last.LastJournalDataSize != 0) {
@@ -16,8 +18,8 @@ JournalStateLook ShowJournalState(const LastJournal& last, const LinkContext& co
   return look;
 }
 
-void SBtnJurLinkClick(Transfer& transfer, bool headOnly, LastJournal& last, JournalHistory& history) {
-  RequestTransport& transport = *transfer.host().transport;
+void SBtnJurLinkClick(ProgramState& state, bool headOnly) {
+  RequestTransport& transport = state.transport;
   TransferJob job;
   job.phases.push_back({AreaJournalHeader, 0, QStringLiteral("Чтение заголовка журнала"), {}});
   if (!headOnly) job.phases.push_back({AreaJournalData, 0, QStringLiteral("Чтение данных журнала"), {}});
@@ -49,12 +51,13 @@ void SBtnJurLinkClick(Transfer& transfer, bool headOnly, LastJournal& last, Jour
   job.saveDialogTitle = QStringLiteral("Запись журнала в файл");
   job.failedCopyQuestion = QStringLiteral("Удалить журнал?\n\"%1\"");
   job.onSaved = [&](const QString& name) {
-    history.AddToJournalHistory(name);
+    state.history.AddToJournalHistory(name);
+    LastJournal& last = state.lastJournal;
     last.LastJournalFile = name;
     last.LastJournalHeaderSize = headerSize;
     last.LastJournalDataSize = headOnly ? 0 : dataSize;
   };
-  transfer.RunTransfer(job);
+  Transfer(state).RunTransfer(job);
 }
 
 }  // namespace ctlaccess

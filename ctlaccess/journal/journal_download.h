@@ -4,16 +4,9 @@
 #include <QString>
 #include <cstdint>
 
-#include "ctlaccess/journal/journal_history.h"
-#include "ctlaccess/journal/transfer.h"
+#include "ctlaccess/core/program_state.h"
 
 namespace ctlaccess {
-
-struct LastJournal {
-  QString LastJournalFile;
-  uint32_t LastJournalHeaderSize = 0;
-  uint32_t LastJournalDataSize = 0;  // 0 when only the header was read
-};
 
 // What the journal tab shows about the last journal, and whether its controls
 // are enabled (only while no exchange runs).
@@ -22,9 +15,9 @@ struct JournalStateLook {
   QString sizeText;
   bool controlsEnabled = true;
 };
-JournalStateLook ShowJournalState(const LastJournal& last, const LinkContext& context);
+JournalStateLook journalStateLook(const LastJournal& last, const LinkContext& context);
 
 // The download behind the journal button.
-void SBtnJurLinkClick(Transfer& transfer, bool headOnly, LastJournal& last, JournalHistory& history);
+void SBtnJurLinkClick(ProgramState& state, bool headOnly);
 
 }  // namespace ctlaccess

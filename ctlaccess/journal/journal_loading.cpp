@@ -3,6 +3,7 @@
 #include <QFile>
 #include <array>
 
+#include "ctlaccess/transfer/transfer.h"
 #include "platform/cp1251_qt.h"
 #include "zarven/zarven.h"
 
@@ -39,6 +40,12 @@ int LoadJournalFile(const QString& name, JournalHistory& history, platform::Mess
   if (CheckJournalFile(name, boxes, programPath) != 0) return 1;
   history.AddToJournalHistory(name);
   return 0;
+}
+
+int LoadChosenJournalFile(ProgramState& state) {
+  const auto name = Transfer(state).AskOpenFileName(QStringLiteral("Открыть журнал"), kFileNameRoom);
+  if (!name) return 1;
+  return LoadJournalFile(*name, state.history, state.boxes(), state.names.ProgramPath);
 }
 
 }  // namespace ctlaccess

@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "ctlaccess/journal/journal_history.h"
+#include "ctlaccess/core/program_state.h"
 #include "platform/message_box.h"
 
 namespace ctlaccess {
@@ -19,5 +19,9 @@ int32_t CheckJournalFile(const QString& name, platform::MessageBoxes& boxes, con
 // 0 on success (the file is then entry 0 of the history), 1 on any failure.
 int LoadJournalFile(const QString& name, JournalHistory& history, platform::MessageBoxes& boxes,
                     const QString& programPath);
+
+// The journal button of the journal tab: the open dialog, then
+// LoadJournalFile with the chosen name. 0 when a journal was loaded.
+int LoadChosenJournalFile(ProgramState& state);
 
 }  // namespace ctlaccess

@@ -7,15 +7,6 @@
 
 namespace e2e {
 
-std::optional<QString> ScriptedFileDialogs::askSaveFileName(const QString&, const QString& initialPath) {
-  initialPaths.push_back(initialPath);
-  return name;
-}
-
-std::optional<QString> ScriptedFileDialogs::askOpenFileName(const QString& title, const QString& initialPath) {
-  return askSaveFileName(title, initialPath);
-}
-
 CtlaccessTest::CtlaccessTest() {
   ::unsetenv("ZRV_DIR");
   ::unsetenv("ZRVCLNK_INI");

@@ -10,19 +10,11 @@
 #include <optional>
 #include <vector>
 
-#include "ctlaccess/core/main_window.h"
+#include "ctlaccess/window/main_window.h"
 #include "tests/support/emulator_process.h"
 #include "tests/support/scripted_prompts.h"
 
 namespace e2e {
-
-class ScriptedFileDialogs final : public ctlaccess::FileDialogs {
- public:
-  std::optional<QString> askSaveFileName(const QString& title, const QString& initialPath) override;
-  std::optional<QString> askOpenFileName(const QString& title, const QString& initialPath) override;
-  std::optional<QString> name;  // what the user chooses; nothing = cancel
-  std::vector<QString> initialPaths;
-};
 
 class CtlaccessTest : public ::testing::Test {
  protected:
@@ -42,7 +34,7 @@ class CtlaccessTest : public ::testing::Test {
 
   testsupport::EmulatorProcess emulator_;
   testsupport::ScriptedMessageBoxes boxes_;
-  ScriptedFileDialogs dialogs_;
+  testsupport::ScriptedFileDialogs dialogs_;
 
  private:
   QTemporaryDir program_;

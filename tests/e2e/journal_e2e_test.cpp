@@ -24,15 +24,15 @@ class JournalEndToEnd : public CtlaccessTest {
   ctlaccess::TFrmMain& openWindow() {
     auto& w = window();
     w.SBtnComOpenClose->click();
-    EXPECT_EQ(w.linkContext().IsOpen, 1);
+    EXPECT_EQ(w.state().link.IsOpen, 1);
     return w;
   }
   void expectNothingSaved(const ctlaccess::TFrmMain& w) {
     EXPECT_FALSE(QFile::exists(target()));
     EXPECT_FALSE(QFile::exists(stagingPath()));
-    EXPECT_FALSE(w.stagingFile().TempFileHeld());
-    EXPECT_TRUE(w.journalHistory().isEmpty());
-    EXPECT_EQ(w.linkContext().Busy, 0);
+    EXPECT_FALSE(w.state().staging.TempFileHeld());
+    EXPECT_TRUE(w.state().journalHistoryEntries.isEmpty());
+    EXPECT_EQ(w.state().link.Busy, 0);
     EXPECT_TRUE(w.PnlLGetJur->isHidden());
   }
   QString target() const { return outputPath(QStringLiteral("журнал котельной.dat")); }
@@ -198,7 +198,7 @@ TEST_F(JournalEndToEnd, AFullTargetFolderEndsWithTheCopyMessageAndKeepsTheOldFil
   EXPECT_EQ(CtlaccessTest::readFile(target()), QByteArray("previous journal"));
   EXPECT_EQ(QDir(outputPath(QString())).entryList(QDir::Files).size(), 1) << "no half-written copy is left";
   EXPECT_FALSE(QFile::exists(stagingPath())) << "Yes to the delete question";
-  EXPECT_TRUE(w.journalHistory().isEmpty());
+  EXPECT_TRUE(w.state().journalHistoryEntries.isEmpty());
 }
 
 TEST_F(JournalEndToEnd, ASilentControllerEndsWithTheRepeatQuestionAndNoFile) {

@@ -13,7 +13,7 @@ TEST_F(LinkPanelEndToEnd, OpenAndCloseShowWhatTheLibraryReports) {
   auto& w = window();
   w.SBtnComOpenClose->click();
   EXPECT_TRUE(boxes_.shown.empty());
-  EXPECT_EQ(w.linkContext().IsOpen, 1);
+  EXPECT_EQ(w.state().link.IsOpen, 1);
   EXPECT_EQ(w.SBtnComOpenClose->text(), QStringLiteral("Закрыть"));
   EXPECT_EQ(w.StTComName->palette().color(QPalette::Window), QColor(0, 128, 0));
   EXPECT_EQ(w.StTComName->palette().color(QPalette::WindowText), QColor(Qt::white));
@@ -22,7 +22,7 @@ TEST_F(LinkPanelEndToEnd, OpenAndCloseShowWhatTheLibraryReports) {
   EXPECT_EQ(w.StTComName->text().left(4), QStringLiteral("COM2"));
 
   w.SBtnComOpenClose->click();
-  EXPECT_EQ(w.linkContext().IsOpen, 0);
+  EXPECT_EQ(w.state().link.IsOpen, 0);
   EXPECT_EQ(w.SBtnComOpenClose->text(), QStringLiteral("Открыть"));
   EXPECT_NE(w.StTComName->palette().color(QPalette::Window), QColor(0, 128, 0));
   EXPECT_TRUE(w.SBtnComSelect->isEnabled());
@@ -36,8 +36,8 @@ TEST_F(LinkPanelEndToEnd, AFailedOpenShowsTheLibrarysTextUnderItsPort) {
   EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("ctlaccess:COM2"));
   EXPECT_EQ(boxes_.shown[0].type, platform::BoxType::Error);
   EXPECT_FALSE(boxes_.shown[0].text.trimmed().isEmpty());
-  EXPECT_EQ(w.linkContext().IsOpen, 0);
-  EXPECT_EQ(w.linkContext().Port, 1);
+  EXPECT_EQ(w.state().link.IsOpen, 0);
+  EXPECT_EQ(w.state().link.Port, 1);
   EXPECT_EQ(w.SBtnComOpenClose->text(), QStringLiteral("Открыть"));
 }
 
@@ -68,13 +68,13 @@ TEST_F(LinkPanelEndToEnd, TheTelephoneNumberIsWhatTheModemDials) {
   w.SBtnComOpenClose->click();
   ASSERT_EQ(boxes_.shown.size(), 1u) << "a busy number fails the open";
   EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("ctlaccess:COM2"));
-  EXPECT_EQ(w.linkContext().IsOpen, 0);
+  EXPECT_EQ(w.state().link.IsOpen, 0);
 
   w.EdPhone->setText(QStringLiteral("8-123"));
   emit w.EdPhone->returnPressed();
   w.SBtnComOpenClose->click();
   EXPECT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(w.linkContext().IsOpen, 1);
+  EXPECT_EQ(w.state().link.IsOpen, 1);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ Script& script() {
 
 linklib::LinkFunctions functions() {
   linklib::LinkFunctions f;
+  f.init = [] { return int32_t{0}; };
+  f.setEvent = [](int32_t, int32_t) { return int32_t{0}; };
   f.request = request;
   f.chkErrType = [](int32_t code) -> int32_t { return code == -1 || code == -2 ? 0 : 1; };
   f.err2str = [](int32_t) -> const char* {
@@ -66,6 +68,11 @@ linklib::LinkFunctions functions() {
     return int32_t{0};
   };
   return f;
+}
+
+int32_t bind(linklib::BoundLinkLibrary& library, const linklib::BindingHost&) {
+  library.functions = functions();
+  return 0;
 }
 
 }  // namespace scripted

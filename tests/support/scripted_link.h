@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "link/binding.h"
 #include "link/link_functions.h"
 
 namespace scripted {
@@ -36,5 +37,8 @@ struct Script {
 Script& script();
 // Retry class: -1 and -2 are worth retrying, every other code is not.
 linklib::LinkFunctions functions();
+// A binding that always succeeds with functions(), as the program's state
+// takes a binding.
+int32_t bind(linklib::BoundLinkLibrary& library, const linklib::BindingHost& host);
 
 }  // namespace scripted

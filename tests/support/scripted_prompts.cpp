@@ -11,4 +11,14 @@ platform::BoxAnswer ScriptedMessageBoxes::show(const QString& text, const QStrin
   return next;
 }
 
+std::optional<QString> ScriptedFileDialogs::askSaveFileName(const QString& title, const QString& initialPath) {
+  titles.push_back(title);
+  initialPaths.push_back(initialPath);
+  return name;
+}
+
+std::optional<QString> ScriptedFileDialogs::askOpenFileName(const QString& title, const QString& initialPath) {
+  return askSaveFileName(title, initialPath);
+}
+
 }  // namespace testsupport

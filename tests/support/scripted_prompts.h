@@ -4,8 +4,10 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "platform/file_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/pending_messages.h"
 
@@ -32,6 +34,18 @@ class ScriptedMessageBoxes final : public platform::MessageBoxes {
  private:
   std::deque<platform::BoxAnswer> answers_;
   platform::BoxAnswer fallback_ = platform::BoxAnswer::No;
+};
+
+// The open and save dialogs: each returns `name` (nothing = cancel) and keeps
+// the title and initial path it was asked with.
+class ScriptedFileDialogs final : public platform::FileDialogs {
+ public:
+  std::optional<QString> askSaveFileName(const QString& title, const QString& initialPath) override;
+  std::optional<QString> askOpenFileName(const QString& title, const QString& initialPath) override;
+
+  std::optional<QString> name;
+  std::vector<QString> titles;
+  std::vector<QString> initialPaths;
 };
 
 class CountingPendingMessages final : public platform::PendingMessages {

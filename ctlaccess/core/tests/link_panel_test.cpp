@@ -28,7 +28,7 @@ TEST_P(LinkControlsLook, FollowsTheLinkContext) {
   context.Baud = c.baud;
   context.IsOpen = c.isOpen;
   context.Busy = c.busy;
-  const LinkPanelLook look = ShowLinkControls(context);
+  const LinkPanelLook look = linkPanelLook(context);
   EXPECT_EQ(look.comName, QString::fromLatin1(c.comName));
   EXPECT_EQ(look.openLook, c.openLook);
   EXPECT_EQ(look.openCloseCaption, c.openLook ? QStringLiteral("Закрыть") : QStringLiteral("Открыть"));

@@ -1,6 +1,8 @@
 #pragma once
 // The main window of ctlaccess: the link panel, the four tabs and the progress
-// panel. It holds the program-wide state and hands every decision to the core.
+// panel. It builds the program's state with itself as view and hands every
+// decision to the core; each tab's controls and handlers live in a file of
+// their own.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -8,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,11 +21,8 @@
 
 #include <memory>
 
-#include "ctlaccess/core/link_panel.h"
-#include "ctlaccess/core/settings_file.h"
-#include "ctlaccess/journal/journal_download.h"
-#include "ctlaccess/journal/journal_info_window.h"
-#include "link/binding.h"
+#include "ctlaccess/core/program_state.h"
+#include "ctlaccess/window/journal_info_window.h"
 
 namespace ctlaccess {
 
@@ -32,10 +32,11 @@ namespace ctlaccess {
 struct MainWindowHost {
   platform::ProgramLocation program;
   platform::MessageBoxes* boxes = nullptr;
-  FileDialogs* dialogs = nullptr;
+  platform::FileDialogs* dialogs = nullptr;
 };
 
-class TFrmMain : public QWidget {
+// A main window, so that screen readers see a frame, not a panel.
+class TFrmMain : public QMainWindow, private ProgramView, private TransferView {
   Q_OBJECT
 
  public:
@@ -52,55 +53,47 @@ class TFrmMain : public QWidget {
   // The hidden journal header window, created after this one.
   void setJournalInfoWindow(TFrmJHInfo* window) { journalInfo_ = window; }
 
-  const LinkContext& linkContext() const { return link_; }
-  const LinkSettings& linkSettings() const { return linkSettings_; }
-  const linklib::BoundLinkLibrary& boundLibrary() const { return library_; }
-  const LastJournal& lastJournal() const { return lastJournal_; }
-  const QStringList& journalHistory() const { return journalHistory_; }
-  const StagingFile& stagingFile() const { return staging_; }
+  const ProgramState& state() const { return *state_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  bool FormCreate();
+  // ProgramView
+  void beginStart() override;
+  void settingsRestored() override;
+  void refreshLinkPanel() override;
+  void journalHistoryChanged() override;
+  void closeProgram() override;
+  // TransferView: the progress panel
+  void setPanelVisible(bool visible) override;
+  void setInfoText(const QString& text) override;
+  void setTimeText(const QString& text) override;
+  void setBarMaximum(int maximum) override;
+  void setBarPosition(int position) override;
+  void stepBar() override;
+
   void buildControlBar();
   void buildJournalTab();
   void buildFlashTab();
   void buildClockTab();
   void buildInfoTab();
   void buildProgressPanel();
+  void buildFileDialogs();
   void connectLinkPanel();
-  void showSettings();
+  void connectJournalTab();
 
   void RefreshLinkPanel();
-  void SBtnAboutClick();
-  void connectJournalTab();
   void ShowJournalState();
   void showJournalHistory();
+  void SBtnAboutClick();
   void SBtnJurLoadClick();
 
-  MainWindowHost host_;
   bool started_ = false;
-  int32_t LibraryReady = 0;
-  QString settingsPath_;
-
-  ProgramNames names_;
-  linklib::BoundLinkLibrary library_;
-  LinkContext link_;
-  LinkSettings linkSettings_;
-  QStringList journalHistory_;
-  platform::QtPendingMessages pending_;
-  RequestTransport transport_;
-  LinkPanel panel_;
-
-  LastJournal lastJournal_;
-  JournalHistory history_;
-  StagingFile staging_;
-  std::unique_ptr<TransferView> progressPanel_;
-  std::unique_ptr<FileDialogs> ownDialogs_;
-  std::unique_ptr<Transfer> transfer_;
+  platform::QtPendingMessages pendingMessages_;
+  std::unique_ptr<platform::FileDialogs> ownDialogs_;
+  std::unique_ptr<ProgramState> state_;
   TFrmJHInfo* journalInfo_ = nullptr;
 
  public:

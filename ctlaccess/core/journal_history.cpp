@@ -1,4 +1,4 @@
-#include "ctlaccess/journal/journal_history.h"
+#include "ctlaccess/core/journal_history.h"
 
 #include "ctlaccess/core/settings_file.h"
 

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <unistd.h>
 
-#include "ctlaccess/journal/staging_file.h"
+#include "ctlaccess/core/staging_file.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/scripted_prompts.h"
 

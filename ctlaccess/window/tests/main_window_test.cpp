@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +8,7 @@
 #include <QTemporaryDir>
 #include <dlfcn.h>
 
-#include "ctlaccess/core/main_window.h"
+#include "ctlaccess/window/main_window.h"
 #include "platform/ini_file.h"
 #include "tests/support/scripted_prompts.h"
 
@@ -34,11 +35,11 @@ class MainWindowTest : public ::testing::Test {
   QString settingsPath() const { return folder_.filePath(QStringLiteral("ctlaccess.ini")); }
 
   static std::string calls(const TFrmMain& window) {
-    auto* read = reinterpret_cast<const char* (*)()>(::dlsym(window.boundLibrary().handle, "stand_in_calls"));
+    auto* read = reinterpret_cast<const char* (*)()>(::dlsym(window.state().library.handle, "stand_in_calls"));
     return read == nullptr ? std::string() : std::string(read());
   }
   static void clearCalls(const TFrmMain& window) {
-    reinterpret_cast<void (*)()>(::dlsym(window.boundLibrary().handle, "stand_in_clear_calls"))();
+    reinterpret_cast<void (*)()>(::dlsym(window.state().library.handle, "stand_in_clear_calls"))();
   }
 
   QTemporaryDir folder_;
@@ -91,6 +92,14 @@ TEST_F(MainWindowTest, ShutdownSignalsAndClosesThePortAndSavesTheSettingsAndIsHa
   ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
   EXPECT_EQ(settings.readAll(), first);
   EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(MainWindowTest, ScreenReadersSeeTheMainWindowAsAFrame) {
+  placeLinkLibrary();
+  TFrmMain window(host());
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&window);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::Window);
 }
 
 TEST_F(MainWindowTest, TheWindowCannotBeMadeSmallerThanItsFittedSize) {

@@ -1,4 +1,4 @@
-#include "ctlaccess/journal/staging_file.h"
+#include "ctlaccess/core/staging_file.h"
 
 #include <QFile>
 

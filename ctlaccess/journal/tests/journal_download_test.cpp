@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "ctlaccess/journal/journal_download.h"
+#include "ctlaccess/transfer/transfer.h"
 #include "tests/support/scripted_link.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/scripted_prompts.h"
@@ -16,15 +17,6 @@ using platform::BoxAnswer;
 using platform::BoxType;
 using Bytes = std::vector<uint8_t>;
 
-QString FormatElapsedOf(uint32_t ms) { return FormatElapsed(ms); }
-
-TEST(FormatElapsed, SecondsMinutesAndHours) {
-  const std::pair<uint32_t, const char*> cases[] = {
-      {0, "00"},          {999, "00"},          {59999, "59"},        {60000, "01:00"},
-      {3599999, "59:59"}, {3600000, "01:00:00"}, {3723000, "01:02:03"}, {90000000, "25:00:00"}};
-  for (const auto& [ms, text] : cases) EXPECT_EQ(FormatElapsedOf(ms), QString::fromLatin1(text)) << ms;
-}
-
 // A controller with a journal: area sizes and portions from two byte runs.
 struct FakeController {
   Bytes header;
@@ -33,10 +25,10 @@ struct FakeController {
   int portions = 0;
 
   scripted::Answer operator()(const Bytes& frame) {
-    const uint16_t area = static_cast<uint16_t>(frame[2] | (frame[3] << 8));
+    const uint16_t area = static_cast<uint16_t>(frame[wire::kNumberOffset] | (frame[wire::kNumberOffset + 1] << 8));
     const Bytes& bytes = area == AreaJournalHeader ? header : data;
     Bytes answer(frame.begin(), frame.begin() + 4);
-    if (frame[1] == CodeAreaSize) {
+    if (frame[wire::kFunctionOffset] == static_cast<uint8_t>(wire::FunctionCode::AreaSize)) {
       const auto size = static_cast<uint32_t>(bytes.size());
       for (int i = 0; i < 4; ++i) answer.push_back(static_cast<uint8_t>(size >> (8 * i)));
       return {0, answer};
@@ -68,19 +60,10 @@ class RecordingView final : public TransferView {
   int barPosition = 0;
 };
 
-class ScriptedDialogs final : public FileDialogs {
+class CountingView final : public ProgramView {
  public:
-  std::optional<QString> askSaveFileName(const QString& title, const QString& initialPath) override {
-    titles.push_back(title);
-    initialPaths.push_back(initialPath);
-    return saveName;
-  }
-  std::optional<QString> askOpenFileName(const QString& title, const QString& initialPath) override {
-    return askSaveFileName(title, initialPath);
-  }
-  std::optional<QString> saveName;
-  std::vector<QString> titles;
-  std::vector<QString> initialPaths;
+  void refreshLinkPanel() override { ++refreshes; }
+  int refreshes = 0;
 };
 
 Bytes bytesOf(int count, int seed) {
@@ -91,53 +74,49 @@ Bytes bytesOf(int count, int seed) {
 
 class JournalDownloadTest : public ::testing::Test {
  protected:
-  JournalDownloadTest()
-      : functions_(scripted::functions()),
-        transport_(context_, TransportHost{&functions_, &boxes_, &pending_, [](int) {}, QStringLiteral("ctlaccess")}),
-        staging_(StagingHost{&boxes_, QStringLiteral("/opt/ctlaccess"), QStringLiteral("/opt/"),
-                             QStringLiteral("ctlaccess"), [this] { return tmp_.path() + u'/'; }}),
-        history_(historyEntries_, [] {}),
-        transfer_(TransferHost{&transport_, &settings_, &staging_, &view_, &dialogs_, &historyEntries_,
-                               [this] { ++refreshes_; }, [] { return 0u; }}) {
+  JournalDownloadTest() {
     scripted::script() = {};
     scripted::script().controller = std::ref(controller_);
-    dialogs_.saveName = target();
+    dialogs_.name = target();
+    state_.Start();
+    programView_.refreshes = 0;
   }
 
   QString target() const { return out_.filePath(QStringLiteral("журнал.dat")); }
   QString stagingName() const { return tmp_.filePath(QStringLiteral("ctlaccess.TMP")); }
+  QString programPath() const { return program_.filePath(QStringLiteral("ctlaccess")); }
   static Bytes readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray all = file.readAll();
     return Bytes(all.begin(), all.end());
   }
-  void download(bool headOnly = false) { SBtnJurLinkClick(transfer_, headOnly, last_, history_); }
-  std::size_t portionRequests() const {
-    return static_cast<std::size_t>(std::count_if(scripted::script().frames.begin(), scripted::script().frames.end(),
-                                                  [](const Bytes& f) { return f[1] == CodeAreaPortion; }));
+  void download(bool headOnly = false) { SBtnJurLinkClick(state_, headOnly); }
+  std::size_t requestsOf(wire::FunctionCode code) const {
+    const auto& frames = scripted::script().frames;
+    return static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), [code](const Bytes& f) {
+      return f[wire::kFunctionOffset] == static_cast<uint8_t>(code);
+    }));
   }
-  std::size_t sizeRequests() const {
-    return static_cast<std::size_t>(std::count_if(scripted::script().frames.begin(), scripted::script().frames.end(),
-                                                  [](const Bytes& f) { return f[1] == CodeAreaSize; }));
-  }
+  std::size_t portionRequests() const { return requestsOf(wire::FunctionCode::AreaPortion); }
+  std::size_t sizeRequests() const { return requestsOf(wire::FunctionCode::AreaSize); }
 
+  QTemporaryDir program_;
   QTemporaryDir tmp_;
   QTemporaryDir out_;
-  LinkContext context_;
-  LinkSettings settings_;
-  linklib::LinkFunctions functions_;
   testsupport::ScriptedMessageBoxes boxes_;
   testsupport::CountingPendingMessages pending_;
-  RequestTransport transport_;
-  StagingFile staging_;
-  QStringList historyEntries_;
-  JournalHistory history_;
+  testsupport::ScriptedFileDialogs dialogs_;
   RecordingView view_;
-  ScriptedDialogs dialogs_;
-  int refreshes_ = 0;
-  Transfer transfer_;
-  LastJournal last_;
+  CountingView programView_;
+  ProgramState state_{ProgramHost{platform::ProgramLocation::fromPath(programPath()), &boxes_, &pending_, &dialogs_,
+                                  &view_, &programView_, scripted::bind, [this] { return tmp_.path() + u'/'; }}};
+  LinkContext& context_ = state_.link;
+  LinkSettings& settings_ = state_.linkSettings;
+  StagingFile& staging_ = state_.staging;
+  QStringList& historyEntries_ = state_.journalHistoryEntries;
+  LastJournal& last_ = state_.lastJournal;
+  const int& refreshes_ = programView_.refreshes;
   FakeController controller_;
 };
 
@@ -162,7 +141,7 @@ TEST_F(JournalDownloadTest, AFullDownloadSavesHeaderThenDataAndEntersTheHistory)
             view_.infoTexts.end());
   EXPECT_EQ(historyEntries_, QStringList{target()});
   EXPECT_EQ(last_.LastJournalFile, target());
-  EXPECT_EQ(ShowJournalState(last_, context_).sizeText, QStringLiteral("Заголовок 300, данные 5000"));
+  EXPECT_EQ(journalStateLook(last_, context_).sizeText, QStringLiteral("Заголовок 300, данные 5000"));
   EXPECT_FALSE(QFile::exists(stagingName()));
   EXPECT_FALSE(staging_.TempFileHeld());
   EXPECT_EQ(context_.Busy, 0);
@@ -179,7 +158,7 @@ TEST_F(JournalDownloadTest, HeaderOnlyAsksOneSizeAndSavesTheHeaderAlone) {
   EXPECT_EQ(sizeRequests(), 1u);
   EXPECT_EQ(readFile(target()), controller_.header);
   EXPECT_EQ(view_.infoTexts.back(), QStringLiteral("Заголовок 100"));
-  EXPECT_EQ(ShowJournalState(last_, context_).sizeText, QStringLiteral("Заголовок 100"));
+  EXPECT_EQ(journalStateLook(last_, context_).sizeText, QStringLiteral("Заголовок 100"));
   EXPECT_EQ(last_.LastJournalDataSize, 0u);
 }
 
@@ -189,7 +168,7 @@ TEST_F(JournalDownloadTest, EmptyDataAreasGiveTheirOwnTexts) {
   download();
   EXPECT_EQ(sizeRequests(), 2u);
   EXPECT_EQ(view_.infoTexts.back(), QStringLiteral("Заголовок 90, данные 0"));
-  EXPECT_EQ(ShowJournalState(last_, context_).sizeText, QStringLiteral("Заголовок 90"));
+  EXPECT_EQ(journalStateLook(last_, context_).sizeText, QStringLiteral("Заголовок 90"));
 
   controller_.header.clear();
   boxes_.answer({BoxAnswer::Yes, BoxAnswer::Yes});
@@ -199,7 +178,7 @@ TEST_F(JournalDownloadTest, EmptyDataAreasGiveTheirOwnTexts) {
   EXPECT_EQ(view_.barMaximum, 1);
   EXPECT_TRUE(QFile::exists(target()));
   EXPECT_TRUE(readFile(target()).empty());
-  EXPECT_EQ(ShowJournalState(last_, context_).sizeText, QStringLiteral(" "));
+  EXPECT_EQ(journalStateLook(last_, context_).sizeText, QStringLiteral(" "));
 }
 
 TEST_F(JournalDownloadTest, TwoPhasesRoundTheirLastPortionsEachOnTheirOwn) {
@@ -229,18 +208,18 @@ TEST_F(JournalDownloadTest, EndingsThatSaveNothingLeaveNoStagingFile) {
       {"No to the save question", [this] { boxes_.answer({BoxAnswer::No}); }},
       {"cancelled dialog", [this] {
          boxes_.answer({BoxAnswer::Yes});
-         dialogs_.saveName.reset();
+         dialogs_.name.reset();
        }},
       {"name too long", [this] {
          boxes_.answer({BoxAnswer::Yes});
-         dialogs_.saveName = QString(1159, u'x');
+         dialogs_.name = QString(1159, u'x');
        }},
       {"short answer", [this] { controller_.shortAfterPortions = 1; }},
       {"stop pressed", [this] { pending_.onRun = [this](int run) { if (run == 2) context_.Busy = 0; }; }},
   };
   for (const Ending& ending : endings) {
     boxes_.shown.clear();
-    dialogs_.saveName = target();
+    dialogs_.name = target();
     controller_.shortAfterPortions = -1;
     controller_.portions = 0;
     pending_.onRun = nullptr;
@@ -264,7 +243,7 @@ TEST_F(JournalDownloadTest, AFullTemporaryFolderGivesTheWriteErrorReadsOnAndSave
 
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].text, QStringLiteral(" Ошибка записи во временный файл\n\"%1\"").arg(stagingName()));
-  EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("/opt/ctlaccess"));
+  EXPECT_EQ(boxes_.shown[0].caption, programPath());
   EXPECT_EQ(portionRequests(), 6u) << "the remaining portions are still read";
   EXPECT_FALSE(QFile::exists(stagingName()));
   EXPECT_FALSE(QFile::exists(target()));
@@ -313,7 +292,7 @@ TEST_F(JournalDownloadTest, AFailedCopyLeavesTheTargetAsItWas) {
   controller_.header = bytesOf(64, 11);
   const QString folderTarget = out_.filePath(QStringLiteral("папка"));
   ASSERT_TRUE(QDir().mkpath(folderTarget + QStringLiteral("/inside")));
-  dialogs_.saveName = folderTarget;
+  dialogs_.name = folderTarget;
   boxes_.answer({BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok, BoxAnswer::Yes});
   download(true);
   ASSERT_EQ(boxes_.shown.size(), 4u);
@@ -342,25 +321,21 @@ TEST_F(JournalDownloadTest, TheSaveDialogStartsAtTheNewestJournal) {
   EXPECT_EQ(historyEntries_.front(), target());
 }
 
-TEST(CopyOrMoveFileArguments, BadArgumentsAreRefused) {
-  linklib::LinkFunctions functions = scripted::functions();
-  LinkContext context;
-  testsupport::ScriptedMessageBoxes boxes;
-  RequestTransport transport(context, TransportHost{&functions, &boxes, nullptr, nullptr, QStringLiteral("ctlaccess")});
-  Transfer transfer(TransferHost{&transport, nullptr, nullptr, nullptr, nullptr, nullptr, {}, {}});
+TEST_F(JournalDownloadTest, CopyOrMoveFileRefusesBadArguments) {
+  Transfer transfer(state_);
   EXPECT_FALSE(transfer.CopyOrMoveFile(0, QString(), QStringLiteral("/tmp/x")));
   EXPECT_FALSE(transfer.CopyOrMoveFile(2, QStringLiteral("/tmp/a"), QStringLiteral("/tmp/x")));
-  ASSERT_EQ(boxes.shown.size(), 2u);
-  EXPECT_EQ(boxes.shown[0].text, QStringLiteral("       ОШИБКА ПАРАМЕТРОВ\nКОПИРОВАНИЯ ИЛИ ПЕРЕМЕЩЕНИЯ ФАЙЛА"));
-  EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("ctlaccess"));
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[0].text, QStringLiteral("       ОШИБКА ПАРАМЕТРОВ\nКОПИРОВАНИЯ ИЛИ ПЕРЕМЕЩЕНИЯ ФАЙЛА"));
+  EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("ctlaccess"));
 }
 
 TEST(JournalStateLook, ControlsAreEnabledOnlyWhileNoExchangeRuns) {
   LinkContext context;
-  EXPECT_TRUE(ShowJournalState(LastJournal{}, context).controlsEnabled);
-  EXPECT_EQ(ShowJournalState(LastJournal{}, context).sizeText, QStringLiteral(" "));
+  EXPECT_TRUE(journalStateLook(LastJournal{}, context).controlsEnabled);
+  EXPECT_EQ(journalStateLook(LastJournal{}, context).sizeText, QStringLiteral(" "));
   context.Busy = 1;
-  EXPECT_FALSE(ShowJournalState(LastJournal{}, context).controlsEnabled);
+  EXPECT_FALSE(journalStateLook(LastJournal{}, context).controlsEnabled);
 }
 
 }  // namespace

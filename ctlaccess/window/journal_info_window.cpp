@@ -1,4 +1,4 @@
-#include "ctlaccess/journal/journal_info_window.h"
+#include "ctlaccess/window/journal_info_window.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,0 +1,99 @@
+#include "ctlaccess/core/program_state.h"
+
+#include "platform/ticks.h"
+
+namespace ctlaccess {
+namespace {
+
+class NoPendingMessages final : public platform::PendingMessages {
+ public:
+  void letRun() override {}
+};
+
+class NoFileDialogs final : public platform::FileDialogs {
+ public:
+  std::optional<QString> askSaveFileName(const QString&, const QString&) override { return std::nullopt; }
+  std::optional<QString> askOpenFileName(const QString&, const QString&) override { return std::nullopt; }
+};
+
+class NoTransferView final : public TransferView {
+ public:
+  void setPanelVisible(bool) override {}
+  void setInfoText(const QString&) override {}
+  void setTimeText(const QString&) override {}
+  void setBarMaximum(int) override {}
+  void setBarPosition(int) override {}
+  void stepBar() override {}
+};
+
+ProgramView& noView() {
+  static ProgramView view;
+  return view;
+}
+
+ProgramHost withDefaults(ProgramHost host) {
+  static NoPendingMessages noPending;
+  static NoFileDialogs noDialogs;
+  static NoTransferView noTransferView;
+  if (host.pending == nullptr) host.pending = &noPending;
+  if (host.dialogs == nullptr) host.dialogs = &noDialogs;
+  if (host.transferView == nullptr) host.transferView = &noTransferView;
+  if (host.view == nullptr) host.view = &noView();
+  return host;
+}
+
+}  // namespace
+
+ProgramState::ProgramState(ProgramHost host)
+    : host_(withDefaults(std::move(host))),
+      history(journalHistoryEntries, [this] { host_.view->journalHistoryChanged(); }),
+      staging(StagingHost{host_.boxes, host_.program.path, host_.program.dir, host_.program.fileName,
+                          host_.temporaryFolder}),
+      transport(link, TransportHost{&library.functions, host_.boxes, host_.pending, platform::sleepMilliseconds,
+                                    host_.program.fileName}),
+      panel(transport, linkSettings, [this] { host_.view->refreshLinkPanel(); }) {}
+
+ProgramState::~ProgramState() {
+  // The view may be gone already; the state still puts itself away.
+  host_.view = &noView();
+  Shutdown();
+}
+
+bool ProgramState::Start() {
+  ProgramView& view = *host_.view;
+  view.beginStart();
+  link = LinkContext{};
+  linkSettings = LinkSettings{};
+  settingsPath_ = SettingsFilePath(host_.program);
+  LoadSettings(settingsPath_, host_.program, SettingsTarget{names, link, linkSettings, journalHistoryEntries});
+  linkSettings.SavedPort = link.Port;
+  view.settingsRestored();
+  view.fillDateTimeFields();
+
+  if (host_.bindLinkLibrary(library, linklib::BindingHost{host_.program, host_.boxes}) != 0) {
+    view.closeProgram();
+    return false;
+  }
+  LibraryReady = 1;
+  library.functions.init();
+  link.Baud = library.functions.paramBaud(link.Port);
+  view.refreshLinkPanel();
+  return true;
+}
+
+void ProgramState::Shutdown() {
+  if (link.Busy != 0) {
+    link.Busy = 0;
+    host_.view->closeProgram();
+    return;
+  }
+  if (LibraryReady == 1) {
+    library.functions.setEvent(link.Port, 1);
+    library.functions.close(link.Port);
+  }
+  if (!settingsPath_.isEmpty()) SaveSettings(settingsPath_, linkSettings, link.NetNumber, journalHistoryEntries);
+  staging.DeleteTempFile();
+  host_.view->closeProgram();
+}
+
+}  // namespace ctlaccess

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "ctlaccess/transfer/transfer.h"
+#include "tests/support/scripted_link.h"
+#include "tests/support/scripted_prompts.h"
+
+namespace {
+
+using namespace ctlaccess;
+using Bytes = std::vector<uint8_t>;
+
+TEST(FormatElapsed, SecondsMinutesAndHours) {
+  const std::pair<uint32_t, const char*> cases[] = {
+      {0, "00"},          {999, "00"},          {59999, "59"},        {60000, "01:00"},
+      {3599999, "59:59"}, {3600000, "01:00:00"}, {3723000, "01:02:03"}, {90000000, "25:00:00"}};
+  for (const auto& [ms, text] : cases) EXPECT_EQ(FormatElapsed(ms), QString::fromLatin1(text)) << ms;
+}
+
+// An area of `size` bytes, byte i = i % 251; a portion may come back one short.
+struct AreaController {
+  uint32_t size = 0;
+  int shortPortion = -1;
+  int portions = 0;
+
+  scripted::Answer operator()(const Bytes& frame) {
+    const auto count = static_cast<uint16_t>(frame[wire::kCountOffset] | frame[wire::kCountOffset + 1] << 8);
+    uint32_t offset = 0;
+    for (int i = 3; i >= 0; --i) offset = offset << 8 | frame[wire::kPortionOffsetOffset + static_cast<std::size_t>(i)];
+    const uint16_t returned = portions++ == shortPortion ? static_cast<uint16_t>(count - 1) : count;
+    Bytes answer(frame.begin(), frame.begin() + wire::kPortionDataOffset);
+    answer[wire::kCountOffset] = static_cast<uint8_t>(returned);
+    answer[wire::kCountOffset + 1] = static_cast<uint8_t>(returned >> 8);
+    for (uint32_t i = 0; i < returned; ++i) answer.push_back(static_cast<uint8_t>((offset + i) % 251));
+    return {0, answer};
+  }
+};
+
+class PortionLoopTest : public ::testing::Test {
+ protected:
+  PortionLoopTest() {
+    scripted::script() = {};
+    scripted::script().controller = std::ref(controller_);
+    state_.Start();
+    state_.link.Busy = 1;
+  }
+
+  int32_t read(uint32_t size, uint16_t portionSize) {
+    controller_.size = size;
+    PortionHooks hooks;
+    hooks.beforePortion = [this](int index) { indices_.push_back(index); };
+    hooks.takePortion = [this](const uint8_t* data, uint16_t count) { taken_.insert(taken_.end(), data, data + count); };
+    hooks.afterRequest = [this](uint32_t done) { progress_.push_back(done); };
+    return ReadAreaPortions(state_.transport, wire::AreaJournalHeader, size, portionSize, QStringLiteral("чтение"),
+                            hooks);
+  }
+
+  QTemporaryDir program_;
+  testsupport::ScriptedMessageBoxes boxes_;
+  testsupport::CountingPendingMessages pending_;
+  ProgramState state_{ProgramHost{platform::ProgramLocation::fromPath(program_.filePath(QStringLiteral("ctlaccess"))),
+                                  &boxes_, &pending_, nullptr, nullptr, nullptr, scripted::bind,
+                                  [this] { return program_.path() + u'/'; }}};
+  AreaController controller_;
+  std::vector<int> indices_;
+  Bytes taken_;
+  std::vector<uint32_t> progress_;
+};
+
+TEST_F(PortionLoopTest, ReadsTheAreaInPortionsWithTheHooksInStep) {
+  EXPECT_EQ(read(2500, 1024), 0);
+  EXPECT_EQ(indices_, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(progress_, (std::vector<uint32_t>{1024, 2048, 2500}));
+  ASSERT_EQ(taken_.size(), 2500u);
+  for (std::size_t i = 0; i < taken_.size(); ++i) ASSERT_EQ(taken_[i], i % 251) << i;
+  EXPECT_EQ(pending_.count, 3) << "pending messages run before each portion";
+}
+
+TEST_F(PortionLoopTest, AnEmptyAreaAsksNothing) {
+  EXPECT_EQ(read(0, 1024), 0);
+  EXPECT_TRUE(scripted::script().frames.empty());
+}
+
+TEST_F(PortionLoopTest, AShortPortionFailsWithoutAMessageAndIsNotTaken) {
+  controller_.shortPortion = 1;
+  EXPECT_EQ(read(3000, 1024), 1);
+  EXPECT_EQ(taken_.size(), 1024u);
+  EXPECT_EQ(progress_, (std::vector<uint32_t>{1024, 2047}));
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(PortionLoopTest, StopEndsTheLoopAndCountsAsFailed) {
+  pending_.onRun = [this](int run) {
+    if (run == 2) state_.link.Busy = 0;
+  };
+  EXPECT_EQ(read(3000, 1024), 1);
+  EXPECT_EQ(taken_.size(), 2048u) << "the portion asked for as Stop was pressed still arrives";
+  EXPECT_EQ(scripted::script().frames.size(), 2u);
+}
+
+TEST_F(PortionLoopTest, AFailedRequestGivesItsCode) {
+  scripted::script().answers.push_back({-30, {}});
+  boxes_.setFallback(platform::BoxAnswer::Ok);
+  EXPECT_EQ(read(100, 1024), -30);
+  EXPECT_TRUE(taken_.empty());
+}
+
+TEST_F(PortionLoopTest, AnExceptionInsideATransferLeavesNeitherBusyNorAStagingFile) {
+  state_.link.Busy = 0;
+  TransferJob job;
+  job.phases.push_back({wire::AreaFlashSystem, 4000, QStringLiteral("чтение"), [](uint32_t done) {
+                          if (done >= 2048) throw std::runtime_error("boom");
+                          return QString();
+                        }});
+  controller_.size = 4000;
+  EXPECT_THROW(Transfer(state_).RunTransfer(job), std::runtime_error);
+  EXPECT_EQ(state_.link.Busy, 0);
+  EXPECT_FALSE(state_.staging.TempFileHeld());
+  EXPECT_FALSE(QFile::exists(program_.filePath(QStringLiteral("ctlaccess.TMP"))));
+}
+
+}  // namespace
