@@ -8,7 +8,8 @@
 namespace linklib {
 namespace {
 
-// Room of the buffers the candidate paths and the ZRV_DIR value are built in.
+// Our limits: a candidate path is used up to 1159 characters, a ZRV_DIR value
+// up to 1110.
 constexpr qsizetype kPathRoom = 1160;
 constexpr std::size_t kEnvironmentRoom = 1111;
 

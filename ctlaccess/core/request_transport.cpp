@@ -10,8 +10,8 @@ namespace {
 
 constexpr int kAttempts = 10;
 constexpr int kPauseMilliseconds = 100;
-// Caption and text of the request boxes are composed in 1160-character
-// buffers, the caption of ShowLinkError in a 512-character one.
+// Caption and text of the request boxes are cut to 1159 characters, the
+// caption of ShowLinkError to 511.
 constexpr qsizetype kBoxRoom = 1159;
 constexpr qsizetype kLinkErrorCaptionRoom = 511;
 // What a frame may carry after its 6-byte head.
