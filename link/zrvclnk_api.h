@@ -39,6 +39,9 @@ typedef int32_t (*ZrvAboutFunction)(const char* title, const char* name, const c
 }
 #endif
 
+// The ports a link library offers: indexes 0 to 15, COM1 to COM16.
+#define ZRV_PORT_COUNT 16
+
 // The exported names, as the binding tables list them.
 #define ZRV_NAME_INIT "_zrvCL_fInit"
 #define ZRV_NAME_DLG_SETUP "_zrvCL_fDlgSetup"

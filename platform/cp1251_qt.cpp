@@ -26,4 +26,6 @@ QString fromCp1251(const char* zeroTerminated) {
   return fromCp1251(QByteArrayView(zeroTerminated, static_cast<qsizetype>(std::strlen(zeroTerminated))));
 }
 
+bool fitsCp1251(const QString& text) { return fromCp1251(QByteArrayView(toCp1251(text))) == text; }
+
 }  // namespace platform

@@ -8,5 +8,8 @@ namespace platform {
 QByteArray toCp1251(const QString& text);
 QString fromCp1251(const char* zeroTerminated);
 QString fromCp1251(QByteArrayView bytes);
+// Whether every character of `text` has a place in the code page, so that it
+// comes back unchanged.
+bool fitsCp1251(const QString& text);
 
 }  // namespace platform

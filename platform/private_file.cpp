@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/environment.h"
-
 namespace platform {
 
 PrivateFile::~PrivateFile() { close(); }
@@ -50,7 +48,9 @@ void PrivateFile::close() {
 }
 
 QString temporaryFolder() {
-  QString folder = readEnvironment("TMPDIR", 4096).value_or(QStringLiteral("/tmp"));
+  // Any length: the caller decides what is too long to use.
+  QString folder = qEnvironmentVariable("TMPDIR");
+  if (folder.isEmpty()) folder = QStringLiteral("/tmp");
   if (!folder.endsWith(u'/')) folder += u'/';
   return folder;
 }

@@ -2,21 +2,25 @@
 
 #include <QDir>
 #include <QFileInfo>
-
-#include "platform/environment.h"
+#include <unistd.h>
 
 namespace platform {
 
-QString settingsFilePath(const QString& preferredDir, const QString& fileName) {
-  const QFileInfo besideProgram(preferredDir + fileName);
-  const bool canWrite = besideProgram.exists() ? besideProgram.isWritable() : QFileInfo(preferredDir).isWritable();
-  if (canWrite) return besideProgram.filePath();
+SettingsPaths settingsPaths(const QString& preferredDir, const QString& fileName) {
+  const QString besideProgram = preferredDir + fileName;
+  // access() asks the kernel, so read-only mounts and ownership both count.
+  if (::access(QFile::encodeName(preferredDir).constData(), W_OK | X_OK) == 0) return {besideProgram, besideProgram};
 
-  QString configHome = readEnvironment("XDG_CONFIG_HOME", 4096).value_or(QString());
+  QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
   if (configHome.isEmpty()) configHome = QDir::homePath() + QStringLiteral("/.config");
-  const QString folder = configHome + QStringLiteral("/ctlaccess/");
-  QDir().mkpath(folder);
-  return folder + fileName;
+  const QString configured = configHome + QStringLiteral("/ctlaccess/") + fileName;
+  return {QFileInfo::exists(configured) ? configured : besideProgram, configured};
+}
+
+QString settingsFilePath(const QString& preferredDir, const QString& fileName) {
+  const QString save = settingsPaths(preferredDir, fileName).save;
+  QDir().mkpath(QFileInfo(save).absolutePath());
+  return save;
 }
 
 }  // namespace platform

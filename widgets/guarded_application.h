@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <functional>
 
 namespace widgets {
 
@@ -13,5 +14,9 @@ class GuardedApplication final : public QApplication {
 
 // The standard display of an exception: an error box with its message.
 void showException(const char* what);
+
+// The entry point's guard: runs `body`; an exception of any type escaping it
+// is shown with showException. The program's result is 0 either way.
+int runGuarded(const std::function<void()>& body);
 
 }  // namespace widgets

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "link/zrvclnk_api.h"
 #include "zrvclnk/deadline.h"
 
 namespace platform {
@@ -13,7 +14,7 @@ class IniFile;
 
 namespace zrvclnk {
 
-constexpr int kPortCount = 16;  // COM1..COM16
+constexpr int kPortCount = ZRV_PORT_COUNT;  // COM1..COM16
 
 enum class LinkKind { Serial, Tcp };
 enum class Parity { None, Even, Odd };

@@ -1,5 +1,7 @@
 #include "ctlaccess/core/program_state.h"
 
+#include <cstdio>
+
 #include "platform/ticks.h"
 
 namespace ctlaccess {
@@ -64,8 +66,8 @@ bool ProgramState::Start() {
   view.beginStart();
   link = LinkContext{};
   linkSettings = LinkSettings{};
-  settingsPath_ = SettingsFilePath(host_.program);
-  LoadSettings(settingsPath_, host_.program, SettingsTarget{names, link, linkSettings, journalHistoryEntries});
+  settingsPaths_ = SettingsFilePaths(host_.program);
+  LoadSettings(settingsPaths_.read, host_.program, SettingsTarget{names, link, linkSettings, journalHistoryEntries});
   linkSettings.SavedPort = link.Port;
   view.settingsRestored();
   view.fillDateTimeFields();
@@ -91,9 +93,18 @@ void ProgramState::Shutdown() {
     library.functions.setEvent(link.Port, 1);
     library.functions.close(link.Port);
   }
-  if (!settingsPath_.isEmpty()) SaveSettings(settingsPath_, linkSettings, link.NetNumber, journalHistoryEntries);
+  saveSettings();
   staging.DeleteTempFile();
   host_.view->closeProgram();
+}
+
+void ProgramState::saveSettings() {
+  if (settingsPaths_.save.isEmpty()) return;  // never started: nothing read, nothing to write
+  if (SaveSettings(settingsPaths_.save, linkSettings, link.NetNumber, journalHistoryEntries)) return;
+  if (saveFailureTold_) return;
+  saveFailureTold_ = true;
+  std::fprintf(stderr, "%s: settings not saved, cannot write %s\n", qPrintable(host_.program.fileName),
+               qPrintable(settingsPaths_.save));
 }
 
 }  // namespace ctlaccess

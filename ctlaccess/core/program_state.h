@@ -87,11 +87,16 @@ class ProgramState {
   TransferView& transferView() const { return *host_.transferView; }
   ProgramView& view() const { return *host_.view; }
   const platform::ProgramLocation& program() const { return host_.program; }
-  const QString& settingsPath() const { return settingsPath_; }
+  const platform::SettingsPaths& settingsPaths() const { return settingsPaths_; }
 
  private:
+  // A failed save keeps the file on disk as it was and says so once on
+  // standard error: the program is ending, a box would come too late.
+  void saveSettings();
+
   ProgramHost host_;
-  QString settingsPath_;
+  platform::SettingsPaths settingsPaths_;
+  bool saveFailureTold_ = false;
 
  public:
   // 1 once the link library is bound and initialised; the shutdown calls the

@@ -1,6 +1,10 @@
 #include "ctlaccess/core/settings_file.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "platform/atol_rules.h"
+#include "platform/cp1251_qt.h"
 #include "platform/ini_file.h"
 #include "platform/settings_location.h"
 
@@ -13,10 +17,10 @@ QString fileKey(int k) { return QStringLiteral("File%1").arg(k); }
 
 }  // namespace
 
-QString SettingsFilePath(const platform::ProgramLocation& program) {
+platform::SettingsPaths SettingsFilePaths(const platform::ProgramLocation& program) {
   const qsizetype dot = program.fileName.lastIndexOf(u'.');
   const QString base = dot < 0 ? program.fileName : program.fileName.left(dot);
-  return platform::settingsFilePath(program.dir, base + QStringLiteral(".ini"));
+  return platform::settingsPaths(program.dir, base + QStringLiteral(".ini"));
 }
 
 void LoadSettings(const QString& path, const platform::ProgramLocation& program, const SettingsTarget& target) {
@@ -24,11 +28,13 @@ void LoadSettings(const QString& path, const platform::ProgramLocation& program,
   target.names = {program.path, program.dir, program.fileName};
   const platform::IniFile ini = platform::IniFile::load(path);
 
+  // "COM1" to "COM16", the ports the link library offers, written as
+  // SaveSettings writes them; anything else gives COM2.
   const QString comPort = ini.read(kSection, QStringLiteral("ComPort"), QString());
-  if (comPort.size() == 4 && comPort.startsWith(QStringLiteral("COM"))) {
-    const char16_t digit = comPort[3].unicode();
-    target.context.Port = (digit >= u'1' && digit <= u'4') ? digit - u'1' : 1;
-  }
+  const QString number = comPort.mid(3);
+  const int port = number.toInt();
+  const bool canonical = comPort.startsWith(QStringLiteral("COM")) && QString::number(port) == number;
+  target.context.Port = canonical && port >= 1 && port <= ZRV_PORT_COUNT ? port - 1 : 1;
 
   const int64_t netNumber = platform::atolRules(ini.read(kSection, QStringLiteral("IdNet"), QString()));
   target.context.NetNumber = (netNumber >= 1 && netNumber <= 250) ? static_cast<uint8_t>(netNumber) : kDefaultNetNumber;
@@ -49,14 +55,18 @@ void LoadSettings(const QString& path, const platform::ProgramLocation& program,
 }
 
 bool SaveSettings(const QString& path, const LinkSettings& link, uint8_t netNumber, const QStringList& journalHistory) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
   platform::IniFile ini = platform::IniFile::load(path);
   ini.write(kSection, QStringLiteral("ComPort"), QStringLiteral("COM%1").arg(link.SavedPort + 1));
   ini.write(kSection, QStringLiteral("IdNet"), QString::number(netNumber));
   ini.write(kSection, QStringLiteral("IGetSize"), QString::number(link.PortionSizeItem < 0 ? 0 : link.PortionSizeItem));
   ini.write(kSection, QStringLiteral("Phone"), QStringLiteral("\"%1\"").arg(link.PhoneNumber));
+  // A name the file's code page cannot hold would come back as a path that
+  // does not exist: it stays in this run's history but is not written.
   int k = 0;
-  for (; k < journalHistory.size() && k < kJournalHistoryRoom && !journalHistory[k].isEmpty(); ++k) {
-    ini.write(kSection, fileKey(k), journalHistory[k]);
+  for (const QString& name : journalHistory) {
+    if (name.isEmpty() || k == kJournalHistoryRoom) break;
+    if (platform::fitsCp1251(name)) ini.write(kSection, fileKey(k++), name);
   }
   for (; k < kJournalHistoryRoom; ++k) ini.write(kSection, fileKey(k), QString());
   return ini.save(path);

@@ -6,6 +6,7 @@
 
 #include "ctlaccess/core/link_panel.h"
 #include "platform/program_location.h"
+#include "platform/settings_location.h"
 
 namespace ctlaccess {
 
@@ -20,9 +21,9 @@ struct ProgramNames {
 };
 
 // The settings file of a program: its path with the extension replaced by
-// ".ini", beside the program, or in the user's configuration folder when the
-// program's folder cannot be written.
-QString SettingsFilePath(const platform::ProgramLocation& program);
+// ".ini", beside the program; saved in (and then read from) the user's
+// configuration folder when the program's folder cannot be written.
+platform::SettingsPaths SettingsFilePaths(const platform::ProgramLocation& program);
 
 struct SettingsTarget {
   ProgramNames& names;
@@ -34,8 +35,9 @@ struct SettingsTarget {
 // Missing file, section or key, or a value that does not parse, gives the
 // default of that setting; reading never fails.
 void LoadSettings(const QString& path, const platform::ProgramLocation& program, const SettingsTarget& target);
-// Writes every key, whatever the file held. False when the file could not be
-// written; the old file is then left as it was.
+// Writes every key, whatever the file held, creating the file's folder when
+// needed. False when the file could not be written; the old file is then left
+// as it was.
 bool SaveSettings(const QString& path, const LinkSettings& link, uint8_t netNumber, const QStringList& journalHistory);
 
 }  // namespace ctlaccess

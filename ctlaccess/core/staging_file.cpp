@@ -5,11 +5,13 @@
 namespace ctlaccess {
 
 QString StagingFile::BuildTempFileName(qsizetype size) const {
-  QString folder = host_.temporaryFolder();
-  if (folder.isEmpty() || folder.size() > size) folder = host_.programDir;
   const qsizetype dot = host_.programFileName.lastIndexOf(u'.');
-  const QString base = dot < 0 ? host_.programFileName : host_.programFileName.left(dot);
-  const QString name = folder + base + QStringLiteral(".TMP");
+  const QString fileName = (dot < 0 ? host_.programFileName : host_.programFileName.left(dot)) + QStringLiteral(".TMP");
+  // A temporary folder too long to hold the name, however long, gives way to
+  // the program's own folder.
+  QString folder = host_.temporaryFolder();
+  if (folder.isEmpty() || folder.size() + fileName.size() > size) folder = host_.programDir;
+  const QString name = folder + fileName;
   const bool usable = !name.isEmpty() && name.size() <= size && !QStringLiteral("\\.:/").contains(name.back());
   if (usable) return name;
   host_.boxes->show(QStringLiteral("Не могу получить\nимя для временного файла"), host_.programPath,

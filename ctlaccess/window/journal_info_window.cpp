@@ -8,6 +8,9 @@ namespace ctlaccess {
 TFrmJHInfo::TFrmJHInfo(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("FrmJHInfo"));
   resize(473, 296);
+  // Its designed place on the screen; a child window would otherwise be
+  // placed over its parent.
+  move(506, 121);
   auto* layout = new QVBoxLayout(this);
   EdJName = new QLineEdit(this);
   EdJName->setObjectName(QStringLiteral("EdJName"));

@@ -15,6 +15,8 @@ void TFrmMain::buildJournalTab() {
   SBtnJurLoad = widgets::pictureButton(TabSJur, "SBtnJurLoad", widgets::Glyph::OpenJournal, QStringLiteral("Выбор журнала"));
   CBoxJurFile = widgets::named(new QComboBox(TabSJur), "CBoxJurFile", QStringLiteral("Предыдущие журналы"));
   CBoxJurFile->setEditable(true);
+  // What the user types there is never read, and never becomes an entry.
+  CBoxJurFile->setInsertPolicy(QComboBox::NoInsert);
   CBoxJurFile->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   CBoxJurFile->setMinimumContentsLength(40);
   layout->addWidget(SBtnJurLoad, 0, 0);

@@ -1,5 +1,3 @@
-#include <exception>
-
 #include "ctlaccess/window/main_window.h"
 #include "widgets/guarded_application.h"
 #include "widgets/qt_message_box.h"
@@ -8,20 +6,15 @@
 int main(int argc, char** argv) {
   widgets::GuardedApplication application(argc, argv);
   widgets::installRussianQtTexts();
-  try {
+  return widgets::runGuarded([] {
     widgets::QtMessageBoxes boxes;
     ctlaccess::TFrmMain window(ctlaccess::MainWindowHost{platform::currentProgram(), &boxes});
-    if (!window.started()) return 0;
+    if (!window.started()) return;
     // A child window of the main one: closing the main window ends the
     // program (and runs the shutdown sequence) even while this one is open.
     auto* journalInfo = new ctlaccess::TFrmJHInfo(&window);
     window.setJournalInfoWindow(journalInfo);
     window.show();
-    application.exec();
-  } catch (const std::exception& error) {
-    widgets::showException(error.what());
-  } catch (...) {
-    widgets::showException("");
-  }
-  return 0;
+    QApplication::exec();
+  });
 }

@@ -27,6 +27,9 @@ class CtlaccessTest : public ::testing::Test {
   ctlaccess::TFrmMain& window();
 
   QString programFolder() const { return program_.path(); }
+  QString settingsPath() const { return program_.filePath(QStringLiteral("ctlaccess.ini")); }
+  // Ends the window as the program's end does: the shutdown sequence runs.
+  void closeWindow() { window_.reset(); }
   QString stagingPath() const;
   QString outputPath(const QString& name) const { return output_.filePath(name); }
   static QByteArray readFile(const QString& path);

@@ -1,4 +1,7 @@
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+#include <sys/stat.h>
 #include <QFileInfo>
 #include <QFile>
 #include <QTimer>
@@ -114,14 +117,25 @@ TEST_F(JournalEndToEnd, AShortAnswerEndsTheTransferWithoutAFile) {
   expectNothingSaved(w);
 }
 
-// Ways a user ends a running transfer: the Stop button, or closing the window.
-class JournalInterrupted : public JournalEndToEnd, public ::testing::WithParamInterface<bool> {};
+// Ways a user ends a running transfer: the Stop button, closing the window, or
+// the exit button, which stops the exchange before it closes the port.
+enum class Interruption { Stop, CloseWindow, Exit };
 
-INSTANTIATE_TEST_SUITE_P(ByStopOrClose, JournalInterrupted, ::testing::Values(true, false),
-                         [](const auto& testInfo) { return testInfo.param ? "Stop" : "CloseWindow"; });
+class JournalInterrupted : public JournalEndToEnd, public ::testing::WithParamInterface<Interruption> {};
 
-TEST_P(JournalInterrupted, EndsTheTransferWithoutAFile) {
-  const bool byStop = GetParam();
+INSTANTIATE_TEST_SUITE_P(ByStopCloseOrExit, JournalInterrupted,
+                         ::testing::Values(Interruption::Stop, Interruption::CloseWindow, Interruption::Exit),
+                         [](const auto& testInfo) {
+                           switch (testInfo.param) {
+                             case Interruption::Stop: return "Stop";
+                             case Interruption::CloseWindow: return "CloseWindow";
+                             case Interruption::Exit: return "Exit";
+                           }
+                           return "";
+                         });
+
+TEST_P(JournalInterrupted, EndsTheTransferWithoutAFileOrABox) {
+  const Interruption interruption = GetParam();
   serveJournal(400, {QStringLiteral("--baud"), QStringLiteral("9600")});
   auto& w = openWindow();
   dialogs_.name = target();
@@ -129,18 +143,24 @@ TEST_P(JournalInterrupted, EndsTheTransferWithoutAFile) {
   bool stopShown = false;
   QTimer::singleShot(600, &w, [&] {
     stopShown = w.SBtnComStop->isVisible() && w.SBtnComStop->isEnabled();
-    if (byStop) {
-      w.SBtnComStop->click();
-    } else {
-      w.close();
+    switch (interruption) {
+      case Interruption::Stop: w.SBtnComStop->click(); break;
+      case Interruption::CloseWindow: w.close(); break;
+      case Interruption::Exit: w.SBtnExit->click(); break;
     }
   });
   w.show();
   w.SBtnJurLink->click();
   EXPECT_TRUE(stopShown);
   expectNothingSaved(w);
+  EXPECT_TRUE(boxes_.shown.empty());
   EXPECT_TRUE(w.SBtnComStop->isHidden());
-  EXPECT_EQ(w.isVisible(), byStop);
+  EXPECT_EQ(w.isVisible(), interruption == Interruption::Stop);
+  if (interruption == Interruption::Exit) {
+    w.FormDestroy();  // the window's end
+    EXPECT_EQ(w.state().link.Busy, 0);
+    EXPECT_TRUE(QFile::exists(settingsPath())) << "the shutdown ran in full once the transfer had ended";
+  }
 }
 
 TEST_F(JournalEndToEnd, ALineCutMidTransferEndsWithTheTransportsMessage) {
@@ -172,6 +192,57 @@ TEST_F(JournalEndToEnd, ReplaceRefusedAndStagingKeptLastsUntilTheProgramEnds) {
   EXPECT_EQ(CtlaccessTest::readFile(stagingPath()), journal) << "No keeps the staging file";
   w.FormDestroy();
   EXPECT_FALSE(QFile::exists(stagingPath())) << "until the program ends";
+}
+
+TEST_F(JournalEndToEnd, SavingOverTheStagingFileItselfIsAFailedCopy) {
+  const QByteArray journal = serveJournal(50);
+  auto& w = openWindow();
+  const QString linkToStaging = outputPath(QStringLiteral("ссылка.dat"));
+  ASSERT_TRUE(QFile::link(stagingPath(), linkToStaging));
+  for (const QString& chosen : {stagingPath(), linkToStaging}) {
+    boxes_.shown.clear();
+    dialogs_.name = chosen;
+    boxes_.answer({BoxAnswer::Yes, BoxAnswer::Ok, BoxAnswer::No});
+    w.SBtnJurLink->click();
+    ASSERT_EQ(boxes_.shown.size(), 3u) << chosen.toStdString();
+    EXPECT_EQ(boxes_.shown[1].text,
+              QStringLiteral("Копирование файла \"%1\"\nв файл \"%2\"\n НЕ УДАЛОСЬ!").arg(stagingPath(), chosen));
+    EXPECT_EQ(boxes_.shown[2].text, QStringLiteral("Удалить журнал?\n\"%1\"").arg(stagingPath()));
+    EXPECT_EQ(CtlaccessTest::readFile(stagingPath()), journal) << "No keeps the journal, whole";
+    EXPECT_TRUE(w.state().journalHistoryEntries.isEmpty()) << "no success is reported";
+  }
+}
+
+TEST_F(JournalEndToEnd, LoadingANamedPipeAnswersAtOnceWithTheCannotOpenBox) {
+  startController({});
+  auto& w = window();
+  const QString pipe = outputPath(QStringLiteral("канал.dat"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  dialogs_.name = pipe;
+  QElapsedTimer clock;
+  clock.start();
+  w.SBtnJurLoad->click();
+  EXPECT_LT(clock.elapsed(), 1000) << "no writer ever comes: the window must not wait for one";
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, QStringLiteral(" Не могу открыть файл\n\"%1\"").arg(pipe));
+  EXPECT_TRUE(w.state().journalHistoryEntries.isEmpty());
+}
+
+TEST_F(JournalEndToEnd, TheHistoryFieldShowsTheNewestFileAgainAndNeverTakesTypedText) {
+  const QByteArray journal = serveJournal(50);
+  auto& w = openWindow();
+  downloadSavingTo(w, target());
+  ASSERT_EQ(w.CBoxJurFile->currentText(), target());
+
+  w.CBoxJurFile->setEditText(QStringLiteral("набрано вручную"));
+  QTest::keyClick(w.CBoxJurFile, Qt::Key_Return);
+  EXPECT_EQ(w.CBoxJurFile->count(), 1) << "Enter does not make the typed text an entry";
+
+  dialogs_.name = target();
+  w.SBtnJurLoad->click();
+  EXPECT_TRUE(boxes_.shown.empty() || boxes_.shown.back().type == platform::BoxType::Question);
+  EXPECT_EQ(w.CBoxJurFile->currentText(), target()) << "loading entry 0 again shows it again";
+  EXPECT_EQ(w.CBoxJurFile->count(), 1);
 }
 
 TEST_F(JournalEndToEnd, AFullTargetFolderEndsWithTheCopyMessageAndKeepsTheOldFile) {

@@ -6,6 +6,7 @@
 #include "ctlaccess/core/settings_file.h"
 #include "platform/cp1251_qt.h"
 #include "platform/ini_file.h"
+#include "tests/support/unwritable.h"
 
 namespace {
 
@@ -62,9 +63,10 @@ TEST_F(SettingsFileTest, NoFileGivesTheDefaultsAndSavingWritesAllFourteenKeys) {
   EXPECT_EQ(read(), expected);
 }
 
-TEST_F(SettingsFileTest, ComPortTakesOnlyCom1ToCom4) {
-  const std::pair<const char*, int> cases[] = {{"COM3", 2}, {"COM1", 0}, {"COM4", 3}, {"COM7", 1},
-                                               {"com3", 1}, {"COM10", 1}, {"", 1},    {"COMX", 1}};
+TEST_F(SettingsFileTest, ComPortTakesEveryPortTheLinkLibraryOffers) {
+  const std::pair<const char*, int> cases[] = {{"COM3", 2},  {"COM1", 0},  {"COM4", 3},  {"COM7", 6},   {"COM10", 9},
+                                               {"COM16", 15}, {"COM17", 1}, {"COM0", 1},  {"COM07", 1},  {"COM-3", 1},
+                                               {"COM+3", 1},  {"COM 3", 1}, {"com3", 1},  {"", 1},       {"COMX", 1}};
   for (const auto& [value, port] : cases) {
     EXPECT_EQ(loadSection(QByteArray("ComPort=") + value).context.Port, port) << value;
   }
@@ -140,15 +142,69 @@ TEST_F(SettingsFileTest, GarbageGivesDefaultsAndAFileNameCannotInjectKeys) {
 }
 
 TEST_F(SettingsFileTest, AnUnwritableLocationLosesOnlyThisRunsSettings) {
-  EXPECT_FALSE(SaveSettings(QStringLiteral("/nonexistent/folder/ctlaccess.ini"), LinkSettings{}, 33, {}));
+  write("[ZR_UserLink]\r\nIdNet=77\r\n");
+  const QByteArray before = read();
+  testsupport::Unwritable locked(folder_.path());
+  if (!locked.works()) GTEST_SKIP() << "this file system cannot make a folder unwritable";
+  EXPECT_FALSE(SaveSettings(path(), LinkSettings{}, 33, {}));
+  EXPECT_EQ(read(), before);
+  EXPECT_EQ(load().context.NetNumber, 77) << "a file that cannot be written is still read";
 }
 
-TEST(SettingsFilePath, SitsBesideTheProgramWithItsExtensionReplaced) {
+TEST_F(SettingsFileTest, EverySavedPortComesBack) {
+  for (int port = 0; port < ZRV_PORT_COUNT; ++port) {
+    LinkSettings link;
+    link.SavedPort = port;
+    ASSERT_TRUE(SaveSettings(path(), link, 33, {}));
+    EXPECT_EQ(load().context.Port, port);
+  }
+}
+
+TEST_F(SettingsFileTest, ANameTheCodePageCannotHoldIsLeftOutOfTheFile) {
+  const QStringList history{QStringLiteral("/data/журнал.dat"), QStringLiteral("/data/日誌.dat"),
+                            QStringLiteral("/data/Größe.dat"), QStringLiteral("/data/b.dat")};
+  ASSERT_TRUE(SaveSettings(path(), LinkSettings{}, 33, history));
+  EXPECT_EQ(load().history,
+            (QStringList{QStringLiteral("/data/журнал.dat"), QStringLiteral("/data/b.dat")}))
+      << "never a path with '?' in place of what the file cannot hold";
+}
+
+TEST(SettingsFilePaths, SitBesideTheProgramWithItsExtensionReplaced) {
   QTemporaryDir folder;
-  EXPECT_EQ(SettingsFilePath(platform::ProgramLocation::fromPath(folder.filePath(QStringLiteral("ctlaccess")))),
-            folder.filePath(QStringLiteral("ctlaccess.ini")));
-  EXPECT_EQ(SettingsFilePath(platform::ProgramLocation::fromPath(folder.filePath(QStringLiteral("ctl.exe")))),
+  const auto paths = SettingsFilePaths(platform::ProgramLocation::fromPath(folder.filePath(QStringLiteral("ctlaccess"))));
+  EXPECT_EQ(paths.read, folder.filePath(QStringLiteral("ctlaccess.ini")));
+  EXPECT_EQ(paths.save, paths.read);
+  EXPECT_EQ(SettingsFilePaths(platform::ProgramLocation::fromPath(folder.filePath(QStringLiteral("ctl.exe")))).read,
             folder.filePath(QStringLiteral("ctl.ini")));
+}
+
+TEST(SettingsFilePaths, AProgramFolderThatCannotBeWrittenSavesInTheConfigFolderAndReadsFromThereOnceItExists) {
+  QTemporaryDir program;
+  QTemporaryDir config;
+  const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+  const QString beside = program.filePath(QStringLiteral("ctlaccess.ini"));
+  const QString configured = config.filePath(QStringLiteral("ctlaccess/ctlaccess.ini"));
+  {
+    QFile file(beside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  {
+    testsupport::Unwritable locked(program.path());
+    if (!locked.works()) GTEST_SKIP() << "this file system cannot make a folder unwritable";
+    const auto location = platform::ProgramLocation::fromPath(program.filePath(QStringLiteral("ctlaccess")));
+    auto paths = SettingsFilePaths(location);
+    EXPECT_EQ(paths.read, beside) << "the file beside the program until the config folder has one";
+    EXPECT_EQ(paths.save, configured);
+    ASSERT_TRUE(SaveSettings(paths.save, LinkSettings{}, 77, {}));
+    paths = SettingsFilePaths(location);
+    EXPECT_EQ(paths.read, configured);
+  }
+  if (savedConfig.isNull()) {
+    qunsetenv("XDG_CONFIG_HOME");
+  } else {
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+  }
 }
 
 }  // namespace

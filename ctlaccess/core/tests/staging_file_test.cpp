@@ -51,6 +51,27 @@ TEST_F(StagingFileTest, AnUnusableTemporaryFolderFallsBackToTheProgramFolder) {
   EXPECT_EQ(boxes_.shown[0].type, platform::BoxType::Error);
 }
 
+TEST_F(StagingFileTest, ATMPDIRTooLongForTheNameOfAnyLengthGivesTheProgramFolder) {
+  const QByteArray saved = qgetenv("TMPDIR");
+  for (const int length : {1147, 1150, 4095, 4096, 100000}) {
+    qputenv("TMPDIR", "/" + QByteArray(length - 1, 'x'));
+    StagingHost defaultFolder = host();
+    defaultFolder.temporaryFolder = platform::temporaryFolder;
+    EXPECT_EQ(StagingFile(defaultFolder).BuildTempFileName(kFileNameRoom), QStringLiteral("/opt/ctl/ctlaccess.TMP"))
+        << length;
+  }
+  qputenv("TMPDIR", "/" + QByteArray(1144, 'x'));  // with its "/" and the name: 1159
+  StagingHost fits = host();
+  fits.temporaryFolder = platform::temporaryFolder;
+  EXPECT_EQ(StagingFile(fits).BuildTempFileName(kFileNameRoom).size(), kFileNameRoom) << "a name of 1159 fits";
+  if (saved.isNull()) {
+    qunsetenv("TMPDIR");
+  } else {
+    qputenv("TMPDIR", saved);
+  }
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
 TEST_F(StagingFileTest, WritesAppendAndDeleteRemovesTheFile) {
   StagingFile staging(host());
   staging.OpenTempFile();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 #include <QTemporaryDir>
 
 #include "ctlaccess/journal/journal_loading.h"
@@ -79,6 +81,21 @@ TEST_F(JournalLoadingTest, AMissingFileCannotBeOpened) {
   EXPECT_TRUE(entries_.isEmpty());
 }
 
+TEST_F(JournalLoadingTest, WhatIsNotARegularFileCannotBeOpenedAndNeverBlocks) {
+  const QString pipe = folder_.filePath(QStringLiteral("канал"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString folder = folder_.filePath(QStringLiteral("папка.dat"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  for (const QString& name : {pipe, folder, QStringLiteral("/dev/zero")}) {
+    boxes_.shown.clear();
+    EXPECT_EQ(load(name), 1) << name.toStdString();
+    ASSERT_EQ(boxes_.shown.size(), 1u) << name.toStdString();
+    EXPECT_EQ(boxes_.shown[0].text, QStringLiteral(" Не могу открыть файл\n\"%1\"").arg(name));
+    EXPECT_EQ(boxes_.shown[0].type, BoxType::Error);
+  }
+  EXPECT_TRUE(entries_.isEmpty());
+}
+
 TEST_F(JournalLoadingTest, ADamagedHeaderStartShowsTheLibrarysText) {
   QByteArray journal = journalBytes();
   journal[0] = static_cast<char>(journal[0] ^ 0xFF);
@@ -101,9 +118,10 @@ TEST(JournalHistory, NewestFirstNoDuplicatesAtMostTen) {
   ASSERT_EQ(history.JournalHistoryCount(), 10);
   EXPECT_EQ(entries.front(), QStringLiteral("f0"));
 
+  const QStringList before = entries;
   history.AddToJournalHistory(QStringLiteral("f0"));
-  EXPECT_EQ(entries.front(), QStringLiteral("f0"));
-  EXPECT_EQ(changes, 10) << "entry 0 again changes nothing";
+  EXPECT_EQ(entries, before) << "entry 0 again leaves the list as it is";
+  EXPECT_EQ(changes, 11) << "and is shown again, so the field shows entry 0";
 
   history.AddToJournalHistory(QStringLiteral("f3"));
   EXPECT_EQ(entries, (QStringList{"f3", "f0", "f1", "f2", "f4", "f5", "f6", "f7", "f8", "f9"}));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,6 +102,25 @@ TEST_F(MainWindowTest, ScreenReadersSeeTheMainWindowAsAFrame) {
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&window);
   ASSERT_NE(accessible, nullptr);
   EXPECT_EQ(accessible->role(), QAccessible::Window);
+}
+
+TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheProgramWhileTheHeaderWindowIsOpen) {
+  placeLinkLibrary();
+  TFrmMain window(host());
+  auto* journalInfo = new ctlaccess::TFrmJHInfo(&window);
+  window.setJournalInfoWindow(journalInfo);
+  window.show();
+  journalInfo->show();
+  EXPECT_EQ(journalInfo->pos(), QPoint(506, 121));
+  // The program's event loop ends by itself once the main window closes.
+  bool timedOut = false;
+  QTimer::singleShot(0, &window, [&] { window.close(); });
+  QTimer::singleShot(5000, qApp, [&] {
+    timedOut = true;
+    QApplication::quit();
+  });
+  QApplication::exec();
+  EXPECT_FALSE(timedOut);
 }
 
 TEST_F(MainWindowTest, TheWindowCannotBeMadeSmallerThanItsFittedSize) {
