@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include "ctlaccess/journal/journal_download.h"
 #include "tests/support/emulator_process.h"
@@ -54,6 +55,10 @@ class JournalDownloadRig {
   bool connect(const QString& line);
   // One click on the journal button. The saved file is removed afterwards.
   DownloadOutcome download();
+  // The program's state, for the other buttons; bind() first.
+  ctlaccess::ProgramState& state() { return *state_; }
+  // Whether a box other than the save question came up since the last call.
+  bool takeFailure() { return std::exchange(user_.sawFailure, false); }
 
   std::function<void()> onPortion;       // after each portion, as the progress bar steps
   std::function<void()> onSaveQuestion;  // when the transfer asks whether to save

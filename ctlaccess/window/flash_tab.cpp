@@ -2,6 +2,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "ctlaccess/services/flash_readout.h"
 #include "ctlaccess/window/main_window.h"
 #include "widgets/controls.h"
 
@@ -23,5 +24,11 @@ void TFrmMain::buildFlashTab() {
   layout->addStretch(1);
   PgCtrl->addTab(TabSGet, QStringLiteral("Выгрузка ПО"));
 }
+
+void TFrmMain::connectFlashTab() {
+  connect(SBtnGet, &QToolButton::clicked, this, [this] { SBtnGetClick(); });
+}
+
+void TFrmMain::SBtnGetClick() { ctlaccess::SBtnGetClick(*state_); }
 
 }  // namespace ctlaccess

@@ -1,14 +1,32 @@
 // The tab "Информация": controller information and power readings.
 #include <QFontDatabase>
 #include <QGridLayout>
-
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "ctlaccess/services/controller_info.h"
+#include "ctlaccess/window/lamps.h"
 #include "ctlaccess/window/main_window.h"
 #include "widgets/controls.h"
 
 namespace ctlaccess {
+namespace {
+
+// The controls of the tab that the information button writes to.
+class InfoTabView final : public ControllerInfoView {
+ public:
+  explicit InfoTabView(TFrmMain& window) : w_(window) {}
+  void setReadEnabled(bool enabled) override { w_.BtnI1->setEnabled(enabled); }
+  void ShowLamp(Lamp lamp) override { ctlaccess::ShowLamp(w_.ImgLamp, lamp); }
+  void clearInfo() override { w_.MemoInfo->clear(); }
+  void addInfoLine(const QString& line) override { w_.MemoInfo->appendPlainText(line); }
+  void setHandlerVersion(const QString& text) override { w_.StTxtVerLink->setText(text); }
+  void setControllerVersion(const QString& text) override { w_.StTxtVersion->setText(text); }
+
+ private:
+  TFrmMain& w_;
+};
+
+}  // namespace
 
 void TFrmMain::buildInfoTab() {
   PgInfo = widgets::named(new QWidget(PgCtrl), "PgInfo");
@@ -20,7 +38,8 @@ void TFrmMain::buildInfoTab() {
   StTxtU->setAlignment(Qt::AlignCenter);
   ImgLamp = widgets::named(new QLabel(GrBoxKIInfo), "ImgLamp");
   ImgLamp->setFixedSize(32, 32);
-  ImgLamp->setAccessibleDescription(QStringLiteral("Лампа: ход и итог чтения сведений"));
+  ImgLamp->setAccessibleName(QStringLiteral("Ход и итог чтения сведений"));
+  ImgLamp->setAccessibleDescription(QStringLiteral("Лампа не горит"));
   BtnI1 = widgets::pushButton(GrBoxKIInfo, "BtnI1", QStringLiteral("Читать"));
   BtnI1->setAccessibleDescription(QStringLiteral("Читать сведения о контроллере"));
   StTxtVersion = widgets::sunkenText(GrBoxKIInfo, "StTxtVersion", QString());
@@ -46,6 +65,15 @@ void TFrmMain::buildInfoTab() {
   group->setColumnStretch(3, 1);
   layout->addWidget(GrBoxKIInfo);
   PgCtrl->addTab(PgInfo, QStringLiteral("Информация"));
+}
+
+void TFrmMain::connectInfoTab() {
+  connect(BtnI1, &QPushButton::clicked, this, [this] { BtnI1Click(); });
+}
+
+void TFrmMain::BtnI1Click() {
+  InfoTabView view(*this);
+  ctlaccess::BtnI1Click(*state_, view);
 }
 
 }  // namespace ctlaccess

@@ -83,12 +83,16 @@ class TFrmMain : public QMainWindow, private ProgramView, private TransferView {
   void buildFileDialogs();
   void connectLinkPanel();
   void connectJournalTab();
+  void connectFlashTab();
+  void connectInfoTab();
 
   void RefreshLinkPanel();
   void ShowJournalState();
   void showJournalHistory();
   void SBtnAboutClick();
   void SBtnJurLoadClick();
+  void SBtnGetClick();
+  void BtnI1Click();
 
   bool started_ = false;
   platform::QtPendingMessages pendingMessages_;
