@@ -50,6 +50,8 @@ TFrmMain::TFrmMain(const MainWindowHost& host, QWidget* parent) : QMainWindow(pa
                                                       this, this});
   connectLinkPanel();
   connectJournalTab();
+  connectClockTab();
+  connectPowerButton();
   connect(SBtnAbout, &QToolButton::clicked, this, [this] { SBtnAboutClick(); });
   connect(SBtnExit, &QToolButton::clicked, this, [this] { FormDestroy(); });
 

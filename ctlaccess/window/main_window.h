@@ -63,6 +63,7 @@ class TFrmMain : public QMainWindow, private ProgramView, private TransferView {
   // ProgramView
   void beginStart() override;
   void settingsRestored() override;
+  void fillDateTimeFields() override;
   void refreshLinkPanel() override;
   void journalHistoryChanged() override;
   void closeProgram() override;
@@ -83,12 +84,15 @@ class TFrmMain : public QMainWindow, private ProgramView, private TransferView {
   void buildFileDialogs();
   void connectLinkPanel();
   void connectJournalTab();
+  void connectClockTab();
+  void connectPowerButton();
 
   void RefreshLinkPanel();
   void ShowJournalState();
   void showJournalHistory();
   void SBtnAboutClick();
   void SBtnJurLoadClick();
+  void Timer1Timer();
 
   bool started_ = false;
   platform::QtPendingMessages pendingMessages_;
