@@ -97,7 +97,7 @@ Bytes Controller::objectRead(std::span<const std::uint8_t> request, std::chrono:
     }
     case kObjPower: {
       if (withParameters || length != kPowerSize) return error(request, ErrorCode::BadLength);
-      const PowerReadings power = powerReadings(now - content_.powerEpoch);
+      const PowerReadings power = powerReadingsAt(content_, now);
       putFloat(answer, power.voltage);
       putFloat(answer, power.frequency);
       putFloat(answer, power.temperature);

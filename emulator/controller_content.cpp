@@ -63,6 +63,11 @@ PowerReadings powerReadings(std::chrono::system_clock::duration sinceEpoch) {
           static_cast<float>(36.5 + 0.8 * swing(t, 300))};
 }
 
+PowerReadings powerReadingsAt(const ControllerContent& content, std::chrono::system_clock::time_point now) {
+  if (const auto& fixed = content.fixedPower) return {(*fixed)[0], (*fixed)[1], (*fixed)[2]};
+  return powerReadings(now - content.powerEpoch);
+}
+
 std::uint32_t variableValue(std::uint32_t number) {
   return std::bit_cast<std::uint32_t>(static_cast<float>(number) + 0.5f);
 }
@@ -122,6 +127,7 @@ ControllerContent loadContent(const Options& options) {
   content.journalLayout = zarven::readJournalLayout(content.journal.header);
   content.handlerVersion = options.handlerVersion;
   content.powerEpoch = std::chrono::system_clock::now();
+  content.fixedPower = options.power;
   return content;
 }
 

@@ -33,8 +33,10 @@ struct ControllerContent {
   // journal library accepts whole, and the search then finds nothing.
   std::optional<zarven::JournalLayout> journalLayout;
   bool handlerVersion = true;
-  // The supply readings vary from this moment on.
+  // The supply readings vary from this moment on, unless they are fixed
+  // (voltage, frequency, temperature).
   std::chrono::system_clock::time_point powerEpoch;
+  std::optional<std::array<float, 3>> fixedPower;
 };
 
 struct PowerReadings {
@@ -45,6 +47,8 @@ struct PowerReadings {
 
 // Around 230 V, 50 Hz and 36.5 degrees, each swinging slowly by a little.
 PowerReadings powerReadings(std::chrono::system_clock::duration sinceEpoch);
+// What the content's controllers read at `now`: the fixed readings, or the swing.
+PowerReadings powerReadingsAt(const ControllerContent& content, std::chrono::system_clock::time_point now);
 
 // The value of controller variable n: the single-precision number n + 0.5, as
 // its 32 bits. Variable numbers run on past 65535.

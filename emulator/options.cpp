@@ -51,6 +51,27 @@ ValueHandler number(std::string_view name, uint64_t low, uint64_t high, std::fun
   };
 }
 
+// Three numbers "V,F,T"; nan and inf are taken, to play a faulty sensor.
+ValueHandler readings(std::string_view name) {
+  return [=](Options& options, std::string_view text) -> std::string {
+    std::array<float, 3> values{};
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) {
+        if (at == end || *at != ',') return std::string(name) + " needs three numbers V,F,T";
+        ++at;
+      }
+      const auto [next, error] = std::from_chars(at, end, values[i]);
+      if (error != std::errc()) return std::string(name) + " needs three numbers V,F,T";
+      at = next;
+    }
+    if (at != end) return std::string(name) + " needs three numbers V,F,T";
+    options.power = values;
+    return {};
+  };
+}
+
 ValueHandler rate(std::string_view name, double FaultOptions::*field) {
   return [=](Options& options, std::string_view text) -> std::string {
     const auto value = readRate(text);
@@ -105,6 +126,7 @@ const std::map<std::string_view, ValueHandler>& valueOptions() {
       {"--flash-file", text("--flash-file", [](Options& o, std::string f) { o.flashFile = std::move(f); })},
       {"--baud", number<uint32_t>("--baud", 0, kMaxBaud, [](Options& o, uint32_t v) { o.baud = v; })},
       {"--turnaround-ms", millisecondsOption("--turnaround-ms", &Options::turnaround)},
+      {"--power", readings("--power")},
       {"--modem-busy", phoneNumber("--modem-busy", &ModemOptions::busyNumbers)},
       {"--modem-no-carrier", phoneNumber("--modem-no-carrier", &ModemOptions::noCarrierNumbers)},
       {"--modem-no-answer", phoneNumber("--modem-no-answer", &ModemOptions::noAnswerNumbers)},
@@ -223,6 +245,8 @@ Controllers:
   --flash-size N         FLASH system area of N bytes (default 0x80000)
   --flash-file F         serve the file F as the FLASH system area
   --no-handler-version   object 0x0B03 unknown, as on an old controller
+  --power V,F,T          fixed supply readings: voltage, frequency and
+                         temperature (nan and inf allowed)
 
 Line rate:
   --baud N               hold N baud both ways, 10 bits a byte (0: unpaced)

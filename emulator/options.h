@@ -1,5 +1,6 @@
 #pragma once
 // The command line of ctlemu.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,8 @@ struct Options {
   uint32_t flashSize = 0x80000;
   std::string flashFile;
   bool handlerVersion = true;
+  // Supply readings held fixed: voltage, frequency, temperature.
+  std::optional<std::array<float, 3>> power;
   uint32_t baud = 0;  // 0: as fast as the device goes
   std::chrono::milliseconds turnaround{0};
   ModemOptions modem;

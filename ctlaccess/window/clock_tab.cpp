@@ -3,10 +3,44 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "ctlaccess/services/clock.h"
+#include "ctlaccess/services/record_search.h"
 #include "ctlaccess/window/main_window.h"
 #include "widgets/controls.h"
 
 namespace ctlaccess {
+namespace {
+
+// The tab's controls as the clock and search operations reach them.
+class DateTimeTab final : public DateTimeTabView {
+ public:
+  explicit DateTimeTab(TFrmMain& window) : window_(window) {}
+
+  QString fieldText(DateTimeField field) const override { return edit(field)->text(); }
+  void setFieldText(DateTimeField field, const QString& text) override { edit(field)->setText(text); }
+  void setControllerClockText(const QString& text) override { window_.StTxtGDTTM->setText(text); }
+  void setFoundRecordText(const QString& text) override { window_.StTxtIDRec->setText(text); }
+  void setSearchText(const QString& text) override { window_.StTxtRFind->setText(text); }
+  void setSearchInfoText(const QString& text) override { window_.LblInfoData->setText(text); }
+
+ private:
+  QLineEdit* edit(DateTimeField field) const {
+    switch (field) {
+      case DateTimeField::Year: return window_.EdDYY;
+      case DateTimeField::Month: return window_.EdDMM;
+      case DateTimeField::Day: return window_.EdDDD;
+      case DateTimeField::Hour: return window_.EdTHH;
+      case DateTimeField::Minute: return window_.EdTMM;
+      case DateTimeField::Second: return window_.EdTSS;
+      case DateTimeField::Millisecond: break;
+    }
+    return window_.EdTMS;
+  }
+
+  TFrmMain& window_;
+};
+
+}  // namespace
 
 void TFrmMain::buildClockTab() {
   TabSDTTM = widgets::named(new QWidget(PgCtrl), "TabSDTTM");
@@ -80,5 +114,38 @@ void TFrmMain::buildClockTab() {
   layout->addStretch(1);
   PgCtrl->addTab(TabSDTTM, QStringLiteral("Дата и Время"));
 }
+
+void TFrmMain::connectClockTab() {
+  connect(BtnGDTTM, &QPushButton::clicked, this, [this] {
+    DateTimeTab view(*this);
+    BtnGDTTMClick(*state_, view);
+  });
+  connect(BtnSDTTM, &QPushButton::clicked, this, [this] {
+    DateTimeTab view(*this);
+    SetControllerClock(*state_, view);
+  });
+  connect(BtnSetField, &QPushButton::clicked, this, [this] { fillDateTimeFields(); });
+  connect(BtnTime, &QPushButton::clicked, this, [this] {
+    DateTimeTab view(*this);
+    BtnTimeClick(*state_, view, QDateTime::currentDateTime());
+  });
+  connect(BtnFind, &QPushButton::clicked, this, [this] {
+    DateTimeTab view(*this);
+    BtnFindClick(*state_, view);
+  });
+  connect(BtnMaxYear, &QPushButton::clicked, this, [this] {
+    DateTimeTab view(*this);
+    BtnMaxYearClick(view);
+  });
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  Timer1->start();
+}
+
+void TFrmMain::fillDateTimeFields() {
+  DateTimeTab view(*this);
+  FillDateTimeFields(view, QDateTime::currentDateTime());
+}
+
+void TFrmMain::Timer1Timer() { BtnTime->setText(FormatTimeButton(QTime::currentTime())); }
 
 }  // namespace ctlaccess

@@ -52,6 +52,8 @@ TFrmMain::TFrmMain(const MainWindowHost& host, QWidget* parent) : QMainWindow(pa
   connectJournalTab();
   connectFlashTab();
   connectInfoTab();
+  connectClockTab();
+  connectPowerButton();
   connect(SBtnAbout, &QToolButton::clicked, this, [this] { SBtnAboutClick(); });
   connect(SBtnExit, &QToolButton::clicked, this, [this] { FormDestroy(); });
 

@@ -63,6 +63,7 @@ class TFrmMain : public QMainWindow, private ProgramView, private TransferView {
   // ProgramView
   void beginStart() override;
   void settingsRestored() override;
+  void fillDateTimeFields() override;
   void refreshLinkPanel() override;
   void journalHistoryChanged() override;
   void closeProgram() override;
@@ -85,6 +86,8 @@ class TFrmMain : public QMainWindow, private ProgramView, private TransferView {
   void connectJournalTab();
   void connectFlashTab();
   void connectInfoTab();
+  void connectClockTab();
+  void connectPowerButton();
 
   void RefreshLinkPanel();
   void ShowJournalState();
@@ -93,6 +96,7 @@ class TFrmMain : public QMainWindow, private ProgramView, private TransferView {
   void SBtnJurLoadClick();
   void SBtnGetClick();
   void BtnI1Click();
+  void Timer1Timer();
 
   bool started_ = false;
   platform::QtPendingMessages pendingMessages_;

@@ -231,6 +231,14 @@ TEST(RecordSearchWithoutJournal, FindsNothing) {
   EXPECT_EQ(ctlemu::get16(answer, 6), 0);
 }
 
+TEST(PowerReadings, FixedOnesAreAnsweredAsTheyAre) {
+  ControllerContent content = withJournal(ctlemu::generatedJournal(0, 0));
+  content.fixedPower = {230.5f, 50.0f, 35.25f};
+  Controller controller(kNet, content);
+  EXPECT_EQ(controller.answer(bytes("21 02 04 0C 0C 00"), system_clock::now()),
+            bytes("21 02 04 0C 0C 00 00 80 66 43 00 00 48 42 00 00 0D 42"));
+}
+
 TEST(PowerReadings, StayNearTheirNominalValues) {
   for (int second = 0; second < 600; second += 7) {
     const auto power = ctlemu::powerReadings(std::chrono::seconds(second));

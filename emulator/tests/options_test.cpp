@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ TEST(CommandLine, DefaultsToController33AndTheStandardFlash) {
   EXPECT_EQ(line.options->netNumbers, std::vector<std::uint8_t>{33});
   EXPECT_EQ(line.options->flashSize, 0x80000u);
   EXPECT_EQ(line.options->journal.records, 1000u);
+}
+
+TEST(CommandLine, HoldsTheSupplyReadingsFixedNonFiniteIncluded) {
+  const auto line = parse({"--pty-link", "/tmp/l", "--power", "230.5,nan,-inf"});
+  ASSERT_TRUE(line.options) << line.error;
+  ASSERT_TRUE(line.options->power);
+  const auto& power = *line.options->power;
+  EXPECT_EQ(power[0], 230.5f);
+  EXPECT_TRUE(std::isnan(power[1]));
+  EXPECT_TRUE(std::isinf(power[2]) && power[2] < 0);
+  EXPECT_FALSE(parse({"--pty-link", "/tmp/l"}).options->power) << "the readings swing by default";
 }
 
 TEST(CommandLine, AsksForHelp) { EXPECT_TRUE(parse({"--pty-link", "x", "--help"}).help); }
@@ -72,6 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--pty-link", "a", "--silent-object", "0x10000"}, "--silent-object needs a number"},
         BadLine{{"--pty-link", "a", "--cut-after-bytes", "0"}, "--cut-after-bytes needs a number"},
         BadLine{{"--pty-link", "a", "--log=yes"}, "--log takes no value"},
+        BadLine{{"--pty-link", "a", "--power", "230,50"}, "--power needs three numbers V,F,T"},
+        BadLine{{"--pty-link", "a", "--power", "230,50,36,1"}, "--power needs three numbers V,F,T"},
+        BadLine{{"--pty-link", "a", "--power", "230;50;36"}, "--power needs three numbers V,F,T"},
+        BadLine{{"--pty-link", "a", "--power", "230,,36"}, "--power needs three numbers V,F,T"},
         BadLine{{"--pty-link", "a", "--modem-busy", "555"}, "--modem-busy needs --modem"},
         BadLine{{"--pty-link", "a", "--journal-file", "j", "--journal-records", "5"}, "takes no --journal-records"},
         BadLine{{"--pty-link", "a", "--flash-file", "f", "--flash-size", "5"}, "drop --flash-size"}));
