@@ -31,7 +31,6 @@ VariableGridView::VariableGridView(QWidget* parent) : QTableView(parent) {
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setShowGrid(true);
   setWordWrap(false);
-  setCornerButtonEnabled(false);
 
   horizontalHeader()->setDefaultAlignment(kTextAlignment);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
