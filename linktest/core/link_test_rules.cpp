@@ -10,9 +10,7 @@ namespace {
 // stays printable.
 QString portNumber(int32_t port) { return QString::number(int64_t{port} + 1); }
 
-QString libraryText(int32_t code, ZrvErr2strFunction errorText) {
-  return platform::fromCp1251(errorText(code));
-}
+QString libraryText(int32_t code, ZrvErr2strFunction errorText) { return platform::fromCp1251(errorText(code)); }
 
 }  // namespace
 

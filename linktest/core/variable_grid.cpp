@@ -7,8 +7,8 @@ constexpr int kEmptyRowsAtStart = 4;
 
 const VariableRowTexts kHeaders = {QStringLiteral(" N пп : N пер"), QStringLiteral("Float->DOUBLE"),
                                    QStringLiteral("uLONG"), QStringLiteral("BITS"), QStringLiteral("HEX")};
-const VariableRowTexts kBlankRow = {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
-                                    QStringLiteral(" "), QStringLiteral(" ")};
+const VariableRowTexts kBlankRow = {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
+                                    QStringLiteral(" ")};
 
 // Bytes of one value, least significant first.
 constexpr std::size_t kValueSize = 4;

@@ -40,7 +40,9 @@ AnsweringLine::~AnsweringLine() {
   if (master_ >= 0) ::close(master_);
 }
 
-QString AnsweringLine::devicePath() const { return master_ >= 0 ? QString::fromLocal8Bit(::ptsname(master_)) : QString(); }
+QString AnsweringLine::devicePath() const {
+  return master_ >= 0 ? QString::fromLocal8Bit(::ptsname(master_)) : QString();
+}
 
 void AnsweringLine::serve() {
   wire::FrameDecoder decoder([this](std::span<const uint8_t> request) { writeAll(master_, reply_(request)); });

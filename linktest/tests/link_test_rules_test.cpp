@@ -1,9 +1,10 @@
+#include "linktest/core/link_test_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 
-#include "linktest/core/link_test_rules.h"
 #include "platform/cp1251.h"
 
 namespace {
@@ -46,25 +47,24 @@ using linktest::kStartVariableRange;
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, TakeNumberCases,
-    ::testing::Values(
-        TakeCase{"NetNumberOneDigitTooMany", kNetNumberRange, 255, "2550", 255},
-        TakeCase{"NetNumberEmptyReadsAsZero", kNetNumberRange, 255, "", 255},
-        TakeCase{"NetNumberLowest", kNetNumberRange, 33, "1", 1},
-        TakeCase{"NetNumberZero", kNetNumberRange, 33, "0", 33},
-        TakeCase{"NetNumberBlanksAndSign", kNetNumberRange, 33, " \t+7", 7},
-        TakeCase{"NetNumberDigitsUpToTheFirstOther", kNetNumberRange, 33, "12ab3", 12},
-        TakeCase{"StartVariableEmptyIsZero", kStartVariableRange, 300, "", 0},
-        TakeCase{"StartVariableNegative", kStartVariableRange, 300, "-1", 300},
-        TakeCase{"StartVariableOnePastTheTop", kStartVariableRange, 300, "65536", 300},
-        TakeCase{"StartVariableTop", kStartVariableRange, 300, "65535", 65535},
-        TakeCase{"StartVariableLeadingZeros", kStartVariableRange, 300, "0012", 12},
-        TakeCase{"StartVariableNoDigits", kStartVariableRange, 300, "abc", 0},
-        TakeCase{"StartVariableBeyond64Bits", kStartVariableRange, 300, "99999999999999999999999", 300},
-        TakeCase{"StartVariableFullWidthDigits", kStartVariableRange, 300, "１２", 0},
-        TakeCase{"ByteCountTop", kByteCountRange, 128, "1024", 1024},
-        TakeCase{"ByteCountOnePastTheTop", kByteCountRange, 128, "1025", 128},
-        TakeCase{"ByteCountZero", kByteCountRange, 128, "0", 128},
-        TakeCase{"ByteCountStopsAtTheExponent", kByteCountRange, 128, "1e3", 1}),
+    ::testing::Values(TakeCase{"NetNumberOneDigitTooMany", kNetNumberRange, 255, "2550", 255},
+                      TakeCase{"NetNumberEmptyReadsAsZero", kNetNumberRange, 255, "", 255},
+                      TakeCase{"NetNumberLowest", kNetNumberRange, 33, "1", 1},
+                      TakeCase{"NetNumberZero", kNetNumberRange, 33, "0", 33},
+                      TakeCase{"NetNumberBlanksAndSign", kNetNumberRange, 33, " \t+7", 7},
+                      TakeCase{"NetNumberDigitsUpToTheFirstOther", kNetNumberRange, 33, "12ab3", 12},
+                      TakeCase{"StartVariableEmptyIsZero", kStartVariableRange, 300, "", 0},
+                      TakeCase{"StartVariableNegative", kStartVariableRange, 300, "-1", 300},
+                      TakeCase{"StartVariableOnePastTheTop", kStartVariableRange, 300, "65536", 300},
+                      TakeCase{"StartVariableTop", kStartVariableRange, 300, "65535", 65535},
+                      TakeCase{"StartVariableLeadingZeros", kStartVariableRange, 300, "0012", 12},
+                      TakeCase{"StartVariableNoDigits", kStartVariableRange, 300, "abc", 0},
+                      TakeCase{"StartVariableBeyond64Bits", kStartVariableRange, 300, "99999999999999999999999", 300},
+                      TakeCase{"StartVariableFullWidthDigits", kStartVariableRange, 300, "１２", 0},
+                      TakeCase{"ByteCountTop", kByteCountRange, 128, "1024", 1024},
+                      TakeCase{"ByteCountOnePastTheTop", kByteCountRange, 128, "1025", 128},
+                      TakeCase{"ByteCountZero", kByteCountRange, 128, "0", 128},
+                      TakeCase{"ByteCountStopsAtTheExponent", kByteCountRange, 128, "1e3", 1}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(LinkPanelLook, FollowsTheLibrarysOpenStateAndNamesThePortFromOne) {

@@ -1,10 +1,12 @@
+#include "linktest/core/link_test.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "linktest/core/link_test.h"
 #include "tests/support/scripted_link.h"
 #include "tests/support/scripted_prompts.h"
+#include "wire/protocol.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ class RecordingView final : public linktest::LinkTestView {
 // An answer of the controller to a variable read: the request's head and
 // `count` bytes.
 Bytes variableAnswer(const Bytes& frame, std::size_t count) {
-  Bytes answer(frame.begin(), frame.begin() + 6);
+  Bytes answer(frame.begin(), frame.begin() + wire::kObjectDataOffset);
   for (std::size_t i = 0; i < count; ++i) answer.push_back(static_cast<uint8_t>(i));
   return answer;
 }
@@ -162,10 +164,18 @@ TEST_F(LinkTestHandlers, EditsShowTheValueInUse) {
 }
 
 TEST_F(LinkTestHandlers, AnyTextLeavesEveryEditInRange) {
-  const QStringList texts = {QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("--5"), QStringLiteral(" "),
-                             QStringLiteral("4294967297"), QStringLiteral("-4294967295"), QStringLiteral("١٢٣"),
-                             QStringLiteral("0x10"), QStringLiteral("\n7"), QStringLiteral("9223372036854775808"),
-                             QStringLiteral("-9223372036854775809"), QStringLiteral("65535abc")};
+  const QStringList texts = {QStringLiteral("-"),
+                             QStringLiteral("+"),
+                             QStringLiteral("--5"),
+                             QStringLiteral(" "),
+                             QStringLiteral("4294967297"),
+                             QStringLiteral("-4294967295"),
+                             QStringLiteral("١٢٣"),
+                             QStringLiteral("0x10"),
+                             QStringLiteral("\n7"),
+                             QStringLiteral("9223372036854775808"),
+                             QStringLiteral("-9223372036854775809"),
+                             QStringLiteral("65535abc")};
   for (const QString& text : texts) {
     test_.TakeNetNumber(text);
     test_.TakeByteCount(text);
@@ -230,7 +240,8 @@ TEST_P(FailedReads, ShowTheirResultAndOneBlankRowWithoutABox) {
   test_.grid().ShowVariables(0, Bytes(64, 1));
   script().controller = [&c](const Bytes& frame) {
     scripted::Answer answer = c.answer;
-    if (c.withHead) answer.response.insert(answer.response.begin(), frame.begin(), frame.begin() + 6);
+    if (c.withHead)
+      answer.response.insert(answer.response.begin(), frame.begin(), frame.begin() + wire::kObjectDataOffset);
     return answer;
   };
   test_.SBtnReadClick();
@@ -243,14 +254,19 @@ TEST_P(FailedReads, ShowTheirResultAndOneBlankRowWithoutABox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, FailedReads,
-    ::testing::Values(
-        FailedReadCase{"LibraryError", {-13, {}}, false, " [COM2] Запрос переменных: текст ошибки"},
-        FailedReadCase{"OneByteShort", {0, Bytes(15, 0)}, true,
-                       " [COM2] Запрос переменных: Размер ответа не соответствует запросу"},
-        FailedReadCase{"OneByteLong", {0, Bytes(17, 0)}, true,
-                       " [COM2] Запрос переменных: Размер ответа не соответствует запросу"},
-        FailedReadCase{"ErrorAnswerOfThreeBytes", {0, {33, 0x82, 3}}, false,
-                       " [COM2] Запрос переменных: Размер ответа не соответствует запросу"}),
+    ::testing::Values(FailedReadCase{"LibraryError", {-13, {}}, false, " [COM2] Запрос переменных: текст ошибки"},
+                      FailedReadCase{"OneByteShort",
+                                     {0, Bytes(15, 0)},
+                                     true,
+                                     " [COM2] Запрос переменных: Размер ответа не соответствует запросу"},
+                      FailedReadCase{"OneByteLong",
+                                     {0, Bytes(17, 0)},
+                                     true,
+                                     " [COM2] Запрос переменных: Размер ответа не соответствует запросу"},
+                      FailedReadCase{"ErrorAnswerOfThreeBytes",
+                                     {0, {33, 0x82, 3}},
+                                     false,
+                                     " [COM2] Запрос переменных: Размер ответа не соответствует запросу"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(LinkTestHandlers, WhatChangesDuringAReadAppliesToTheNextOne) {

@@ -17,6 +17,7 @@
 #include "tests/support/emulator_process.h"
 #include "tests/support/scripted_prompts.h"
 #include "wire/frame_codec.h"
+#include "wire/protocol.h"
 
 namespace {
 
@@ -197,9 +198,9 @@ TEST_F(LinktestEndToEnd, ChoosingTheSamePortInThePortDialogStillClosesIt) {
 // Answers a test's line gives to a read of 16 bytes, as line bytes.
 Bytes frameOf(Bytes payload) { return wire::encodeFrame(payload); }
 Bytes answerWithData(std::span<const uint8_t> request, std::size_t dataBytes, uint8_t netNumber) {
-  Bytes payload(request.begin(), request.begin() + 6);
+  Bytes payload(request.begin(), request.begin() + wire::kObjectDataOffset);
   payload[wire::kNetworkOffset] = netNumber;
-  payload.resize(6 + dataBytes, 0x5A);
+  payload.resize(wire::kObjectDataOffset + dataBytes, 0x5A);
   return frameOf(payload);
 }
 
@@ -240,7 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadAnswerCase{"HeadOnly", [](std::span<const uint8_t> r) { return answerWithData(r, 0, r[0]); },
                       linktest::kCodeWrongAnswerLength},
         BadAnswerCase{"LargerThanTheBuffer",
-                      [](std::span<const uint8_t> r) { return answerWithData(r, wire::kMaxPayload - 6, r[0]); }, -17},
+                      [](std::span<const uint8_t> r) {
+                        return answerWithData(r, wire::kMaxPayload - wire::kObjectDataOffset, r[0]);
+                      },
+                      -17},
         BadAnswerCase{"AnotherNetworkNumber",
                       [](std::span<const uint8_t> r) { return answerWithData(r, 16, static_cast<uint8_t>(r[0] + 1)); },
                       -15},

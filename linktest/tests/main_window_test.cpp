@@ -1,3 +1,6 @@
+#include "linktest/window/main_window.h"
+
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -7,9 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
-#include <dlfcn.h>
 
-#include "linktest/window/main_window.h"
 #include "tests/support/scripted_prompts.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "linktest/core/variable_read.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "linktest/core/link_test_rules.h"
 #include "linktest/core/variable_grid.h"
-#include "linktest/core/variable_read.h"
 
 namespace {
 
@@ -122,22 +123,32 @@ TEST_P(VariableRows, ShowTheValueInFourForms) {
 
 QString q(const char* text) { return QString::fromUtf8(text); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, VariableRows,
-    ::testing::Values(
-        RowCase{"One", 1, 0, 0x3F800000,
-                {q("    1 :     0 "), q(" 1 "), q(" 1065353216 "), q(" 00111111-10000000-00000000-00000000 "),
-                 q(" 3F800000 ")}},
-        RowCase{"EmulatorVariable256", 1, 256, 0x43804000,
-                {q("    1 :   256 "), q(" 256.5 "), q(" 1132478464 "), q(" 01000011-10000000-01000000-00000000 "),
-                 q(" 43804000 ")}},
-        RowCase{"WideNumbers", 12345, 4294967295U, 0xFFFFFFFF,
-                {q(" 12345 : 4294967295 "), q(" -nan "), q(" 4294967295 "), q(" 11111111-11111111-11111111-11111111 "),
-                 q(" FFFFFFFF ")}},
-        RowCase{"SevenDigits", 2, 7, std::bit_cast<uint32_t>(1.0f / 3.0f),
-                {q("    2 :     7 "), q(" 0.3333333 "), q(" 1051372203 "), q(" 00111110-10101010-10101010-10101011 "),
-                 q(" 3EAAAAAB ")}}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, VariableRows,
+                         ::testing::Values(RowCase{"One",
+                                                   1,
+                                                   0,
+                                                   0x3F800000,
+                                                   {q("    1 :     0 "), q(" 1 "), q(" 1065353216 "),
+                                                    q(" 00111111-10000000-00000000-00000000 "), q(" 3F800000 ")}},
+                                           RowCase{"EmulatorVariable256",
+                                                   1,
+                                                   256,
+                                                   0x43804000,
+                                                   {q("    1 :   256 "), q(" 256.5 "), q(" 1132478464 "),
+                                                    q(" 01000011-10000000-01000000-00000000 "), q(" 43804000 ")}},
+                                           RowCase{"WideNumbers",
+                                                   12345,
+                                                   4294967295U,
+                                                   0xFFFFFFFF,
+                                                   {q(" 12345 : 4294967295 "), q(" -nan "), q(" 4294967295 "),
+                                                    q(" 11111111-11111111-11111111-11111111 "), q(" FFFFFFFF ")}},
+                                           RowCase{"SevenDigits",
+                                                   2,
+                                                   7,
+                                                   std::bit_cast<uint32_t>(1.0f / 3.0f),
+                                                   {q("    2 :     7 "), q(" 0.3333333 "), q(" 1051372203 "),
+                                                    q(" 00111110-10101010-10101010-10101011 "), q(" 3EAAAAAB ")}}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct FloatCase {
   const char* name;
@@ -193,9 +204,9 @@ TEST_P(VariableGridCounts, HaveOneRowPerFourBytesRoundedUp) {
   const Bytes data = countingBytes(c.byteCount);
   grid.ShowVariables(10, data);
   EXPECT_EQ(grid.RowCount(), 1 + c.valueRows);
-  EXPECT_EQ(grid.Cell(0, c.valueRows), QStringLiteral(" %1 : %2 ")
-                                           .arg(c.valueRows, 4, 10, QChar(u' '))
-                                           .arg(10 + c.valueRows - 1, 5, 10, QChar(u' ')));
+  EXPECT_EQ(
+      grid.Cell(0, c.valueRows),
+      QStringLiteral(" %1 : %2 ").arg(c.valueRows, 4, 10, QChar(u' ')).arg(10 + c.valueRows - 1, 5, 10, QChar(u' ')));
   EXPECT_EQ(grid.Cell(4, 0), QStringLiteral("HEX"));
 }
 

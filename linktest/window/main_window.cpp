@@ -63,8 +63,8 @@ void TFrmMain::buildLinkPanel() {
   StTxtComName = statusText(PnlSetCom, "StTxtComName", QStringLiteral("Порт связи"), QStringLiteral(" WWWW"));
   StTxtComName->setAutoFillBackground(true);
   StTxtComName->setFixedWidth(StTxtComName->fontMetrics().horizontalAdvance(QStringLiteral(" COM16  ")) + 8);
-  BtBtnSelCom = widgets::pictureButton(PnlSetCom, "BtBtnSelCom", widgets::Glyph::SelectDevice,
-                                       QStringLiteral("Выбрать порт"));
+  BtBtnSelCom =
+      widgets::pictureButton(PnlSetCom, "BtBtnSelCom", widgets::Glyph::SelectDevice, QStringLiteral("Выбрать порт"));
   BtBtnSelCom->setIconSize(QSize(16, 16));
   SBtnComOpenClose = captionButton(PnlSetCom, "SBtnComOpenClose", QStringLiteral("Открыть"));
   // Wide enough for either caption, so the row does not move when it changes.
@@ -72,8 +72,8 @@ void TFrmMain::buildLinkPanel() {
   SBtnComStat = captionButton(PnlSetCom, "SBtnComStat", QStringLiteral("Статистика"));
   SBtnComSet = captionButton(PnlSetCom, "SBtnComSet", QStringLiteral("Настройка"));
   auto* linkRow = new QHBoxLayout;
-  for (QWidget* control : std::initializer_list<QWidget*>{StTxtComName, BtBtnSelCom, SBtnComOpenClose, SBtnComStat,
-                                                          SBtnComSet}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{StTxtComName, BtBtnSelCom, SBtnComOpenClose, SBtnComStat, SBtnComSet}) {
     linkRow->addWidget(control);
   }
   linkRow->addStretch(1);
@@ -115,7 +115,8 @@ void TFrmMain::buildReadPage() {
   auto* page = new QVBoxLayout(PgTst1);
   page->setContentsMargins(4, 4, 4, 4);
   LblNVar = widgets::named(new QLabel(QStringLiteral("№"), PgTst1), "LblNVar");
-  EdNVar = widgets::lineEdit(PgTst1, "EdNVar", QStringLiteral("0"), QStringLiteral("N стартовой переменной  (0..65535)"));
+  EdNVar =
+      widgets::lineEdit(PgTst1, "EdNVar", QStringLiteral("0"), QStringLiteral("N стартовой переменной  (0..65535)"));
   EdNVar->setFixedWidth(EdNVar->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
   LblNVar->setBuddy(EdNVar);
   LblNVar->setAccessibleDescription(EdNVar->toolTip());
