@@ -1,0 +1,73 @@
+#include "linktest/core/variable_read.h"
+
+#include <bit>
+#include <cstdio>
+
+#include "linktest/core/link_test_rules.h"
+
+namespace linktest {
+namespace {
+
+uint8_t lowByte(uint16_t value) { return static_cast<uint8_t>(value & 0xFF); }
+uint8_t highByte(uint16_t value) { return static_cast<uint8_t>(value >> 8); }
+
+// A C format applied as printf does, also to infinities and NaNs.
+template <typename... Values>
+QString printed(const char* format, Values... values) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, values...);
+  return QString::fromLatin1(text);
+}
+
+}  // namespace
+
+VariableRequest BuildVariableRequest(uint8_t netNumber, uint16_t startVariable, uint16_t byteCount) {
+  VariableRequest request{};
+  request[wire::kNetworkOffset] = netNumber;
+  request[wire::kFunctionOffset] = static_cast<uint8_t>(wire::FunctionCode::ObjectRead);
+  request[wire::kNumberOffset] = lowByte(startVariable);
+  request[wire::kNumberOffset + 1] = highByte(startVariable);
+  request[wire::kCountOffset] = lowByte(byteCount);
+  request[wire::kCountOffset + 1] = highByte(byteCount);
+  return request;
+}
+
+VariableAnswer RequestVariables(ZrvRequestFunction request, int32_t port, uint8_t netNumber, uint16_t startVariable,
+                                uint16_t byteCount, AnswerBuffer& answer) {
+  const VariableRequest frame = BuildVariableRequest(netNumber, startVariable, byteCount);
+  uint16_t answerLength = 0;
+  VariableAnswer result;
+  result.code = request(port, frame.data(), static_cast<uint16_t>(frame.size()), answer.data(),
+                        static_cast<uint16_t>(answer.size()), &answerLength);
+  if (result.code < 0) return result;
+  const std::size_t expected = wire::kObjectDataOffset + std::size_t{byteCount};
+  // A length beyond the buffer is refused as well, so the data never lie
+  // outside it whatever the library reports.
+  if (answerLength != expected || expected > answer.size()) {
+    result.code = kCodeWrongAnswerLength;
+  } else if (result.code == 0) {
+    result.data = std::span<const uint8_t>(answer).subspan(wire::kObjectDataOffset, byteCount);
+  }
+  return result;
+}
+
+QString FormatBits32(uint32_t value) {
+  QString text(QStringLiteral(" "));
+  for (int bit = 31; bit >= 0; --bit) {
+    text += (value >> bit) & 1U ? u'1' : u'0';
+    if (bit % 8 == 0 && bit > 0) text += u'-';
+  }
+  return text + u' ';
+}
+
+VariableRowTexts FormatVariableRow(uint32_t row, uint32_t number, uint32_t value) {
+  return {
+      printed(" %4u : %5lu ", row, static_cast<unsigned long>(number)),
+      printed(" %0.7g ", static_cast<double>(std::bit_cast<float>(value))),
+      printed(" %10lu ", static_cast<unsigned long>(value)),
+      FormatBits32(value),
+      printed(" %08X ", value),
+  };
+}
+
+}  // namespace linktest
