@@ -1,5 +1,6 @@
 #include "platform/cp1251_qt.h"
 
+#include <QList>
 #include <cstring>
 
 #include "platform/cp1251.h"
@@ -9,8 +10,9 @@ namespace platform {
 QByteArray toCp1251(const QString& text) {
   QByteArray out;
   out.reserve(text.size());
-  // Every character of the code page lies in the BMP; a surrogate maps to '?'.
-  for (QChar c : text) out.append(unicodeToCp1251(c.unicode()));
+  // One byte per character: a character beyond the BMP (a surrogate pair) is
+  // one '?', and so is a stray surrogate.
+  for (const char32_t codePoint : text.toUcs4()) out.append(unicodeToCp1251(codePoint));
   return out;
 }
 

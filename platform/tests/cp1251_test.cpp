@@ -34,4 +34,10 @@ TEST(Cp1251, QStringHelpersMatchTheCodec) {
   EXPECT_EQ(platform::fromCp1251(static_cast<const char*>(nullptr)), QString());
 }
 
+TEST(Cp1251, ACharacterBeyondTheBmpIsOneQuestionMarkAsInTheUtf8Codec) {
+  const QString text = QStringLiteral("a\U0001F600b") + QChar(0xD800) + QStringLiteral("c");  // a stray surrogate
+  EXPECT_EQ(platform::toCp1251(text), QByteArray("a?b?c"));
+  EXPECT_EQ(platform::utf8ToCp1251("a\xF0\x9F\x98\x80" "b"), "a?b");
+}
+
 }  // namespace
