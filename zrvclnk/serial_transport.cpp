@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -16,6 +17,26 @@ namespace {
 // Device numbers of pseudo-terminal slaves (UNIX98_PTY_SLAVE_MAJOR and the seven after it).
 constexpr unsigned kFirstPtySlaveMajor = 136;
 constexpr unsigned kLastPtySlaveMajor = 143;
+
+// An on-board UART hands bytes on a few character times after they came in
+// (its FIFO's time-out, then the tty layer); this leaves room for a busy machine.
+constexpr Duration kOnBoardGapFloor{20};
+
+bool isPtySlave(const struct stat& info) {
+  return S_ISCHR(info.st_mode) && major(info.st_rdev) >= kFirstPtySlaveMajor &&
+         major(info.st_rdev) <= kLastPtySlaveMajor;
+}
+
+// A port whose hardware sits on the machine's own bus: sysfs knows the
+// device behind it, and no USB bus lies on the way there. Pseudo-terminals,
+// Bluetooth and other ports without a device of their own are not.
+bool isOnBoardPort(const struct stat& info) {
+  const std::string link = "/sys/dev/char/" + std::to_string(major(info.st_rdev)) + ':' +
+                           std::to_string(minor(info.st_rdev)) + "/device";
+  std::error_code error;
+  const std::filesystem::path hardware = std::filesystem::canonical(link, error);
+  return !error && hardware.string().find("/usb") == std::string::npos;
+}
 
 speed_t speedConstant(unsigned baud) {
   switch (baud) {
@@ -76,7 +97,8 @@ LinkError SerialTransport::open(const Deadline&) {
 LinkError SerialTransport::configure(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return LinkError::NotSerial;
-  pseudoTerminal_ = major(info.st_rdev) >= kFirstPtySlaveMajor && major(info.st_rdev) <= kLastPtySlaveMajor;
+  pseudoTerminal_ = isPtySlave(info);
+  onBoard_ = !pseudoTerminal_ && isOnBoardPort(info);
   // flock keeps out every program that locks as we do; TIOCEXCL keeps out
   // the rest (root excepted, whom the kernel lets through).
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return openError(errno);
@@ -107,6 +129,8 @@ LinkError SerialTransport::configure(int fd) {
   ::tcflush(fd, TCIOFLUSH);
   return LinkError::None;
 }
+
+Duration SerialTransport::frameGapFloor() const { return onBoard_ ? kOnBoardGapFloor : kBurstyLinkGapFloor; }
 
 bool SerialTransport::setDtr(bool raised) {
   if (fd() < 0) return false;

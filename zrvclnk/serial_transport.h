@@ -18,6 +18,9 @@ class SerialTransport final : public DescriptorTransport {
   // Modem control: DTR low hangs a modem up. False where the device has no
   // modem lines (a pseudo-terminal).
   bool setDtr(bool raised);
+  // A port on the machine's own bus hands each byte on within a few
+  // character times; anything else keeps the floor of a bursty link.
+  Duration frameGapFloor() const override;
 
  private:
   ssize_t readBytes(std::span<std::uint8_t> buffer) override;
@@ -27,6 +30,7 @@ class SerialTransport final : public DescriptorTransport {
 
   LinkSettings settings_;
   bool pseudoTerminal_ = false;
+  bool onBoard_ = false;
 };
 
 // The library's code for an errno met while opening a device.

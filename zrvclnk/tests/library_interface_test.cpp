@@ -9,6 +9,7 @@
 
 #include "platform/cp1251_qt.h"
 #include "zrvclnk/link_error.h"
+#include "zrvclnk/serial_transport.h"
 #include "zrvclnk/tests/loaded_link_library.h"
 #include "zrvclnk/tests/pseudo_terminal.h"
 
@@ -88,6 +89,17 @@ TEST_F(LinkLibraryInterface, EachDeviceProblemHasItsOwnCode) {
   mapPort(0, "/etc/hostname");
   EXPECT_EQ(lib.open(0), toCode(LinkError::NotSerial));
   EXPECT_EQ(lib.isOpen(0), 0);
+}
+
+TEST(LinkFrameGap, APseudoTerminalKeepsTheFloorOfABurstyLink) {
+  // Anything may be behind it: socat to a device server, a program that writes in chunks.
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.isValid());
+  zrvclnk::LinkSettings settings = zrvclnk::defaultSettings(0);
+  settings.device = QString::fromLocal8Bit(pty.devicePath());
+  zrvclnk::SerialTransport transport(settings);
+  ASSERT_EQ(transport.open(zrvclnk::Deadline(zrvclnk::steadyTime(), zrvclnk::Duration(1000))), LinkError::None);
+  EXPECT_EQ(transport.frameGapFloor(), zrvclnk::kBurstyLinkGapFloor);
 }
 
 TEST_F(LinkLibraryInterface, ADeviceInUseByAnotherPortIsBusy) {

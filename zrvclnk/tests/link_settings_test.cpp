@@ -78,9 +78,9 @@ TEST_F(SettingsFile, MissingSectionGivesTheDefaultsOfThePort) {
 TEST_F(SettingsFile, GarbageValuesFallBackOneByOne) {
   const platform::IniFile ini = load(
       "[COM1]\nDevice=not a path\nBaud=fast\nDataBits=9\nParity=Q\nStopBits=3\nResponseTimeout=-5\n"
-      "ModemInit=ATZ\x01\nConnectTimeout=0\nModemGuardTime=x\n"
+      "ModemInit=ATZ\x01\nConnectTimeout=0\nModemGuardTime=x\nFrameGap=5\n"
       "[COM2]\nDevice=/dev/ttyUSB1\nBaud=19200\nDataBits=7\nParity=even\nStopBits=2\nResponseTimeout=300\n"
-      "ModemInit=AT&F\nConnectTimeout=45\nModemGuardTime=200\n\xff\xfe garbage line\n");
+      "ModemInit=AT&F\nConnectTimeout=45\nModemGuardTime=200\nFrameGap=400\n\xff\xfe garbage line\n");
   const LinkSettings defaults = zrvclnk::defaultSettings(0);
   EXPECT_EQ(zrvclnk::readPortSettings(ini, 0), defaults);
 
@@ -94,6 +94,17 @@ TEST_F(SettingsFile, GarbageValuesFallBackOneByOne) {
   EXPECT_EQ(second.modemInit, QStringLiteral("AT&F"));
   EXPECT_EQ(second.connectTimeout.count(), 45000);
   EXPECT_EQ(second.modemGuardTime.count(), 200);
+  EXPECT_EQ(second.frameGap.count(), 400);
+}
+
+TEST(LineTimingOfALink, FrameGapIsTheLinksFloorUnlessTheSettingAsksForMore) {
+  LinkSettings settings = zrvclnk::defaultSettings(0);
+  EXPECT_EQ(settings.lineTiming().frameGap().count(), 100);
+  EXPECT_EQ(settings.lineTiming(zrvclnk::Duration(20)).frameGap().count(), 20);
+  settings.frameGap = zrvclnk::Duration(400);
+  EXPECT_EQ(settings.lineTiming(zrvclnk::Duration(20)).frameGap().count(), 400);
+  settings.frameGap = zrvclnk::Duration(50);
+  EXPECT_EQ(settings.lineTiming().frameGap().count(), 100);
 }
 
 TEST_F(SettingsFile, DeviceServerHasNoRateUnlessOneIsGiven) {
@@ -117,6 +128,7 @@ TEST_F(SettingsFile, WrittenSettingsReadBackTheSame) {
   settings.stopBits = 2;
   settings.responseTimeout = zrvclnk::Duration(1500);
   settings.modemInit = QStringLiteral("AT&FE0");
+  settings.frameGap = zrvclnk::Duration(250);
   settings.device.clear();
   zrvclnk::writePortSettings(ini, 5, settings);
   EXPECT_EQ(zrvclnk::readPortSettings(ini, 5), settings);
