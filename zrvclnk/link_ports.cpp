@@ -67,6 +67,9 @@ std::int32_t LinkPorts::open(int port) {
   const WaitingCall call(waiting_);
   if (const LinkError error = transport->open(Deadline(steadyTime(), wait)); error != LinkError::None) {
     ++entry.statistics.lineErrors;
+    if (error == LinkError::Permission && settings.kind == LinkKind::Serial) {
+      accessGroup_ = accessGroupOf(settings.device);
+    }
     return toCode(error);
   }
   entry.transport = std::move(transport);

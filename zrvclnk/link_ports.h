@@ -45,6 +45,8 @@ class LinkPorts {
   const TrafficLog& traffic(int port) const { return ports_.at(static_cast<std::size_t>(port)).traffic; }
   // The link address of an open port, else empty.
   QString openAddress(int port) const;
+  // The group that gives access to serial devices, as the last refused open found it.
+  const std::string& accessGroup() const { return accessGroup_; }
 
  private:
   struct Port {
@@ -63,6 +65,7 @@ class LinkPorts {
   std::array<Port, kPortCount> ports_;
   QtEventPump pump_;
   bool waiting_ = false;  // a request or an open is waiting on a line
+  std::string accessGroup_ = kSerialDeviceGroup;
 };
 
 }  // namespace zrvclnk

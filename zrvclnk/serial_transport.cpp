@@ -1,9 +1,13 @@
 #include "zrvclnk/serial_transport.h"
 
 #include <QFile>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -36,6 +40,15 @@ bool isOnBoardPort(const struct stat& info) {
   std::error_code error;
   const std::filesystem::path hardware = std::filesystem::canonical(link, error);
   return !error && hardware.string().find("/usb") == std::string::npos;
+}
+
+// Group names as the system tools make them; anything else is not shown.
+bool isPlainGroupName(std::string_view name) {
+  constexpr std::size_t kLongestGroupName = 32;
+  return !name.empty() && name.size() <= kLongestGroupName && std::ranges::all_of(name, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+  });
 }
 
 speed_t speedConstant(unsigned baud) {
@@ -128,6 +141,24 @@ LinkError SerialTransport::configure(int fd) {
   ::ioctl(fd, TIOCMBIS, &lines);
   ::tcflush(fd, TCIOFLUSH);
   return LinkError::None;
+}
+
+std::string accessGroupOf(const QString& device) {
+  constexpr mode_t kGroupReadWrite = S_IRGRP | S_IWGRP;
+  struct stat info {};
+  // Group 0 is root's: never a group to put users in.
+  if (::stat(QFile::encodeName(device).constData(), &info) != 0 || info.st_gid == 0 ||
+      (info.st_mode & kGroupReadWrite) != kGroupReadWrite) {
+    return kSerialDeviceGroup;
+  }
+  group entry{};
+  group* found = nullptr;
+  std::array<char, 4096> scratch{};
+  if (::getgrgid_r(info.st_gid, &entry, scratch.data(), scratch.size(), &found) != 0 || found == nullptr ||
+      !isPlainGroupName(found->gr_name)) {
+    return kSerialDeviceGroup;
+  }
+  return found->gr_name;
 }
 
 Duration SerialTransport::frameGapFloor() const { return onBoard_ ? kOnBoardGapFloor : kBurstyLinkGapFloor; }

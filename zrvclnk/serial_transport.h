@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <string>
 
 #include "zrvclnk/link_settings.h"
 #include "zrvclnk/descriptor_transport.h"
@@ -35,5 +36,9 @@ class SerialTransport final : public DescriptorTransport {
 
 // The library's code for an errno met while opening a device.
 LinkError openError(int error);
+
+// The group to name when `device` refused the user: the device's group when
+// that group may read and write it, else the usual one of serial devices.
+std::string accessGroupOf(const QString& device);
 
 }  // namespace zrvclnk
