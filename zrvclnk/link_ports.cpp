@@ -122,6 +122,13 @@ std::uint32_t LinkPorts::paramBaud(int port) const {
   return at(port).transport ? at(port).settings.baud : effectiveSettings(port).baud;
 }
 
+std::uint32_t LinkPorts::lineRate(int port) const {
+  if (!isPortIndex(port)) return 0;
+  const LinkSettings settings = at(port).transport ? at(port).settings : effectiveSettings(port);
+  if (settings.baudGiven) return settings.baud;
+  return settings.kind == LinkKind::Serial && !isPseudoTerminal(settings.device) ? settings.baud : 0;
+}
+
 LinkError LinkPorts::setEvent(int port, std::int32_t event) {
   if (!isPortIndex(port)) return LinkError::PortIndex;
   if (event != 1) return LinkError::BadArgument;

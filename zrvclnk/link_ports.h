@@ -36,6 +36,10 @@ class LinkPorts {
   // Stored as given; checked when the port is next opened.
   LinkError setPhone(int port, const char* phone);
   std::uint32_t paramBaud(int port) const;
+  // The rate the port's line really runs at: a serial port's, which the
+  // library sets, or one given for the port; 0 for a pseudo-terminal or a
+  // device server without a given rate.
+  std::uint32_t lineRate(int port) const;
   // Event 1: the host ends; the link is closed (a modem hangs up).
   LinkError setEvent(int port, std::int32_t event);
 

@@ -153,7 +153,10 @@ LinkSettings readPortSettings(const platform::IniFile& ini, int port) {
     settings.tcpPort = address->tcpPort;
     if (settings.kind == LinkKind::Tcp) settings.baud = 0;
   }
-  if (const auto baud = parseBaud(value(kBaud))) settings.baud = *baud;
+  if (const auto baud = parseBaud(value(kBaud))) {
+    settings.baud = *baud;
+    settings.baudGiven = true;
+  }
   if (const auto bits = parseNumber(value(kDataBits), 5, 8)) settings.dataBits = static_cast<int>(*bits);
   if (const auto parity = parseParity(value(kParity))) settings.parity = *parity;
   if (const auto stop = parseNumber(value(kStopBits), 1, 2)) settings.stopBits = static_cast<int>(*stop);
@@ -199,8 +202,10 @@ LinkSettings withOverride(LinkSettings settings, int port) {
   settings.tcpPort = address.tcpPort;
   if (address.baud) {
     settings.baud = *address.baud;
+    settings.baudGiven = true;
   } else if (address.kind == LinkKind::Tcp) {
     settings.baud = 0;
+    settings.baudGiven = false;
   }
   return settings;
 }

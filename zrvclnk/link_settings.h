@@ -24,6 +24,7 @@ struct LinkSettings {
   QString host;       // serial device server
   quint16 tcpPort = 0;
   unsigned baud = 9600;  // 0: a device server whose line rate is not known
+  bool baudGiven = false;  // the rate was set for this port (Baud key or override), not taken by default
   int dataBits = 8;
   Parity parity = Parity::None;
   int stopBits = 1;

@@ -143,6 +143,11 @@ LinkError SerialTransport::configure(int fd) {
   return LinkError::None;
 }
 
+bool isPseudoTerminal(const QString& device) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(device).constData(), &info) == 0 && isPtySlave(info);
+}
+
 std::string accessGroupOf(const QString& device) {
   constexpr mode_t kGroupReadWrite = S_IRGRP | S_IWGRP;
   struct stat info {};

@@ -37,6 +37,9 @@ class SerialTransport final : public DescriptorTransport {
 // The library's code for an errno met while opening a device.
 LinkError openError(int error);
 
+// Whether `device` is a pseudo-terminal: it has no rate of its own.
+bool isPseudoTerminal(const QString& device);
+
 // The group to name when `device` refused the user: the device's group when
 // that group may read and write it, else the usual one of serial devices.
 std::string accessGroupOf(const QString& device);

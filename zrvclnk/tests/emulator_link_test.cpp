@@ -325,6 +325,46 @@ TEST_F(EmulatorLink, StatisticsCountWhatHappenedAndTheWindowFollowsThem) {
   window->close();
 }
 
+struct RateCase {
+  const char* name;
+  QByteArray rateGiven;  // appended to the link's address
+  bool percentShown;
+};
+
+void PrintTo(const RateCase& c, std::ostream* out) { *out << c.name; }
+
+class StatisticsRate : public EmulatorLink, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(StatisticsRate, IsSetAgainstTheLinesCeilingOnlyWhenTheLineHasARate) {
+  startEmulator({});
+  mapPort(kPort, emulator_.linkPath().toLocal8Bit() + GetParam().rateGiven);
+  ASSERT_EQ(lib.open(kPort), kPort);
+  ASSERT_EQ(lib.dlgSetup(2, kPort), 0);
+  QWidget* window = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QLatin1String("WndStatistics") && widget->isVisible()) window = widget;
+  }
+  ASSERT_NE(window, nullptr);
+  window->findChild<QPushButton*>(QStringLiteral("BtnReset"))->click();
+  ASSERT_EQ(send(portion(0x0900, 1024, 0)), 0);
+  auto* rate = window->findChild<QLabel*>(QStringLiteral("StTxtPayloadRate"));
+  const QDeadlineTimer deadline(10000);
+  while (rate->text().startsWith(u'0') && !deadline.hasExpired()) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_TRUE(rate->text().contains(QStringLiteral(" байт/с"))) << rate->text().toStdString();
+  EXPECT_FALSE(rate->text().startsWith(u'0')) << rate->text().toStdString();
+  EXPECT_EQ(rate->text().contains(u'%'), GetParam().percentShown) << rate->text().toStdString();
+  window->close();
+  // Gone for good, so the next case gets a window of its own.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StatisticsRate,
+                         ::testing::Values(RateCase{"pseudo_terminal_without_a_rate", "", false},
+                                           RateCase{"pseudo_terminal_with_a_rate_given", ",115200", true}),
+                         [](const ::testing::TestParamInfo<RateCase>& param) { return std::string(param.param.name); });
+
 TEST_F(EmulatorLink, TheTrafficMonitorShowsTheFramesInHex) {
   openLink({QStringLiteral("--wrong-address-rate"), QStringLiteral("1")});
   ASSERT_EQ(send(objectRead(kClock, 8)), toCode(LinkError::WrongAddress));

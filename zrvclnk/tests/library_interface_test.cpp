@@ -172,6 +172,7 @@ TEST(LinkFrameGap, APseudoTerminalKeepsTheFloorOfABurstyLink) {
   zrvclnk::SerialTransport transport(settings);
   ASSERT_EQ(transport.open(zrvclnk::Deadline(zrvclnk::steadyTime(), zrvclnk::Duration(1000))), LinkError::None);
   EXPECT_EQ(transport.frameGapFloor(), zrvclnk::kBurstyLinkGapFloor);
+  EXPECT_TRUE(zrvclnk::isPseudoTerminal(settings.device));
 }
 
 TEST_F(LinkLibraryInterface, ADeviceInUseByAnotherPortIsBusy) {

@@ -87,6 +87,7 @@ TEST_F(SettingsFile, GarbageValuesFallBackOneByOne) {
   const LinkSettings second = zrvclnk::readPortSettings(ini, 1);
   EXPECT_EQ(second.device, QStringLiteral("/dev/ttyUSB1"));
   EXPECT_EQ(second.baud, 19200U);
+  EXPECT_TRUE(second.baudGiven);
   EXPECT_EQ(second.dataBits, 7);
   EXPECT_EQ(second.parity, Parity::Even);
   EXPECT_EQ(second.stopBits, 2);
@@ -114,7 +115,9 @@ TEST_F(SettingsFile, DeviceServerHasNoRateUnlessOneIsGiven) {
   EXPECT_EQ(third.host, QStringLiteral("server"));
   EXPECT_EQ(third.tcpPort, 4001);
   EXPECT_EQ(third.baud, 0U);
+  EXPECT_FALSE(third.baudGiven);
   EXPECT_EQ(zrvclnk::readPortSettings(ini, 3).baud, 38400U);
+  EXPECT_TRUE(zrvclnk::readPortSettings(ini, 3).baudGiven);
 }
 
 TEST_F(SettingsFile, WrittenSettingsReadBackTheSame) {
@@ -143,10 +146,12 @@ TEST(LinkOverride, ReplacesTheAddressAndTheRateWhenGiven) {
   LinkSettings settings = zrvclnk::withOverride(file, 1);
   EXPECT_EQ(settings.device, QStringLiteral("/dev/pts/9"));
   EXPECT_EQ(settings.baud, 19200U);
+  EXPECT_FALSE(settings.baudGiven);
   EXPECT_EQ(settings.responseTimeout.count(), 700);
 
   ::setenv("ZRVCLNK_COM2", "/dev/ttyUSB0,115200", 1);
   EXPECT_EQ(zrvclnk::withOverride(file, 1).baud, 115200U);
+  EXPECT_TRUE(zrvclnk::withOverride(file, 1).baudGiven);
 
   ::setenv("ZRVCLNK_COM2", "tcp:localhost:2000", 1);
   settings = zrvclnk::withOverride(file, 1);
