@@ -4,6 +4,14 @@
 #include <climits>
 
 namespace zrvclnk {
+namespace {
+
+constexpr std::size_t kFrameGapCharacters = 10;
+constexpr std::size_t kDrainCharacters = 4;
+// A tty hands received bytes on within a millisecond or two, whatever the rate.
+constexpr Duration kShortestDrain{2};
+
+}  // namespace
 
 const TimeSource& steadyTime() {
   static const SteadyTimeSource source;
@@ -39,6 +47,8 @@ Duration LineTiming::exchangeTime(std::size_t requestWireBytes, std::size_t answ
   return firstByteTime(requestWireBytes) + transmitTime(answerWireBytes);
 }
 
-Duration LineTiming::frameGap() const { return std::max(Duration(100), transmitTime(10)); }
+Duration LineTiming::frameGap() const { return std::max(gapFloor, transmitTime(kFrameGapCharacters)); }
+
+Duration LineTiming::drainTime() const { return std::max(kShortestDrain, transmitTime(kDrainCharacters)); }
 
 }  // namespace zrvclnk

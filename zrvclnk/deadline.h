@@ -49,12 +49,19 @@ class Deadline {
   Clock::time_point at_;
 };
 
+// The shortest frame gap of a link whose bytes may come in bursts (a USB
+// adapter, a device server, a modem, a pseudo-terminal with anything behind it).
+inline constexpr Duration kBurstyLinkGapFloor{100};
+
 // How long an exchange may take on a line: the request on the wire, the
 // controller's response time, then the answer on the wire.
 struct LineTiming {
   unsigned baud = 9600;
   unsigned bitsPerCharacter = 10;  // start + data + parity + stop bits
   Duration responseTimeout{1000};
+  // The shortest frame gap on this link: how long its bytes may be held back
+  // on their way here, or the user's setting for a line that needs more.
+  Duration gapFloor = kBurstyLinkGapFloor;
 
   Duration transmitTime(std::size_t bytes) const;
   // Until the answer must have begun: the request on the wire, then the
@@ -63,8 +70,11 @@ struct LineTiming {
   // Until the answer must be complete: the largest answer the caller can take
   // on the wire as well.
   Duration exchangeTime(std::size_t requestWireBytes, std::size_t answerWireBytes) const;
-  // Silence that ends a frame in progress: ten characters, at least 100 ms.
+  // Silence that ends a frame in progress: ten characters, at least gapFloor.
   Duration frameGap() const;
+  // Silence after an answer that came whole but failed its check, before it is
+  // reported: a few characters, for stray bytes of the same answer.
+  Duration drainTime() const;
 };
 
 }  // namespace zrvclnk

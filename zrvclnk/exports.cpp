@@ -50,7 +50,7 @@ ZRV_EXPORT int32_t _zrvCL_fIsOpen(int32_t port) { return LinkPorts::instance().i
 ZRV_EXPORT const char* _zrvCL_fErr2str(int32_t code) {
   // Valid until the next call, as the callers expect.
   thread_local std::string text;
-  text = platform::utf8ToCp1251(zrvclnk::errorText(code));
+  text = platform::utf8ToCp1251(zrvclnk::errorText(code, LinkPorts::instance().accessGroup()));
   return text.c_str();
 }
 

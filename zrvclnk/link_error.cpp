@@ -21,8 +21,8 @@ constexpr std::array kErrors{
     ErrorInfo{NotOpen, "Порт не открыт", kUseless},
     ErrorInfo{NoDevice, "Устройство порта не найдено: не подключено, отключено или указано неверно", kUseless},
     ErrorInfo{Permission,
-              "Нет доступа к устройству порта: пользователь должен входить в группу dialout "
-              "(sudo usermod -aG dialout ИМЯ, затем войти в систему заново)",
+              "Нет доступа к устройству порта: пользователь должен входить в группу {group} "
+              "(sudo usermod -aG {group} ИМЯ, затем войти в систему заново)",
               kUseless},
     ErrorInfo{DeviceBusy, "Устройство порта занято другой программой", kUseless},
     ErrorInfo{NotSerial, "Указанное устройство не является последовательным портом", kUseless},
@@ -66,10 +66,16 @@ const ErrorInfo* find(std::int32_t code) {
 
 std::span<const ErrorInfo> errorTable() { return kErrors; }
 
-std::string errorText(std::int32_t code) {
+std::string errorText(std::int32_t code, std::string_view accessGroup) {
   if (code == 0) return "Нет ошибки";
-  if (const ErrorInfo* info = find(code)) return info->text;
-  return "Неизвестный код ошибки библиотеки связи: " + std::to_string(code);
+  const ErrorInfo* info = find(code);
+  if (info == nullptr) return "Неизвестный код ошибки библиотеки связи: " + std::to_string(code);
+  std::string text = info->text;
+  for (std::size_t at = text.find(kGroupMark); at != std::string::npos; at = text.find(kGroupMark, at)) {
+    text.replace(at, kGroupMark.size(), accessGroup);
+    at += accessGroup.size();
+  }
+  return text;
 }
 
 RetryClass retryClass(std::int32_t code) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace zrvclnk {
 
@@ -64,15 +65,21 @@ enum class RetryClass : std::int32_t {
 
 struct ErrorInfo {
   LinkError code;
-  const char* text;  // UTF-8, Russian
+  const char* text;  // UTF-8, Russian; kGroupMark stands for the group of serial devices
   RetryClass retry;
 };
+
+// Where a text names the group that gives access to serial devices.
+inline constexpr std::string_view kGroupMark = "{group}";
+// That group on most systems (Debian, Ubuntu, Fedora).
+inline constexpr const char* kSerialDeviceGroup = "dialout";
 
 // Every code the library knows, in one table.
 std::span<const ErrorInfo> errorTable();
 
-// The text for `code` (UTF-8); an unknown code gets a text that names it.
-std::string errorText(std::int32_t code);
+// The text for `code` (UTF-8), naming `accessGroup` as the group of serial
+// devices; an unknown code gets a text that names it.
+std::string errorText(std::int32_t code, std::string_view accessGroup = kSerialDeviceGroup);
 // Unknown codes are not worth retrying: nothing says the cause has passed.
 RetryClass retryClass(std::int32_t code);
 

@@ -67,6 +67,9 @@ std::int32_t LinkPorts::open(int port) {
   const WaitingCall call(waiting_);
   if (const LinkError error = transport->open(Deadline(steadyTime(), wait)); error != LinkError::None) {
     ++entry.statistics.lineErrors;
+    if (error == LinkError::Permission && settings.kind == LinkKind::Serial) {
+      accessGroup_ = accessGroupOf(settings.device);
+    }
     return toCode(error);
   }
   entry.transport = std::move(transport);
@@ -102,7 +105,8 @@ LinkError LinkPorts::request(int port, const std::uint8_t* request, std::uint16_
 
   const std::shared_ptr<Transport> transport = entry.transport;
   const WaitingCall call(waiting_);
-  ExchangeLink link{*transport, entry.settings.lineTiming(), pump_, steadyTime(), entry.statistics, entry.traffic};
+  ExchangeLink link{*transport, entry.settings.lineTiming(transport->frameGapFloor()), pump_, steadyTime(),
+                    entry.statistics, entry.traffic};
   return exchange(link, frame, std::span(response, responseCapacity), *responseLength);
 }
 
@@ -116,6 +120,13 @@ LinkError LinkPorts::setPhone(int port, const char* phone) {
 std::uint32_t LinkPorts::paramBaud(int port) const {
   if (!isPortIndex(port)) return 0;
   return at(port).transport ? at(port).settings.baud : effectiveSettings(port).baud;
+}
+
+std::uint32_t LinkPorts::lineRate(int port) const {
+  if (!isPortIndex(port)) return 0;
+  const LinkSettings settings = at(port).transport ? at(port).settings : effectiveSettings(port);
+  if (settings.baudGiven) return settings.baud;
+  return settings.kind == LinkKind::Serial && !isPseudoTerminal(settings.device) ? settings.baud : 0;
 }
 
 LinkError LinkPorts::setEvent(int port, std::int32_t event) {

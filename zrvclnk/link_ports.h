@@ -36,6 +36,10 @@ class LinkPorts {
   // Stored as given; checked when the port is next opened.
   LinkError setPhone(int port, const char* phone);
   std::uint32_t paramBaud(int port) const;
+  // The rate the port's line really runs at: a serial port's, which the
+  // library sets, or one given for the port; 0 for a pseudo-terminal or a
+  // device server without a given rate.
+  std::uint32_t lineRate(int port) const;
   // Event 1: the host ends; the link is closed (a modem hangs up).
   LinkError setEvent(int port, std::int32_t event);
 
@@ -45,6 +49,8 @@ class LinkPorts {
   const TrafficLog& traffic(int port) const { return ports_.at(static_cast<std::size_t>(port)).traffic; }
   // The link address of an open port, else empty.
   QString openAddress(int port) const;
+  // The group that gives access to serial devices, as the last refused open found it.
+  const std::string& accessGroup() const { return accessGroup_; }
 
  private:
   struct Port {
@@ -63,6 +69,7 @@ class LinkPorts {
   std::array<Port, kPortCount> ports_;
   QtEventPump pump_;
   bool waiting_ = false;  // a request or an open is waiting on a line
+  std::string accessGroup_ = kSerialDeviceGroup;
 };
 
 }  // namespace zrvclnk

@@ -25,6 +25,7 @@ const QString kResponseTimeout = QStringLiteral("ResponseTimeout");
 const QString kModemInit = QStringLiteral("ModemInit");
 const QString kConnectTimeout = QStringLiteral("ConnectTimeout");
 const QString kModemGuardTime = QStringLiteral("ModemGuardTime");
+const QString kFrameGap = QStringLiteral("FrameGap");
 
 // A whole decimal number within [low, high], else nothing.
 std::optional<long long> parseNumber(const QString& text, long long low, long long high) {
@@ -98,11 +99,12 @@ QString LinkSettings::linkAddress() const {
   return QStringLiteral("tcp:%1:%2").arg(shownHost).arg(tcpPort);
 }
 
-LineTiming LinkSettings::lineTiming() const {
+LineTiming LinkSettings::lineTiming(Duration linkGapFloor) const {
   LineTiming timing;
   timing.baud = baud == 0 ? 9600 : baud;
   timing.bitsPerCharacter = static_cast<unsigned>(1 + dataBits + (parity == Parity::None ? 0 : 1) + stopBits);
   timing.responseTimeout = responseTimeout;
+  timing.gapFloor = std::max(linkGapFloor, frameGap);
   return timing;
 }
 
@@ -151,7 +153,10 @@ LinkSettings readPortSettings(const platform::IniFile& ini, int port) {
     settings.tcpPort = address->tcpPort;
     if (settings.kind == LinkKind::Tcp) settings.baud = 0;
   }
-  if (const auto baud = parseBaud(value(kBaud))) settings.baud = *baud;
+  if (const auto baud = parseBaud(value(kBaud))) {
+    settings.baud = *baud;
+    settings.baudGiven = true;
+  }
   if (const auto bits = parseNumber(value(kDataBits), 5, 8)) settings.dataBits = static_cast<int>(*bits);
   if (const auto parity = parseParity(value(kParity))) settings.parity = *parity;
   if (const auto stop = parseNumber(value(kStopBits), 1, 2)) settings.stopBits = static_cast<int>(*stop);
@@ -160,6 +165,7 @@ LinkSettings readPortSettings(const platform::IniFile& ini, int port) {
   if (isModemCommand(init)) settings.modemInit = init;
   if (const auto s = parseNumber(value(kConnectTimeout), 1, 300)) settings.connectTimeout = Duration(*s * 1000);
   if (const auto ms = parseNumber(value(kModemGuardTime), 100, 3000)) settings.modemGuardTime = Duration(*ms);
+  if (const auto ms = parseNumber(value(kFrameGap), 20, 10000)) settings.frameGap = Duration(*ms);
   return settings;
 }
 
@@ -174,6 +180,8 @@ void writePortSettings(platform::IniFile& ini, int port, const LinkSettings& set
   ini.write(section, kModemInit, settings.modemInit);
   ini.write(section, kConnectTimeout, QString::number(settings.connectTimeout.count() / 1000));
   ini.write(section, kModemGuardTime, QString::number(settings.modemGuardTime.count()));
+  // Set by hand for a line that needs it; nothing is added where it is not.
+  if (settings.frameGap.count() > 0) ini.write(section, kFrameGap, QString::number(settings.frameGap.count()));
 }
 
 QByteArray overrideVariable(int port) { return QByteArrayLiteral("ZRVCLNK_COM") + QByteArray::number(port + 1); }
@@ -194,8 +202,10 @@ LinkSettings withOverride(LinkSettings settings, int port) {
   settings.tcpPort = address.tcpPort;
   if (address.baud) {
     settings.baud = *address.baud;
+    settings.baudGiven = true;
   } else if (address.kind == LinkKind::Tcp) {
     settings.baud = 0;
+    settings.baudGiven = false;
   }
   return settings;
 }

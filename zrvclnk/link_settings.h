@@ -25,6 +25,7 @@ struct LinkSettings {
   QString host;       // serial device server
   quint16 tcpPort = 0;
   unsigned baud = 9600;  // 0: a device server whose line rate is not known
+  bool baudGiven = false;  // the rate was set for this port (Baud key or override), not taken by default
   int dataBits = 8;
   Parity parity = Parity::None;
   int stopBits = 1;
@@ -32,12 +33,14 @@ struct LinkSettings {
   QString modemInit = QStringLiteral("ATE0V1X4");
   Duration connectTimeout{60000};  // modem: dial to CONNECT; TCP: connect
   Duration modemGuardTime{1000};   // silence around the "+++" escape
+  Duration frameGap{0};            // a longer frame gap for a line that needs one; 0: the link's own
 
   // "tcp:HOST:PORT" or the device path.
   QString linkAddress() const;
   // The rate that time-outs are computed from: a device server without a known
-  // rate is taken to run the slowest line in common use.
-  LineTiming lineTiming() const;
+  // rate is taken to run the slowest line in common use. The frame gap is at
+  // least `linkGapFloor`, what the link's delivery needs.
+  LineTiming lineTiming(Duration linkGapFloor = kBurstyLinkGapFloor) const;
 
   friend bool operator==(const LinkSettings&, const LinkSettings&) = default;
 };

@@ -45,15 +45,17 @@ class Receiver {
 
  private:
   LinkError receive(const Deadline& firstByte, const Deadline& whole);
+  // Until when the line is read next: the wait ends there, or earlier with bytes.
+  Deadline nextWait(const Deadline& firstByte, const Deadline& whole) const;
   // The outcome once the answer to this request is among the decoded frames;
   // nothing while it is not.
   std::optional<LinkError> takeArrived();
   std::optional<LinkError> take(std::span<const std::uint8_t> answer);
-  // Why the time ran out, most telling reason first.
+  // Why the answer was missed, most telling reason first.
   LinkError missedReason() const;
   void countDrops();
-  // After a missed answer a late one may still be on its way: let it pass
-  // before the next request goes out.
+  // After a missed answer, stray bytes of it, or a late one, may still be on
+  // their way: let them pass before the next request goes out.
   void letLineSettle();
 
   ExchangeLink& link_;
@@ -63,7 +65,12 @@ class Receiver {
   wire::FrameDecoder decoder_;
   std::vector<std::vector<std::uint8_t>> arrived_;
   Clock::time_point start_{};
+  Clock::time_point lastByte_{};
+  bool anyByte_ = false;
   bool foreignSeen_ = false;
+  // A frame with a sound header failed its check: its length said where it
+  // ended, so the line has nothing more of it but stray bytes.
+  bool damaged_ = false;
 };
 
 LinkError Receiver::run() {
@@ -100,33 +107,45 @@ LinkError Receiver::run() {
   return result;
 }
 
+Deadline Receiver::nextWait(const Deadline& firstByte, const Deadline& whole) const {
+  if (!anyByte_) return firstByte;
+  if (damaged_) return whole.notAfter(lastByte_ + link_.timing.drainTime());
+  const Clock::time_point gapEnds = lastByte_ + link_.timing.frameGap();
+  // A frame in progress, or one that broke (a false header, a cut), is judged
+  // when the line falls silent.
+  const wire::DropCounts& drops = decoder_.drops();
+  if (decoder_.inFrame() || drops.badHeaders > 0 || drops.cutFrames > 0) return whole.notAfter(gapEnds);
+  // Bytes that began no frame may be noise before a slow controller's answer:
+  // they end the wait only once the answer should have begun.
+  if (!foreignSeen_) return whole.notAfter(std::max(firstByte.when(), gapEnds));
+  // Only another controller's frames so far: ours may still come.
+  return whole;
+}
+
 LinkError Receiver::receive(const Deadline& firstByte, const Deadline& whole) {
-  const Duration gap = link_.timing.frameGap();
   std::array<std::uint8_t, 512> buffer{};
-  bool anyByte = false;
-  Clock::time_point lastByte = start_;
   for (;;) {
-    Deadline wait = anyByte ? whole : firstByte;
-    // A frame in progress, or a damaged one just dropped, is judged when the line falls silent.
-    if (decoder_.inFrame() || decoder_.drops().badChecksums > 0) wait = wait.notAfter(lastByte + gap);
-    const ReadResult read = readPumping(link_.transport, buffer, wait, link_.pump);
+    const ReadResult read = readPumping(link_.transport, buffer, nextWait(firstByte, whole), link_.pump);
     if (read.error != LinkError::None) return read.error;
     if (read.count > 0) {
-      anyByte = true;
-      lastByte = link_.time.now();
+      anyByte_ = true;
+      lastByte_ = link_.time.now();
       link_.statistics.bytesReceived += read.count;
+      const std::uint64_t damagedBefore = decoder_.drops().badChecksums;
       decoder_.feed(std::span<const std::uint8_t>(buffer).first(read.count));
       if (const auto outcome = takeArrived()) return *outcome;
+      damaged_ = damaged_ || decoder_.drops().badChecksums > damagedBefore;
       continue;
     }
-    const bool silent = link_.time.now() - lastByte >= gap;
-    if (silent && decoder_.inFrame()) {
+    // The wait ran out in silence. A frame still in progress is cut; the
+    // bytes it held are searched again, and may hold the answer.
+    if (decoder_.inFrame()) {
       decoder_.lineIdle();
       if (const auto outcome = takeArrived()) return *outcome;
     }
-    // A controller sends its answer once: after a damaged frame and silence nothing more will come.
-    const bool damagedThenSilent = silent && !decoder_.inFrame() && decoder_.drops().badChecksums > 0;
-    if (whole.expired() || (!anyByte && firstByte.expired()) || damagedThenSilent) return missedReason();
+    if (whole.expired() || !anyByte_ || damaged_) return missedReason();
+    // Cut just now: judged by the rules for a broken frame, from the last byte on.
+    if (nextWait(firstByte, whole).expired()) return missedReason();
   }
 }
 
@@ -186,10 +205,21 @@ void Receiver::countDrops() {
 
 void Receiver::letLineSettle() {
   std::array<std::uint8_t, 512> buffer{};
-  const Deadline settle(link_.time, link_.timing.frameGap());
-  while (!settle.expired()) {
+  // After a damaged answer came whole, its length said where it ended and the
+  // drain took what strayed after it. After bytes that made no answer, the
+  // line must be silent for a frame gap since the last of them; it mostly is
+  // by now. After no byte at all, a late answer may still begin: a whole gap.
+  // Never longer than one gap from now, so a babbling line cannot hold the call.
+  const Duration gap = link_.timing.frameGap();
+  const Deadline longest(link_.time, damaged_ ? Duration::zero() : gap);
+  Clock::time_point quietFrom = anyByte_ ? lastByte_ : link_.time.now();
+  for (;;) {
+    const Deadline settle = longest.notAfter(quietFrom + gap);
+    if (settle.expired()) break;
     const ReadResult read = readPumping(link_.transport, buffer, settle, link_.pump);
     if (read.error != LinkError::None) return;
+    if (read.count == 0) continue;
+    quietFrom = link_.time.now();
     link_.statistics.bytesReceived += read.count;
     link_.statistics.noiseBytes += read.count;
   }

@@ -1,8 +1,13 @@
 #include "zrvclnk/serial_transport.h"
 
 #include <QFile>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
+#include <grp.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -16,6 +21,35 @@ namespace {
 // Device numbers of pseudo-terminal slaves (UNIX98_PTY_SLAVE_MAJOR and the seven after it).
 constexpr unsigned kFirstPtySlaveMajor = 136;
 constexpr unsigned kLastPtySlaveMajor = 143;
+
+// An on-board UART hands bytes on a few character times after they came in
+// (its FIFO's time-out, then the tty layer); this leaves room for a busy machine.
+constexpr Duration kOnBoardGapFloor{20};
+
+bool isPtySlave(const struct stat& info) {
+  return S_ISCHR(info.st_mode) && major(info.st_rdev) >= kFirstPtySlaveMajor &&
+         major(info.st_rdev) <= kLastPtySlaveMajor;
+}
+
+// A port whose hardware sits on the machine's own bus: sysfs knows the
+// device behind it, and no USB bus lies on the way there. Pseudo-terminals,
+// Bluetooth and other ports without a device of their own are not.
+bool isOnBoardPort(const struct stat& info) {
+  const std::string link = "/sys/dev/char/" + std::to_string(major(info.st_rdev)) + ':' +
+                           std::to_string(minor(info.st_rdev)) + "/device";
+  std::error_code error;
+  const std::filesystem::path hardware = std::filesystem::canonical(link, error);
+  return !error && hardware.string().find("/usb") == std::string::npos;
+}
+
+// Group names as the system tools make them; anything else is not shown.
+bool isPlainGroupName(std::string_view name) {
+  constexpr std::size_t kLongestGroupName = 32;
+  return !name.empty() && name.size() <= kLongestGroupName && std::ranges::all_of(name, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+  });
+}
 
 speed_t speedConstant(unsigned baud) {
   switch (baud) {
@@ -76,7 +110,8 @@ LinkError SerialTransport::open(const Deadline&) {
 LinkError SerialTransport::configure(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return LinkError::NotSerial;
-  pseudoTerminal_ = major(info.st_rdev) >= kFirstPtySlaveMajor && major(info.st_rdev) <= kLastPtySlaveMajor;
+  pseudoTerminal_ = isPtySlave(info);
+  onBoard_ = !pseudoTerminal_ && isOnBoardPort(info);
   // flock keeps out every program that locks as we do; TIOCEXCL keeps out
   // the rest (root excepted, whom the kernel lets through).
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return openError(errno);
@@ -107,6 +142,31 @@ LinkError SerialTransport::configure(int fd) {
   ::tcflush(fd, TCIOFLUSH);
   return LinkError::None;
 }
+
+bool isPseudoTerminal(const QString& device) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(device).constData(), &info) == 0 && isPtySlave(info);
+}
+
+std::string accessGroupOf(const QString& device) {
+  constexpr mode_t kGroupReadWrite = S_IRGRP | S_IWGRP;
+  struct stat info {};
+  // Group 0 is root's: never a group to put users in.
+  if (::stat(QFile::encodeName(device).constData(), &info) != 0 || info.st_gid == 0 ||
+      (info.st_mode & kGroupReadWrite) != kGroupReadWrite) {
+    return kSerialDeviceGroup;
+  }
+  group entry{};
+  group* found = nullptr;
+  std::array<char, 4096> scratch{};
+  if (::getgrgid_r(info.st_gid, &entry, scratch.data(), scratch.size(), &found) != 0 || found == nullptr ||
+      !isPlainGroupName(found->gr_name)) {
+    return kSerialDeviceGroup;
+  }
+  return found->gr_name;
+}
+
+Duration SerialTransport::frameGapFloor() const { return onBoard_ ? kOnBoardGapFloor : kBurstyLinkGapFloor; }
 
 bool SerialTransport::setDtr(bool raised) {
   if (fd() < 0) return false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <string>
 
 #include "zrvclnk/link_settings.h"
 #include "zrvclnk/descriptor_transport.h"
@@ -18,6 +19,9 @@ class SerialTransport final : public DescriptorTransport {
   // Modem control: DTR low hangs a modem up. False where the device has no
   // modem lines (a pseudo-terminal).
   bool setDtr(bool raised);
+  // A port on the machine's own bus hands each byte on within a few
+  // character times; anything else keeps the floor of a bursty link.
+  Duration frameGapFloor() const override;
 
  private:
   ssize_t readBytes(std::span<std::uint8_t> buffer) override;
@@ -27,9 +31,17 @@ class SerialTransport final : public DescriptorTransport {
 
   LinkSettings settings_;
   bool pseudoTerminal_ = false;
+  bool onBoard_ = false;
 };
 
 // The library's code for an errno met while opening a device.
 LinkError openError(int error);
+
+// Whether `device` is a pseudo-terminal: it has no rate of its own.
+bool isPseudoTerminal(const QString& device);
+
+// The group to name when `device` refused the user: the device's group when
+// that group may read and write it, else the usual one of serial devices.
+std::string accessGroupOf(const QString& device);
 
 }  // namespace zrvclnk

@@ -29,6 +29,9 @@ class Transport {
   virtual void flushInput() = 0;
   // Open, and the line not cut.
   virtual bool isConnected() const = 0;
+  // The shortest silence that surely ends a frame on this link: bytes that
+  // travel in bursts (USB, a network, a modem) may pause this long mid-frame.
+  virtual Duration frameGapFloor() const { return kBurstyLinkGapFloor; }
 };
 
 }  // namespace zrvclnk

@@ -72,7 +72,8 @@ std::vector<Row> rows() {
       {"StTxtAverageRoundTrip", QStringLiteral("Средний обмен"), QStringLiteral("Среднее время обмена с ответом"),
        [](const LinkStatistics& s, unsigned) { return milliseconds(s.averageRoundTrip()); }},
       {"StTxtPayloadRate", QStringLiteral("Скорость данных"),
-       QStringLiteral("Байтов ответов в секунду обмена; в скобках доля от предела линии (скорость/10)"),
+       QStringLiteral("Байтов ответов в секунду обмена; в скобках доля от предела линии (скорость/10), "
+                      "когда у линии есть своя скорость"),
        [](const LinkStatistics& s, unsigned baud) {
          const double rate = s.payloadRate();
          QString text = QStringLiteral("%1 байт/с").arg(rate, 0, 'f', 0);
@@ -107,7 +108,7 @@ QWidget* makeWindow(int port) {
   const auto refresh = [port, link, shown] {
     const LinkPorts& ports = LinkPorts::instance();
     const QString address = ports.openAddress(port);
-    const unsigned baud = ports.paramBaud(port);
+    const unsigned baud = ports.lineRate(port);
     link->setText(address.isEmpty()
                       ? QStringLiteral("%1: закрыт, линия %2").arg(portName(port), effectiveSettings(port).linkAddress())
                       : QStringLiteral("%1: открыт, %2").arg(portName(port), address));

@@ -82,12 +82,26 @@ TEST(LineTiming, ExchangeIsRequestThenResponseTimeThenAnswer) {
   EXPECT_EQ(timing.exchangeTime(16, 1077), Duration(17 + 500 + 1122));
 }
 
-TEST(LineTiming, FrameGapIsTenCharactersButAtLeast100Ms) {
+TEST(LineTiming, FrameGapIsTenCharactersButAtLeastTheLinksFloor) {
   LineTiming timing;
   timing.baud = 9600;
   EXPECT_EQ(timing.frameGap(), Duration(100));
   timing.baud = 300;
   EXPECT_EQ(timing.frameGap(), Duration(334));
+  timing.gapFloor = Duration(20);
+  EXPECT_EQ(timing.frameGap(), Duration(334));
+  timing.baud = 9600;
+  EXPECT_EQ(timing.frameGap(), Duration(20));
+}
+
+TEST(LineTiming, DrainAfterADamagedAnswerIsFourCharactersButAtLeast2Ms) {
+  LineTiming timing;
+  timing.baud = 115200;
+  EXPECT_EQ(timing.drainTime(), Duration(2));
+  timing.baud = 9600;
+  EXPECT_EQ(timing.drainTime(), Duration(5));
+  timing.baud = 300;
+  EXPECT_EQ(timing.drainTime(), Duration(134));
 }
 
 }  // namespace

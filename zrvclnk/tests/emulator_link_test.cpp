@@ -5,12 +5,18 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "tests/support/emulator_process.h"
@@ -187,6 +193,66 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST_F(EmulatorLink, OnANoisyLineEveryAnswerReportedGoodIsTheControllersOwn) {
+  // Random FLASH contents: start bytes and frame-like runs in the data too.
+  Bytes flash(32 * 1024);
+  std::mt19937 random(11);
+  std::ranges::generate(flash, [&random] { return static_cast<std::uint8_t>(random()); });
+  const QString flashPath = emulator_.temporaryPath(QStringLiteral("flash.bin"));
+  QFile file(flashPath);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(reinterpret_cast<const char*>(flash.data()), static_cast<qint64>(flash.size())),
+            static_cast<qint64>(flash.size()));
+  file.close();
+  // A short response time keeps the dropped and readdressed answers quick.
+  QFile settings(settingsPath());
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+  settings.write("[COM2]\nResponseTimeout=250\n");
+  settings.close();
+  ASSERT_TRUE(emulator_.start({QStringLiteral("--flash-file"), flashPath, QStringLiteral("--corrupt-rate"),
+                               QStringLiteral("0.3"), QStringLiteral("--wrong-address-rate"), QStringLiteral("0.1"),
+                               QStringLiteral("--drop-rate"), QStringLiteral("0.05"), QStringLiteral("--seed"),
+                               QStringLiteral("5")}))
+      << emulator_.errorText().toStdString();
+  mapPort(kPort, emulator_.linkPath().toLocal8Bit() + ",115200");
+  ASSERT_EQ(lib.open(kPort), kPort);
+
+  // The longest a request may take: request and response time, the largest
+  // answer at 115200 baud, then a frame gap of settling.
+  const auto limit = std::chrono::milliseconds(2 + 250 + 94 + 100);
+  const auto slack = std::chrono::milliseconds(1000);
+  std::map<std::int32_t, int> failures;
+  int portions = 0;
+  std::uint32_t offset = 0;
+  for (std::uint16_t count = 1; offset < flash.size(); count = static_cast<std::uint16_t>(count * 7 % 1061 + 1)) {
+    count = static_cast<std::uint16_t>(std::min<std::size_t>(count, flash.size() - offset));
+    std::int32_t result = 0;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+      const auto start = std::chrono::steady_clock::now();
+      result = send(portion(0x0900, count, offset));
+      EXPECT_LE(std::chrono::steady_clock::now() - start, limit + slack);
+      if (result == 0) break;
+      ASSERT_EQ(lib.chkErrType(result), 0) << result;
+      ASSERT_EQ(length_, 0);
+      ++failures[result];
+    }
+    ASSERT_EQ(result, 0) << "portion at " << offset;
+    ASSERT_EQ(length_, 10 + count);
+    ASSERT_EQ(Bytes(buffer_.begin(), buffer_.begin() + 10), portion(0x0900, count, offset));
+    ASSERT_TRUE(std::equal(buffer_.begin() + 10, buffer_.begin() + 10 + count, flash.begin() + offset))
+        << "portion at " << offset;
+    offset += count;
+    ++portions;
+  }
+  // The faults did strike, each with its code.
+  EXPECT_GT(failures[toCode(LinkError::Checksum)], 0);
+  EXPECT_GT(failures[toCode(LinkError::WrongAddress)], 0);
+  EXPECT_GT(failures[toCode(LinkError::Timeout)], 0);
+  std::cout << "  " << portions << " portions;";
+  for (const auto& [code, count] : failures) std::cout << " " << code << ": " << count;
+  std::cout << "\n";
+}
+
 TEST_F(EmulatorLink, ACutLineStaysCutUntilReopened) {
   openLink({QStringLiteral("--cut-after-bytes"), QStringLiteral("3")});
   EXPECT_EQ(send(areaSize(kJournalData)), toCode(LinkError::LineCut));
@@ -258,6 +324,46 @@ TEST_F(EmulatorLink, StatisticsCountWhatHappenedAndTheWindowFollowsThem) {
   EXPECT_EQ(shown("StTxtBytesSent"), QStringLiteral("%1").arg(3 * 10 + 12));
   window->close();
 }
+
+struct RateCase {
+  const char* name;
+  QByteArray rateGiven;  // appended to the link's address
+  bool percentShown;
+};
+
+void PrintTo(const RateCase& c, std::ostream* out) { *out << c.name; }
+
+class StatisticsRate : public EmulatorLink, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(StatisticsRate, IsSetAgainstTheLinesCeilingOnlyWhenTheLineHasARate) {
+  startEmulator({});
+  mapPort(kPort, emulator_.linkPath().toLocal8Bit() + GetParam().rateGiven);
+  ASSERT_EQ(lib.open(kPort), kPort);
+  ASSERT_EQ(lib.dlgSetup(2, kPort), 0);
+  QWidget* window = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QLatin1String("WndStatistics") && widget->isVisible()) window = widget;
+  }
+  ASSERT_NE(window, nullptr);
+  window->findChild<QPushButton*>(QStringLiteral("BtnReset"))->click();
+  ASSERT_EQ(send(portion(0x0900, 1024, 0)), 0);
+  auto* rate = window->findChild<QLabel*>(QStringLiteral("StTxtPayloadRate"));
+  const QDeadlineTimer deadline(10000);
+  while (rate->text().startsWith(u'0') && !deadline.hasExpired()) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_TRUE(rate->text().contains(QStringLiteral(" байт/с"))) << rate->text().toStdString();
+  EXPECT_FALSE(rate->text().startsWith(u'0')) << rate->text().toStdString();
+  EXPECT_EQ(rate->text().contains(u'%'), GetParam().percentShown) << rate->text().toStdString();
+  window->close();
+  // Gone for good, so the next case gets a window of its own.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StatisticsRate,
+                         ::testing::Values(RateCase{"pseudo_terminal_without_a_rate", "", false},
+                                           RateCase{"pseudo_terminal_with_a_rate_given", ",115200", true}),
+                         [](const ::testing::TestParamInfo<RateCase>& param) { return std::string(param.param.name); });
 
 TEST_F(EmulatorLink, TheTrafficMonitorShowsTheFramesInHex) {
   openLink({QStringLiteral("--wrong-address-rate"), QStringLiteral("1")});

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <grp.h>
+#include <iostream>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
 
 #include "platform/cp1251_qt.h"
 #include "zrvclnk/link_error.h"
+#include "zrvclnk/serial_transport.h"
 #include "zrvclnk/tests/loaded_link_library.h"
 #include "zrvclnk/tests/pseudo_terminal.h"
 
@@ -88,6 +95,84 @@ TEST_F(LinkLibraryInterface, EachDeviceProblemHasItsOwnCode) {
   mapPort(0, "/etc/hostname");
   EXPECT_EQ(lib.open(0), toCode(LinkError::NotSerial));
   EXPECT_EQ(lib.isOpen(0), 0);
+}
+
+// A device the user may not open. Root is never refused, so the open runs in
+// a helper process as an unprivileged user (nobody) when the test runs as root.
+struct RefusalCase {
+  const char* name;
+  mode_t modeForRoot;  // the pseudo-terminal stays root's
+  mode_t modeForUser;  // the pseudo-terminal is the user's own
+  bool groupGivesAccess;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedDevice : public LinkLibraryTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedDevice, GivesThePermissionCodeNamingTheGroupThatGivesAccess) {
+  const RefusalCase& c = GetParam();
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.isValid());
+  QString program = QStringLiteral(ZRVCLNK_OPEN_PORT_HELPER);
+  QStringList arguments{QStringLiteral(ZRVCLNK_LIBRARY_PATH), QStringLiteral("1")};
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no unprivileged user \"nobody\" to open the device as; root is never refused";
+    arguments = QStringList{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                            QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
+                            QStringLiteral("--"), program} +
+                arguments;
+    program = QStringLiteral("setpriv");
+  }
+  ASSERT_EQ(::chmod(pty.devicePath().constData(), root ? c.modeForRoot : c.modeForUser), 0);
+  // The group of serial devices differs between systems (uucp on some): one
+  // other than the usual, so the text shows where it came from.
+  if (const group* other = ::getgrnam("uucp"); root && other != nullptr) {
+    ASSERT_EQ(::chown(pty.devicePath().constData(), 0, other->gr_gid), 0);
+  }
+  struct stat device {};
+  ASSERT_EQ(::stat(pty.devicePath().constData(), &device), 0);
+  const group* deviceGroup = ::getgrgid(device.st_gid);
+  ASSERT_NE(deviceGroup, nullptr);
+  if (c.groupGivesAccess && device.st_gid == 0) GTEST_SKIP() << "the pseudo-terminal's group is root's, never named";
+  const std::string expectedGroup = c.groupGivesAccess ? deviceGroup->gr_name : zrvclnk::kSerialDeviceGroup;
+
+  QProcess helper;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("ZRVCLNK_COM2"), QString::fromLocal8Bit(pty.devicePath()));
+  environment.insert(QStringLiteral("ZRVCLNK_INI"), QStringLiteral("/nonexistent/zrvCLNK.ini"));
+  helper.setProcessEnvironment(environment);
+  helper.start(program, arguments);
+  ASSERT_TRUE(helper.waitForFinished(30000));
+  ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
+  const QStringList lines = QString::fromUtf8(helper.readAllStandardOutput()).split(u'\n');
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines[0], QString::number(toCode(LinkError::Permission)));
+  EXPECT_EQ(lines[1].toStdString(), zrvclnk::errorText(toCode(LinkError::Permission), expectedGroup));
+  std::cout << "  " << lines[0].toStdString() << ": " << lines[1].toStdString() << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RefusedDevice,
+                         ::testing::Values(RefusalCase{"owner only", 0600, 0000, false},
+                                           RefusalCase{"group may read and write", 0660, 0060, true}),
+                         [](const ::testing::TestParamInfo<RefusalCase>& param) {
+                           std::string name = param.param.name;
+                           std::ranges::replace(name, ' ', '_');
+                           return name;
+                         });
+
+TEST(LinkFrameGap, APseudoTerminalKeepsTheFloorOfABurstyLink) {
+  // Anything may be behind it: socat to a device server, a program that writes in chunks.
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.isValid());
+  zrvclnk::LinkSettings settings = zrvclnk::defaultSettings(0);
+  settings.device = QString::fromLocal8Bit(pty.devicePath());
+  zrvclnk::SerialTransport transport(settings);
+  ASSERT_EQ(transport.open(zrvclnk::Deadline(zrvclnk::steadyTime(), zrvclnk::Duration(1000))), LinkError::None);
+  EXPECT_EQ(transport.frameGapFloor(), zrvclnk::kBurstyLinkGapFloor);
+  EXPECT_TRUE(zrvclnk::isPseudoTerminal(settings.device));
 }
 
 TEST_F(LinkLibraryInterface, ADeviceInUseByAnotherPortIsBusy) {

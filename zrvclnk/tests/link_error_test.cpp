@@ -19,7 +19,7 @@ TEST(ErrorTable, EveryCodeIsNegativeUniqueAndHasAText) {
     EXPECT_LT(code, 0);
     EXPECT_TRUE(seen.insert(code).second) << code;
     EXPECT_FALSE(std::string(info.text).empty()) << code;
-    EXPECT_EQ(zrvclnk::errorText(code), info.text);
+    EXPECT_EQ(zrvclnk::errorText(code).find('{'), std::string::npos) << code;
   }
 }
 
@@ -39,7 +39,13 @@ TEST(ErrorTable, StoppedByTheUserIsMinus51AndHasItsOwnText) {
 }
 
 TEST(ErrorTable, PermissionTextNamesTheGroupThatGivesAccess) {
-  EXPECT_NE(zrvclnk::errorText(toCode(LinkError::Permission)).find("dialout"), std::string::npos);
+  EXPECT_EQ(zrvclnk::errorText(toCode(LinkError::Permission)),
+            "Нет доступа к устройству порта: пользователь должен входить в группу dialout "
+            "(sudo usermod -aG dialout ИМЯ, затем войти в систему заново)");
+  EXPECT_EQ(zrvclnk::errorText(toCode(LinkError::Permission), "uucp"),
+            "Нет доступа к устройству порта: пользователь должен входить в группу uucp "
+            "(sudo usermod -aG uucp ИМЯ, затем войти в систему заново)");
+  EXPECT_EQ(zrvclnk::errorText(toCode(LinkError::Timeout), "uucp"), zrvclnk::errorText(toCode(LinkError::Timeout)));
 }
 
 TEST(ErrorTable, UnknownCodeIsNamedInItsTextAndNotWorthRetrying) {
@@ -53,8 +59,8 @@ TEST(ErrorTable, TheDocumentShowsEveryCodeWithItsTextAndClass) {
   std::stringstream document;
   document << file.rdbuf();
   for (const auto& info : zrvclnk::errorTable()) {
-    const std::string row = "| " + std::to_string(toCode(info.code)) + " | " + info.text + " | " +
-                            std::to_string(static_cast<int>(info.retry)) + " |";
+    const std::string row = "| " + std::to_string(toCode(info.code)) + " | " + zrvclnk::errorText(toCode(info.code)) +
+                            " | " + std::to_string(static_cast<int>(info.retry)) + " |";
     EXPECT_NE(document.str().find(row), std::string::npos) << row;
   }
 }

@@ -78,15 +78,16 @@ TEST_F(SettingsFile, MissingSectionGivesTheDefaultsOfThePort) {
 TEST_F(SettingsFile, GarbageValuesFallBackOneByOne) {
   const platform::IniFile ini = load(
       "[COM1]\nDevice=not a path\nBaud=fast\nDataBits=9\nParity=Q\nStopBits=3\nResponseTimeout=-5\n"
-      "ModemInit=ATZ\x01\nConnectTimeout=0\nModemGuardTime=x\n"
+      "ModemInit=ATZ\x01\nConnectTimeout=0\nModemGuardTime=x\nFrameGap=5\n"
       "[COM2]\nDevice=/dev/ttyUSB1\nBaud=19200\nDataBits=7\nParity=even\nStopBits=2\nResponseTimeout=300\n"
-      "ModemInit=AT&F\nConnectTimeout=45\nModemGuardTime=200\n\xff\xfe garbage line\n");
+      "ModemInit=AT&F\nConnectTimeout=45\nModemGuardTime=200\nFrameGap=400\n\xff\xfe garbage line\n");
   const LinkSettings defaults = zrvclnk::defaultSettings(0);
   EXPECT_EQ(zrvclnk::readPortSettings(ini, 0), defaults);
 
   const LinkSettings second = zrvclnk::readPortSettings(ini, 1);
   EXPECT_EQ(second.device, QStringLiteral("/dev/ttyUSB1"));
   EXPECT_EQ(second.baud, 19200U);
+  EXPECT_TRUE(second.baudGiven);
   EXPECT_EQ(second.dataBits, 7);
   EXPECT_EQ(second.parity, Parity::Even);
   EXPECT_EQ(second.stopBits, 2);
@@ -94,6 +95,17 @@ TEST_F(SettingsFile, GarbageValuesFallBackOneByOne) {
   EXPECT_EQ(second.modemInit, QStringLiteral("AT&F"));
   EXPECT_EQ(second.connectTimeout.count(), 45000);
   EXPECT_EQ(second.modemGuardTime.count(), 200);
+  EXPECT_EQ(second.frameGap.count(), 400);
+}
+
+TEST(LineTimingOfALink, FrameGapIsTheLinksFloorUnlessTheSettingAsksForMore) {
+  LinkSettings settings = zrvclnk::defaultSettings(0);
+  EXPECT_EQ(settings.lineTiming().frameGap().count(), 100);
+  EXPECT_EQ(settings.lineTiming(zrvclnk::Duration(20)).frameGap().count(), 20);
+  settings.frameGap = zrvclnk::Duration(400);
+  EXPECT_EQ(settings.lineTiming(zrvclnk::Duration(20)).frameGap().count(), 400);
+  settings.frameGap = zrvclnk::Duration(50);
+  EXPECT_EQ(settings.lineTiming().frameGap().count(), 100);
 }
 
 TEST_F(SettingsFile, DeviceServerHasNoRateUnlessOneIsGiven) {
@@ -103,7 +115,9 @@ TEST_F(SettingsFile, DeviceServerHasNoRateUnlessOneIsGiven) {
   EXPECT_EQ(third.host, QStringLiteral("server"));
   EXPECT_EQ(third.tcpPort, 4001);
   EXPECT_EQ(third.baud, 0U);
+  EXPECT_FALSE(third.baudGiven);
   EXPECT_EQ(zrvclnk::readPortSettings(ini, 3).baud, 38400U);
+  EXPECT_TRUE(zrvclnk::readPortSettings(ini, 3).baudGiven);
 }
 
 TEST_F(SettingsFile, WrittenSettingsReadBackTheSame) {
@@ -117,6 +131,7 @@ TEST_F(SettingsFile, WrittenSettingsReadBackTheSame) {
   settings.stopBits = 2;
   settings.responseTimeout = zrvclnk::Duration(1500);
   settings.modemInit = QStringLiteral("AT&FE0");
+  settings.frameGap = zrvclnk::Duration(250);
   settings.device.clear();
   zrvclnk::writePortSettings(ini, 5, settings);
   EXPECT_EQ(zrvclnk::readPortSettings(ini, 5), settings);
@@ -131,10 +146,12 @@ TEST(LinkOverride, ReplacesTheAddressAndTheRateWhenGiven) {
   LinkSettings settings = zrvclnk::withOverride(file, 1);
   EXPECT_EQ(settings.device, QStringLiteral("/dev/pts/9"));
   EXPECT_EQ(settings.baud, 19200U);
+  EXPECT_FALSE(settings.baudGiven);
   EXPECT_EQ(settings.responseTimeout.count(), 700);
 
   ::setenv("ZRVCLNK_COM2", "/dev/ttyUSB0,115200", 1);
   EXPECT_EQ(zrvclnk::withOverride(file, 1).baud, 115200U);
+  EXPECT_TRUE(zrvclnk::withOverride(file, 1).baudGiven);
 
   ::setenv("ZRVCLNK_COM2", "tcp:localhost:2000", 1);
   settings = zrvclnk::withOverride(file, 1);

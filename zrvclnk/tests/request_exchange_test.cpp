@@ -2,7 +2,9 @@
 // answer, what it drops, when it gives up and what it counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "wire/frame_codec.h"
 #include "wire/golden_frames.h"
@@ -129,20 +131,138 @@ TEST_F(RequestExchange, ALargeAnswerMayTakeItsTimeOnTheWire) {
   EXPECT_EQ(answer(), payload);
 }
 
-TEST_F(RequestExchange, ADamagedAnswerIsAChecksumErrorOnceTheLineFallsSilent) {
-  Bytes damaged = golden("area-size-answer", true);
-  damaged[6] ^= 0x01;
-  line_.answerWith({{20ms, damaged}});
-  EXPECT_EQ(send(golden("area-size-request", false)), LinkError::Checksum);
-  EXPECT_EQ(statistics_.checksumErrors, 1U);
-  EXPECT_LT(elapsed(), Duration(500));
+// How a broken answer ends: when the failure is certain, and nothing after.
+struct BrokenAnswerCase {
+  const char* name;
+  Bytes line;
+  bool trickles;  // a byte each millisecond, else all at once
+  LinkError error;
+  // The end, from the last byte on: a few characters (the drain) or a frame
+  // gap, or the time the answer must have begun by.
+  enum class End { Drain, FrameGap, AnswerStartLimit } end;
+};
+
+void PrintTo(const BrokenAnswerCase& c, std::ostream* out) { *out << c.name; }
+
+Bytes withByte(Bytes bytes, std::size_t at, std::uint8_t flip) {
+  bytes[at] ^= flip;
+  return bytes;
 }
 
-TEST_F(RequestExchange, AnAnswerCutShortIsNoise) {
-  const Bytes frame = golden("area-size-answer", true);
-  line_.answerWith({{20ms, Bytes(frame.begin(), frame.begin() + 8)}});
-  EXPECT_EQ(send(golden("area-size-request", false)), LinkError::Noise);
-  EXPECT_EQ(statistics_.cutFrames, 1U);
+Bytes firstBytes(Bytes bytes, std::size_t count) {
+  bytes.resize(count);
+  return bytes;
+}
+
+class BrokenAnswer : public RequestExchange, public ::testing::WithParamInterface<BrokenAnswerCase> {};
+
+TEST_P(BrokenAnswer, EndsWhenItIsCertainAndTheNextRequestGoesOutAtOnce) {
+  const BrokenAnswerCase& c = GetParam();
+  const Duration begins = 20ms;
+  std::vector<ScriptedLine::Arrival> arrivals;
+  if (c.trickles) {
+    for (std::size_t i = 0; i < c.line.size(); ++i) arrivals.push_back({begins + Duration(i), Bytes{c.line[i]}});
+  } else {
+    arrivals.push_back({begins, c.line});
+  }
+  const Duration lastByte = arrivals.back().after;
+  line_.answerWith(arrivals);
+  const Bytes request = golden("area-size-request", false);
+  EXPECT_EQ(send(request), c.error);
+  EXPECT_EQ(length_, 0);
+
+  const Duration requestOnWire = timing_.transmitTime(golden("area-size-request", true).size());
+  switch (c.end) {
+    case BrokenAnswerCase::End::Drain:
+      EXPECT_EQ(elapsed(), lastByte + timing_.drainTime());
+      // 4 characters at 9600 baud, rounded up to the millisecond.
+      EXPECT_EQ(timing_.drainTime(), 5ms);
+      break;
+    case BrokenAnswerCase::End::FrameGap: EXPECT_EQ(elapsed(), lastByte + timing_.frameGap()); break;
+    case BrokenAnswerCase::End::AnswerStartLimit:
+      EXPECT_EQ(elapsed(), requestOnWire + timing_.responseTimeout);
+      break;
+  }
+
+  // The retry is written the moment the failure is reported, and gets its answer.
+  const auto failedAt = time_.now();
+  line_.answerWith({{20ms, golden("area-size-answer", true)}});
+  ASSERT_EQ(send(request), LinkError::None);
+  EXPECT_EQ(line_.writtenAt.back(), failedAt);
+  EXPECT_EQ(answer(), golden("area-size-answer", false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BrokenAnswer,
+    ::testing::Values(
+        BrokenAnswerCase{"damaged payload", withByte(golden("area-size-answer", true), 6, 0x01), false,
+                         LinkError::Checksum, BrokenAnswerCase::End::Drain},
+        BrokenAnswerCase{"damaged checksum, trickling", withByte(golden("area-size-answer", true), 13, 0x80), true,
+                         LinkError::Checksum, BrokenAnswerCase::End::Drain},
+        // Searched again, its bytes begin a frame with a start byte near the end: no reason to wait a gap.
+        BrokenAnswerCase{"damaged into a start byte", withByte(golden("area-size-answer", true), 12, 0x37), true,
+                         LinkError::Checksum, BrokenAnswerCase::End::Drain},
+        BrokenAnswerCase{"damaged length", withByte(golden("area-size-answer", true), 1, 0x10), false,
+                         LinkError::Noise, BrokenAnswerCase::End::FrameGap},
+        BrokenAnswerCase{"damaged header check, trickling", withByte(golden("area-size-answer", true), 3, 0x02),
+                         true, LinkError::Noise, BrokenAnswerCase::End::FrameGap},
+        BrokenAnswerCase{"cut short", firstBytes(golden("area-size-answer", true), 8), false, LinkError::Noise,
+                         BrokenAnswerCase::End::FrameGap},
+        // Without a start byte nothing tells it from noise before a slow controller's answer.
+        BrokenAnswerCase{"damaged start byte", withByte(golden("area-size-answer", true), 0, 0x0F), false,
+                         LinkError::Noise, BrokenAnswerCase::End::AnswerStartLimit}),
+    [](const ::testing::TestParamInfo<BrokenAnswerCase>& param) {
+      std::string name = param.param.name;
+      std::erase(name, ',');
+      std::ranges::replace(name, ' ', '_');
+      return name;
+    });
+
+TEST_F(RequestExchange, StrayBytesOfADamagedAnswerThatComeLateAreNeverTheNextAnswer) {
+  const Bytes request = golden("area-size-request", false);
+  // The damaged answer's header is sound; what strays after it looks like the start of another.
+  const Bytes strayTail{0xA5, 0x08, 0x00, 0xF7, 0x21, 0x01};
+  for (const bool nextIsAnswered : {true, false}) {
+    SCOPED_TRACE(nextIsAnswered ? "the next request is answered" : "the next request is not answered");
+    line_.answerWith({{20ms, withByte(golden("area-size-answer", true), 10, 0x04)}, {50ms, strayTail}});
+    ASSERT_EQ(send(request), LinkError::Checksum);
+    EXPECT_EQ(elapsed(), 20ms + timing_.drainTime());
+
+    // The stray bytes arrive during the retry, just before its answer (if any).
+    if (nextIsAnswered) line_.answerWith({{30ms, golden("area-size-answer", true)}});
+    const LinkError retried = send(request);
+    if (nextIsAnswered) {
+      ASSERT_EQ(retried, LinkError::None);
+      EXPECT_EQ(answer(), golden("area-size-answer", false));
+    } else {
+      EXPECT_EQ(retried, LinkError::Noise);
+      EXPECT_EQ(length_, 0);
+      for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(response_[i], 0xEE) << i;
+    }
+  }
+}
+
+TEST_F(RequestExchange, ALineThatNeverFallsSilentCannotHoldTheCallPastItsTimeOut) {
+  const Bytes request = golden("area-portion-request", false);
+  const Duration limit = timing_.exchangeTime(golden("area-portion-request", true).size(), 1071 + 6) +
+                         timing_.frameGap();
+  struct Babble {
+    const char* name;
+    Bytes bytes;
+  };
+  for (const Babble& babble : {Babble{"noise", Bytes{0x00, 0xFF}},
+                               Babble{"false headers", Bytes{0xA5, 0x13, 0x37}},
+                               Babble{"damaged frames", withByte(golden("area-size-answer", true), 7, 0x01)}}) {
+    SCOPED_TRACE(babble.name);
+    std::vector<ScriptedLine::Arrival> arrivals;
+    for (Duration at = 5ms; at < 10s; at += 3ms) arrivals.push_back({at, babble.bytes});
+    line_.answerWith(std::move(arrivals));
+    EXPECT_NE(send(request), LinkError::None);
+    EXPECT_LE(elapsed(), limit);
+    EXPECT_EQ(length_, 0);
+    // The babble of this call must not leak into the next.
+    time_.advanceTo(time_.now() + 10s);
+  }
 }
 
 TEST_F(RequestExchange, AnAnswerLargerThanTheBufferIsRefusedAndNothingIsWrittenPastIt) {

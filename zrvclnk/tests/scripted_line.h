@@ -23,43 +23,57 @@ class FakeTime final : public TimeSource {
 class ScriptedLine final : public Transport {
  public:
   struct Arrival {
-    Duration after;  // since the request was written
+    Duration after;  // since the next request was written
     std::vector<std::uint8_t> bytes;
   };
 
   explicit ScriptedLine(FakeTime& time) : time_(time) {}
 
-  void answerWith(std::vector<Arrival> arrivals) { arrivals_.assign(arrivals.begin(), arrivals.end()); }
+  // What the line brings after the next request. Bytes still due from an
+  // earlier request keep their times: a late answer arrives during a later one.
+  void answerWith(std::vector<Arrival> arrivals) { nextAnswer_ = std::move(arrivals); }
 
   LinkError open(const Deadline&) override { return LinkError::None; }
   void close() override {}
   LinkError writeAll(std::span<const std::uint8_t> bytes, const Deadline&) override {
     written.insert(written.end(), bytes.begin(), bytes.end());
-    writtenAt_ = time_.now();
+    writtenAt.push_back(time_.now());
+    for (Arrival& arrival : nextAnswer_) due_.push_back({time_.now() + arrival.after, std::move(arrival.bytes)});
+    nextAnswer_.clear();
+    std::ranges::stable_sort(due_, {}, &Due::at);
     return LinkError::None;
   }
   ReadResult readSome(std::span<std::uint8_t> buffer, const Deadline& deadline) override {
-    if (arrivals_.empty() || writtenAt_ + arrivals_.front().after > deadline.when()) {
+    if (due_.empty() || due_.front().at > deadline.when()) {
       time_.advanceTo(deadline.when());
       return {};
     }
-    Arrival& next = arrivals_.front();
-    time_.advanceTo(writtenAt_ + next.after);
+    Due& next = due_.front();
+    time_.advanceTo(next.at);
     const std::size_t count = std::min(buffer.size(), next.bytes.size());
     std::copy_n(next.bytes.begin(), count, buffer.begin());
     next.bytes.erase(next.bytes.begin(), next.bytes.begin() + static_cast<std::ptrdiff_t>(count));
-    if (next.bytes.empty()) arrivals_.pop_front();
+    if (next.bytes.empty()) due_.pop_front();
     return {LinkError::None, count};
   }
-  void flushInput() override {}
+  // Drops what has arrived by now, as a tty drops its input queue.
+  void flushInput() override {
+    while (!due_.empty() && due_.front().at <= time_.now()) due_.pop_front();
+  }
   bool isConnected() const override { return true; }
 
   std::vector<std::uint8_t> written;
+  std::vector<Clock::time_point> writtenAt;
 
  private:
+  struct Due {
+    Clock::time_point at;
+    std::vector<std::uint8_t> bytes;
+  };
+
   FakeTime& time_;
-  std::deque<Arrival> arrivals_;
-  Clock::time_point writtenAt_{};
+  std::vector<Arrival> nextAnswer_;
+  std::deque<Due> due_;
 };
 
 }  // namespace zrvclnk::testing

@@ -1,0 +1,267 @@
+// Reads a FLASH area from ctlemu on a noisy line, portion by portion, and
+// compares the time with what the retries alone must cost: a damaged answer
+// is one more exchange, so the retry-optimal time is the clean time ×
+// (portions + retries) / portions.
+//
+//   bench_noisy_line [--baud N] [--kib N] [--portion N] [--seed N]
+//
+// For each corrupt rate (0, 0.1, 0.27: one byte of about that share of the
+// answers damaged) ctlemu starts afresh on a pseudo-terminal, paced at --baud
+// (default 115200), serving a FLASH file of --kib KiB (default 256) made here.
+// Two ways of reading it:
+//   library    _zrvCL_fRequest of zrvCLNK.so, a damaged portion asked again at once;
+//   ctlaccess  RequestTransport::ReadAreaPortion of the programs, which pauses
+//              100 ms after each failed attempt and tries ten times.
+// Every answer reported good is compared with the file; "wrong" counts those
+// that differ and must stay 0. Exit code 0 when every portion was read and
+// none was wrong, 1 otherwise, 2 for bad arguments.
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ctlaccess/core/request_transport.h"
+#include "link/binding.h"
+#include "platform/dynamic_library.h"
+#include "tests/support/emulator_process.h"
+#include "wire/frame_codec.h"
+#include "wire/protocol.h"
+#include "zrvclnk/tests/request_frames.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kPort = 1;  // COM2
+constexpr std::uint8_t kNetNumber = 33;
+constexpr int kMaxAttempts = 50;
+constexpr std::array kCorruptRates{0.0, 0.1, 0.27};
+
+struct Options {
+  unsigned baud = 115200;
+  unsigned kib = 256;
+  std::uint16_t portion = 1024;
+  unsigned seed = 7;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+  if (argc % 2 == 0) return std::nullopt;
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const unsigned long value = std::strtoul(argv[i + 1], nullptr, 10);
+    if (name == "--baud" && value > 0) {
+      options.baud = static_cast<unsigned>(value);
+    } else if (name == "--kib" && value >= 1 && value <= 512) {
+      options.kib = static_cast<unsigned>(value);
+    } else if (name == "--portion" && value >= 1 && value <= 1061) {
+      options.portion = static_cast<std::uint16_t>(value);
+    } else if (name == "--seed") {
+      options.seed = static_cast<unsigned>(value);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+struct Run {
+  double seconds = 0;
+  long portions = 0;
+  long retries = 0;
+  std::map<std::int32_t, long> failures;  // by code
+  long wrong = 0;
+  bool complete = false;
+};
+
+// The request function as bound, counted: the ctlaccess path hides its attempts.
+ZrvRequestFunction boundRequest = nullptr;
+long requestCalls = 0;
+std::map<std::int32_t, long> requestFailures;
+int32_t countedRequest(int32_t port, const uint8_t* request, uint16_t length, uint8_t* response, uint16_t capacity,
+                       uint16_t* responseLength) {
+  ++requestCalls;
+  const int32_t result = boundRequest(port, request, length, response, capacity, responseLength);
+  if (result != 0) ++requestFailures[result];
+  return result;
+}
+
+std::string failureText(const std::map<std::int32_t, long>& failures) {
+  std::string text;
+  for (const auto& [code, count] : failures) text += std::to_string(code) + ":" + std::to_string(count) + " ";
+  return text.empty() ? "-" : text;
+}
+
+class NoPendingMessages final : public platform::PendingMessages {
+ public:
+  void letRun() override {}
+};
+
+class NoBoxes final : public platform::MessageBoxes {
+ public:
+  platform::BoxAnswer show(const QString&, const QString&, platform::BoxType) override {
+    return platform::BoxAnswer::No;
+  }
+};
+
+bool holdsPortion(const std::uint8_t* answer, std::uint16_t count, const Bytes& flash, std::uint32_t offset) {
+  const auto returned = static_cast<std::uint16_t>(answer[wire::kCountOffset] | answer[wire::kCountOffset + 1] << 8);
+  return returned == count &&
+         std::memcmp(answer + wire::kPortionDataOffset, flash.data() + offset, count) == 0;
+}
+
+template <typename ReadPortion>
+Run readArea(const Bytes& flash, std::uint16_t portion, ReadPortion readPortion) {
+  Run run;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint32_t offset = 0; offset < flash.size(); offset += portion) {
+    const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(portion, flash.size() - offset));
+    if (!readPortion(offset, count, run)) return run;
+    ++run.portions;
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.complete = true;
+  return run;
+}
+
+Run readThroughLibrary(const linklib::LinkFunctions& lib, const Bytes& flash, std::uint16_t portion) {
+  std::array<std::uint8_t, wire::kMaxPayload> response{};
+  return readArea(flash, portion, [&](std::uint32_t offset, std::uint16_t count, Run& run) {
+    const auto request = zrvclnk::testing::portionRequest(kNetNumber, wire::AreaFlashSystem, count, offset);
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+      std::uint16_t length = 0;
+      const std::int32_t result = lib.request(kPort, request.data(), static_cast<std::uint16_t>(request.size()),
+                                              response.data(), static_cast<std::uint16_t>(response.size()), &length);
+      if (result == 0) {
+        if (!holdsPortion(response.data(), count, flash, offset)) ++run.wrong;
+        return true;
+      }
+      if (lib.chkErrType(result) != 0) {
+        std::fprintf(stderr, "portion at %u: %s\n", offset, lib.err2str(result));
+        return false;
+      }
+      ++run.retries;
+      ++run.failures[result];
+    }
+    std::fprintf(stderr, "portion at %u: no good answer in %d attempts\n", offset, kMaxAttempts);
+    return false;
+  });
+}
+
+Run readThroughCtlaccess(const linklib::LinkFunctions& lib, const Bytes& flash, std::uint16_t portion) {
+  linklib::LinkFunctions counted = lib;
+  boundRequest = lib.request;
+  counted.request = countedRequest;
+  requestCalls = 0;
+  requestFailures.clear();
+  NoPendingMessages pending;
+  NoBoxes boxes;
+  ctlaccess::LinkContext context;
+  context.Port = kPort;
+  context.NetNumber = kNetNumber;
+  context.Busy = 1;
+  ctlaccess::TransportHost host{&counted, &boxes, &pending,
+                                [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
+                                QStringLiteral("bench_noisy_line")};
+  ctlaccess::RequestTransport transport(context, std::move(host));
+  Run run = readArea(flash, portion, [&](std::uint32_t offset, std::uint16_t count, Run& r) {
+    std::uint16_t dataOffset = 0;
+    std::uint16_t returned = 0;
+    const std::int32_t result =
+        transport.ReadAreaPortion(wire::AreaFlashSystem, count, QString(), false, &dataOffset, &returned, offset);
+    if (result != 0) {
+      std::fprintf(stderr, "portion at %u: %s\n", offset, lib.err2str(result));
+      return false;
+    }
+    if (!holdsPortion(context.Response.data(), count, flash, offset)) ++r.wrong;
+    return true;
+  });
+  run.retries = requestCalls - run.portions;
+  run.failures = requestFailures;
+  return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const auto options = parse(argc, argv);
+  if (!options) {
+    std::fprintf(stderr, "usage: %s [--baud N] [--kib N] [--portion N] [--seed N]\n", argv[0]);
+    return 2;
+  }
+
+  QTemporaryDir folder;
+  ::setenv("ZRVCLNK_INI", qPrintable(folder.filePath(QStringLiteral("zrvCLNK.ini"))), 1);
+  Bytes flash(std::size_t{options->kib} * 1024);
+  std::mt19937 random(options->seed);
+  std::ranges::generate(flash, [&random] { return static_cast<std::uint8_t>(random()); });
+  const QString flashPath = folder.filePath(QStringLiteral("flash.bin"));
+  QFile flashFile(flashPath);
+  if (!flashFile.open(QIODevice::WriteOnly) ||
+      flashFile.write(reinterpret_cast<const char*>(flash.data()), static_cast<qint64>(flash.size())) !=
+          static_cast<qint64>(flash.size())) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(flashPath));
+    return 1;
+  }
+  flashFile.close();
+
+  linklib::LinkFunctions lib;
+  auto table = linklib::makeLinkFunctionTable(lib);
+  const QString libraryPath = QCoreApplication::applicationDirPath() + QStringLiteral("/zrvCLNK.so");
+  if (linklib::ResolveFunctionTable(platform::loadLibrary(libraryPath), table.data()) != 0) {
+    std::fprintf(stderr, "cannot bind %s\n", qPrintable(libraryPath));
+    return 1;
+  }
+  lib.init();
+
+  std::printf("line %u baud, %zu bytes of FLASH in portions of %u, ctlemu --seed %u\n", options->baud, flash.size(),
+              options->portion, options->seed);
+  std::printf("%-10s %8s %9s %8s %9s %9s %7s %6s  %s\n", "path", "corrupt", "time s", "retries", "damaged",
+              "optimal s", "ratio", "wrong", "failed attempts by code");
+  bool allGood = true;
+  for (const bool throughCtlaccess : {false, true}) {
+    double cleanSeconds = 0;
+    for (const double rate : kCorruptRates) {
+      testsupport::EmulatorProcess emulator;
+      if (!emulator.start({QStringLiteral("--baud"), QString::number(options->baud), QStringLiteral("--flash-file"),
+                           flashPath, QStringLiteral("--corrupt-rate"), QString::number(rate),
+                           QStringLiteral("--seed"), QString::number(options->seed)})) {
+        std::fprintf(stderr, "ctlemu: %s\n", qPrintable(emulator.errorText()));
+        return 1;
+      }
+      const QString link = emulator.linkPath() + u',' + QString::number(options->baud);
+      ::setenv(("ZRVCLNK_COM" + std::to_string(kPort + 1)).c_str(), qPrintable(link), 1);
+      if (const std::int32_t opened = lib.open(kPort); opened < 0) {
+        std::fprintf(stderr, "open: %s\n", lib.err2str(opened));
+        return 1;
+      }
+      const Run run = throughCtlaccess ? readThroughCtlaccess(lib, flash, options->portion)
+                                       : readThroughLibrary(lib, flash, options->portion);
+      lib.close(kPort);
+      allGood = allGood && run.complete && run.wrong == 0;
+      if (!run.complete) continue;
+      if (rate == 0) cleanSeconds = run.seconds;
+      const double optimal =
+          cleanSeconds * static_cast<double>(run.portions + run.retries) / static_cast<double>(run.portions);
+      const double damaged = 100.0 * static_cast<double>(run.retries) / static_cast<double>(run.portions + run.retries);
+      std::printf("%-10s %8.2f %9.2f %8ld %8.1f%% %9.2f %7.3f %6ld  %s\n", throughCtlaccess ? "ctlaccess" : "library",
+                  rate, run.seconds, run.retries, damaged, optimal, optimal / run.seconds, run.wrong,
+                  failureText(run.failures).c_str());
+      std::fflush(stdout);
+    }
+  }
+  return allGood ? 0 : 1;
+}
