@@ -21,6 +21,7 @@
 #include "link/binding.h"
 #include "platform/dynamic_library.h"
 #include "tests/support/emulator_process.h"
+#include "wire/protocol.h"
 #include "zrvclnk/tests/request_frames.h"
 
 namespace {
@@ -28,7 +29,7 @@ namespace {
 struct Options {
   unsigned baud = 9600;
   std::uint16_t portion = 1024;
-  std::uint16_t area = 0x0B01;
+  std::uint16_t area = wire::AreaJournalData;
   unsigned records = 1000;
   int port = 1;
 };
@@ -113,13 +114,15 @@ int main(int argc, char** argv) {
   std::array<std::uint8_t, 1071> response{};
   std::uint16_t answerLength = 0;
   const auto sizeRequest = zrvclnk::testing::areaSizeRequest(kNetNumber, options->area);
-  auto [result, attempts] = exchange(lib, options->port, sizeRequest.data(), 4, response, answerLength);
-  if (result != 0 || answerLength < 8) {
+  auto [result, attempts] = exchange(lib, options->port, sizeRequest.data(), wire::kAreaSizeRequestLength, response,
+                                     answerLength);
+  if (result != 0 || answerLength < wire::kCountOffset + 4) {
     std::fprintf(stderr, "area size: %s\n", lib.err2str(result));
     return 1;
   }
-  const std::uint32_t areaSize = std::uint32_t{response[4]} | std::uint32_t{response[5]} << 8 |
-                                  std::uint32_t{response[6]} << 16 | std::uint32_t{response[7]} << 24;
+  const std::uint8_t* sizeField = response.data() + wire::kCountOffset;
+  const std::uint32_t areaSize = std::uint32_t{sizeField[0]} | std::uint32_t{sizeField[1]} << 8 |
+                                 std::uint32_t{sizeField[2]} << 16 | std::uint32_t{sizeField[3]} << 24;
 
   long exchanges = 0;
   long retries = 0;
@@ -128,14 +131,16 @@ int main(int argc, char** argv) {
   for (std::uint32_t offset = 0; offset < areaSize;) {
     const auto count = static_cast<std::uint16_t>(std::min<std::uint32_t>(options->portion, areaSize - offset));
     const auto request = zrvclnk::testing::portionRequest(kNetNumber, options->area, count, offset);
-    std::tie(result, attempts) = exchange(lib, options->port, request.data(), 10, response, answerLength);
+    std::tie(result, attempts) =
+        exchange(lib, options->port, request.data(), wire::kPortionRequestLength, response, answerLength);
     exchanges += attempts;
     retries += attempts - 1;
     if (result != 0) {
       std::fprintf(stderr, "portion at %u: %s\n", offset, lib.err2str(result));
       return 1;
     }
-    const std::uint16_t returned = static_cast<std::uint16_t>(response[4] | response[5] << 8);
+    const auto returned =
+        static_cast<std::uint16_t>(response[wire::kCountOffset] | response[wire::kCountOffset + 1] << 8);
     payload += returned;
     offset += returned;
     if (returned == 0) break;

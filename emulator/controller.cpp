@@ -9,9 +9,6 @@ namespace {
 
 using wire::ErrorCode;
 
-constexpr std::size_t kAreaSizeRequest = 4;
-constexpr std::size_t kObjectHead = 6;
-constexpr std::size_t kPortionRequest = 10;
 constexpr std::size_t kRecordKeySize = 11;
 constexpr std::size_t kDateTimeSize = 8;
 constexpr std::size_t kPowerSize = 12;
@@ -51,51 +48,51 @@ Bytes Controller::answer(std::span<const std::uint8_t> request, std::chrono::sys
 }
 
 Bytes Controller::areaSize(std::span<const std::uint8_t> request) const {
-  if (request.size() != kAreaSizeRequest) return error(request, ErrorCode::BadLength);
+  if (request.size() != wire::kAreaSizeRequestLength) return error(request, ErrorCode::BadLength);
   const auto bytes = area(get16(request, wire::kNumberOffset));
   if (!bytes) return error(request, ErrorCode::UnknownAreaOrObject);
-  Bytes answer = head(request, kAreaSizeRequest);
+  Bytes answer = head(request, wire::kAreaSizeRequestLength);
   put32(answer, static_cast<std::uint32_t>(bytes->size()));
   return answer;
 }
 
 Bytes Controller::areaPortion(std::span<const std::uint8_t> request) const {
-  if (request.size() != kPortionRequest) return error(request, ErrorCode::BadLength);
+  if (request.size() != wire::kPortionRequestLength) return error(request, ErrorCode::BadLength);
   const auto bytes = area(get16(request, wire::kNumberOffset));
   if (!bytes) return error(request, ErrorCode::UnknownAreaOrObject);
   const std::uint16_t count = get16(request, wire::kCountOffset);
   const std::uint64_t offset = get32(request, wire::kPortionOffsetOffset);
   if (count > kMaxPortionData) return error(request, ErrorCode::BadLength);
   if (offset + count > bytes->size()) return error(request, ErrorCode::BadOffset);
-  Bytes answer = head(request, kPortionRequest);
+  Bytes answer = head(request, wire::kPortionRequestLength);
   const auto portion = bytes->subspan(static_cast<std::size_t>(offset), count);
   answer.insert(answer.end(), portion.begin(), portion.end());
   return answer;
 }
 
 Bytes Controller::objectRead(std::span<const std::uint8_t> request, std::chrono::system_clock::time_point now) const {
-  if (request.size() < kObjectHead) return error(request, ErrorCode::BadLength);
+  if (request.size() < wire::kObjectHeadLength) return error(request, ErrorCode::BadLength);
   const std::uint16_t number = get16(request, wire::kNumberOffset);
   const std::uint16_t length = get16(request, wire::kCountOffset);
-  if (request.size() != kObjectHead && request.size() != kObjectHead + length)
+  if (request.size() != wire::kObjectHeadLength && request.size() != std::size_t{wire::kObjectHeadLength} + length)
     return error(request, ErrorCode::BadLength);
   if (!knowsObject(number)) return error(request, ErrorCode::UnknownAreaOrObject);
-  if (number == kObjRecordSearch) return recordSearch(request);
+  if (number == wire::ObjRecordSearch) return recordSearch(request);
 
-  const bool withParameters = request.size() != kObjectHead;
-  Bytes answer = head(request, kObjectHead);
+  const bool withParameters = request.size() != wire::kObjectHeadLength;
+  Bytes answer = head(request, wire::kObjectHeadLength);
   switch (number) {
-    case kObjHandlerVersion:
+    case wire::ObjHandlerVersion:
       if (withParameters || length != kHandlerVersion.size()) return error(request, ErrorCode::BadLength);
       answer.insert(answer.end(), kHandlerVersion.begin(), kHandlerVersion.end());
       return answer;
-    case kObjDateTime: {
+    case wire::ObjDateTime: {
       if (withParameters || length != kDateTimeSize) return error(request, ErrorCode::BadLength);
       const DateTimeBytes time = clock_.read(now);
       answer.insert(answer.end(), time.begin(), time.end());
       return answer;
     }
-    case kObjPower: {
+    case wire::ObjPower: {
       if (withParameters || length != kPowerSize) return error(request, ErrorCode::BadLength);
       const PowerReadings power = powerReadingsAt(content_, now);
       putFloat(answer, power.voltage);
@@ -115,19 +112,20 @@ Bytes Controller::objectRead(std::span<const std::uint8_t> request, std::chrono:
 }
 
 Bytes Controller::recordSearch(std::span<const std::uint8_t> request) const {
-  if (get16(request, wire::kCountOffset) != kRecordKeySize || request.size() != kObjectHead + kRecordKeySize) {
+  if (get16(request, wire::kCountOffset) != kRecordKeySize ||
+      request.size() != wire::kObjectHeadLength + kRecordKeySize) {
     return error(request, ErrorCode::BadLength);
   }
-  const auto key = request.subspan(kObjectHead, kRecordKeySize);
-  Bytes answer = head(request, kObjectHead);
+  const auto key = request.subspan(wire::kObjectDataOffset, kRecordKeySize);
+  Bytes answer = head(request, wire::kObjectHeadLength);
   const auto& layout = content_.journalLayout;
   const std::uint16_t found =
       layout ? zarven::findRecordAtOrBefore(content_.journal.data, *layout, keyTime(key)) : std::uint16_t{0};
   if (found == 0) {
     // Nothing at or before the key: number 0, the key itself after it.
     answer.insert(answer.end(), key.begin(), key.end());
-    answer[kObjectHead] = 0;
-    answer[kObjectHead + 1] = 0;
+    answer[wire::kObjectDataOffset] = 0;
+    answer[wire::kObjectDataOffset + 1] = 0;
     return answer;
   }
   put16(answer, found);
@@ -136,29 +134,30 @@ Bytes Controller::recordSearch(std::span<const std::uint8_t> request) const {
 }
 
 Bytes Controller::objectWrite(std::span<const std::uint8_t> request, std::chrono::system_clock::time_point now) {
-  if (request.size() < kObjectHead || request.size() != kObjectHead + get16(request, wire::kCountOffset)) {
+  if (request.size() < wire::kObjectHeadLength ||
+      request.size() != std::size_t{wire::kObjectHeadLength} + get16(request, wire::kCountOffset)) {
     return error(request, ErrorCode::BadLength);
   }
   const std::uint16_t number = get16(request, wire::kNumberOffset);
   if (!knowsObject(number)) return error(request, ErrorCode::UnknownAreaOrObject);
-  if (number != kObjDateTime) return error(request, ErrorCode::WriteRefused);
-  if (request.size() != kObjectHead + kDateTimeSize) return error(request, ErrorCode::BadLength);
-  if (!clock_.set(request.subspan(kObjectHead).first<kDateTimeSize>(), now))
+  if (number != wire::ObjDateTime) return error(request, ErrorCode::WriteRefused);
+  if (request.size() != wire::kObjectHeadLength + kDateTimeSize) return error(request, ErrorCode::BadLength);
+  if (!clock_.set(request.subspan(wire::kObjectDataOffset).first<kDateTimeSize>(), now))
     return error(request, ErrorCode::WriteRefused);
-  return head(request, kObjectHead);
+  return head(request, wire::kObjectHeadLength);
 }
 
 std::optional<std::span<const std::uint8_t>> Controller::area(std::uint16_t number) const {
   switch (number) {
-    case kAreaFlashSystem: return std::span<const std::uint8_t>(content_.flash);
-    case kAreaJournalHeader: return std::span<const std::uint8_t>(content_.journal.header);
-    case kAreaJournalData: return std::span<const std::uint8_t>(content_.journal.data);
+    case wire::AreaFlashSystem: return std::span<const std::uint8_t>(content_.flash);
+    case wire::AreaJournalHeader: return std::span<const std::uint8_t>(content_.journal.header);
+    case wire::AreaJournalData: return std::span<const std::uint8_t>(content_.journal.data);
     default: return std::nullopt;
   }
 }
 
 bool Controller::knowsObject(std::uint16_t number) const {
-  return number != kObjHandlerVersion || content_.handlerVersion;
+  return number != wire::ObjHandlerVersion || content_.handlerVersion;
 }
 
 Bytes Controller::error(std::span<const std::uint8_t> request, wire::ErrorCode code) const {

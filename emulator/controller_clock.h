@@ -1,7 +1,7 @@
 #pragma once
-// A controller's real-time clock, object 0x0C02: second, minute, hour, day,
-// month, year (16 bits), weekday (0 = Sunday). It runs from the PC's local
-// time, shifted by the last time set.
+// A controller's real-time clock, object wire::ObjDateTime: second, minute,
+// hour, day, month, year (16 bits), weekday (0 = Sunday). It runs from the
+// PC's local time, shifted by the last time set.
 #include <array>
 #include <chrono>
 #include <cstdint>

@@ -15,14 +15,6 @@
 
 namespace ctlemu {
 
-inline constexpr std::uint16_t kAreaFlashSystem = 0x0900;
-inline constexpr std::uint16_t kObjRecordSearch = 0x0AFF;
-inline constexpr std::uint16_t kAreaJournalHeader = 0x0B00;
-inline constexpr std::uint16_t kAreaJournalData = 0x0B01;
-inline constexpr std::uint16_t kObjHandlerVersion = 0x0B03;
-inline constexpr std::uint16_t kObjDateTime = 0x0C02;
-inline constexpr std::uint16_t kObjPower = 0x0C04;
-
 // Version 2.1.0.7 of 15.03.2024: the four version bytes, year, month, day.
 inline constexpr std::array<std::uint8_t, 8> kHandlerVersion = {2, 1, 0, 7, 0xE8, 0x07, 3, 15};
 

@@ -8,8 +8,8 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-translations-l10n
   libgl-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth socat ser2net
+  googletest libgtest-dev libgmock-dev
+  xvfb xauth ser2net
   fonts-dejavu-core
 )
 

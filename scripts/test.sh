@@ -11,7 +11,7 @@ options=()
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-asan"
   options+=(-DCTL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
-  # Qt and fontconfig keep caches for the life of the process; only our leaks matter.
+  # Leaks of system libraries are suppressed by function, never by library.
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ctlemu::Options options;
   options.netNumbers = {33, 34};
-  options.faults.shortAnswerArea = 0x0B01;
+  options.faults.shortAnswerArea = wire::AreaJournalData;
   ctlemu::LineSession session(options, content(), [](std::string_view) {});
   const auto now = ctlemu::LineSession::Clock::now();
   if (size >= wire::kMinPayload && size <= wire::kMaxPayload) session.received(wire::encodeFrame(input), now);

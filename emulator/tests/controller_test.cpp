@@ -83,8 +83,8 @@ TEST_P(ControllerError, AnswersWithItsCode) {
   const Bytes request = bytes(GetParam().request);
   const Bytes answer = controller.answer(request, system_clock::now());
   ASSERT_EQ(answer.size(), wire::kErrorAnswerSize) << wire::toHex(answer);
-  EXPECT_EQ(answer[0], kNet);
-  EXPECT_EQ(answer[1], request[1] | wire::kErrorFlag);
+  EXPECT_EQ(answer[wire::kNetworkOffset], kNet);
+  EXPECT_EQ(answer[wire::kFunctionOffset], request[wire::kFunctionOffset] | wire::kErrorFlag);
   EXPECT_EQ(wire::errorOf(answer), GetParam().error);
 }
 
@@ -142,24 +142,25 @@ TEST(Controller, ServesAPortionEndingAtTheAreaEnd) {
   Bytes request = bytes("21 03 00 09 10 00");
   ctlemu::put32(request, size - 16);
   const Bytes answer = controller.answer(request, system_clock::now());
-  ASSERT_EQ(answer.size(), 26u);
-  EXPECT_TRUE(std::equal(answer.begin() + 10, answer.end(), content.flash.end() - 16));
+  ASSERT_EQ(answer.size(), wire::kPortionDataOffset + 16);
+  EXPECT_TRUE(std::equal(answer.begin() + wire::kPortionDataOffset, answer.end(), content.flash.end() - 16));
 
   Bytes empty = bytes("21 03 00 09 00 00");
   ctlemu::put32(empty, size);
-  EXPECT_EQ(controller.answer(empty, system_clock::now()).size(), 10u);
+  EXPECT_EQ(controller.answer(empty, system_clock::now()).size(), wire::kPortionDataOffset);
 }
 
 TEST(Controller, ReadsVariablesAsARunPastObject65535) {
   const ControllerContent content = withJournal(ctlemu::generatedJournal(10, 0));
   Controller controller(kNet, content);
   const Bytes answer = controller.answer(bytes("21 02 FE FF 0B 00"), system_clock::now());
-  ASSERT_EQ(answer.size(), 6u + 11u);
-  EXPECT_EQ(ctlemu::get16(answer, 4), 11);
+  ASSERT_EQ(answer.size(), wire::kObjectDataOffset + 11);
+  EXPECT_EQ(ctlemu::get16(answer, wire::kCountOffset), 11);
   for (std::uint32_t i = 0; i < 3; ++i) {
     const std::uint32_t expected = std::bit_cast<std::uint32_t>(static_cast<float>(65534 + i) + 0.5f);
     for (std::uint32_t b = 0; b < 4 && 4 * i + b < 11; ++b) {
-      EXPECT_EQ(answer[6 + 4 * i + b], static_cast<std::uint8_t>(expected >> (8 * b))) << "variable " << 65534 + i;
+      EXPECT_EQ(answer[wire::kObjectDataOffset + 4 * i + b], static_cast<std::uint8_t>(expected >> (8 * b)))
+          << "variable " << 65534 + i;
     }
   }
 }
@@ -200,8 +201,8 @@ class RecordSearch : public ::testing::Test {
     request.insert(request.end(), {key.month, key.day, key.hour, key.minute, key.second});
     ctlemu::put16(request, key.millisecond);
     Bytes answer = controller_.answer(request, system_clock::now());
-    EXPECT_EQ(answer.size(), 17u);
-    return Bytes(answer.begin() + 6, answer.end());
+    EXPECT_EQ(answer.size(), wire::kObjectDataOffset + 11);
+    return Bytes(answer.begin() + wire::kObjectDataOffset, answer.end());
   }
 
   ControllerContent content_ = withJournal(searchJournal());
@@ -228,7 +229,7 @@ TEST(RecordSearchWithoutJournal, FindsNothing) {
   Controller controller(kNet, empty);
   const Bytes answer =
       controller.answer(bytes("21 02 FF 0A 0B 00 00 00 FF FF 0C 1F 17 3B 3B E7 03"), system_clock::now());
-  EXPECT_EQ(ctlemu::get16(answer, 6), 0);
+  EXPECT_EQ(ctlemu::get16(answer, wire::kObjectDataOffset), 0);
 }
 
 TEST(PowerReadings, FixedOnesAreAnsweredAsTheyAre) {

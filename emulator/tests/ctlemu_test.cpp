@@ -57,19 +57,19 @@ class Ctlemu : public ::testing::Test {
     const Bytes sizeAnswer = ask(areaSizeRequest(kNet, area));
     EXPECT_EQ(sizeAnswer.size(), 8u);
     if (sizeAnswer.size() != 8) return {};
-    const std::uint32_t size = get32(sizeAnswer, 4);
+    const std::uint32_t size = get32(sizeAnswer, wire::kCountOffset);
     Bytes bytes;
     while (bytes.size() < size) {
       const auto offset = static_cast<std::uint32_t>(bytes.size());
       const auto count = static_cast<std::uint16_t>(std::min<std::uint32_t>(portion, size - offset));
       const Bytes answer = ask(areaPortionRequest(kNet, area, count, offset));
-      EXPECT_EQ(answer.size(), 10u + count);
-      if (answer.size() != 10u + count) return {};
-      EXPECT_EQ(answer[0], kNet);
-      EXPECT_EQ(answer[1], 3);
-      EXPECT_EQ(get16(answer, 4), count);
-      EXPECT_EQ(get32(answer, 6), offset);
-      bytes.insert(bytes.end(), answer.begin() + 10, answer.end());
+      EXPECT_EQ(answer.size(), wire::kPortionDataOffset + count);
+      if (answer.size() != wire::kPortionDataOffset + count) return {};
+      EXPECT_EQ(answer[wire::kNetworkOffset], kNet);
+      EXPECT_EQ(answer[wire::kFunctionOffset], static_cast<std::uint8_t>(wire::FunctionCode::AreaPortion));
+      EXPECT_EQ(get16(answer, wire::kCountOffset), count);
+      EXPECT_EQ(get32(answer, wire::kPortionOffsetOffset), offset);
+      bytes.insert(bytes.end(), answer.begin() + wire::kPortionDataOffset, answer.end());
     }
     return bytes;
   }
@@ -119,18 +119,18 @@ TEST_F(Ctlemu, ServesAJournalFileByteForByte) {
   writeFile(file, concat(journal.header, journal.data));
   start({"--journal-file", file});
 
-  EXPECT_EQ(readArea(ctlemu::kAreaJournalHeader, 1000), journal.header);
-  EXPECT_EQ(readArea(ctlemu::kAreaJournalData, 1024), journal.data);
+  EXPECT_EQ(readArea(wire::AreaJournalHeader, 1000), journal.header);
+  EXPECT_EQ(readArea(wire::AreaJournalData, 1024), journal.data);
 }
 
 TEST_F(Ctlemu, ServesTheGeneratedJournalAndSearchesIt) {
   start({"--journal-records", "25", "--record-size", "40"});
   const zarven::Journal expected = ctlemu::generatedJournal(25, 40);
-  EXPECT_EQ(readArea(ctlemu::kAreaJournalHeader, 256), expected.header);
-  EXPECT_EQ(readArea(ctlemu::kAreaJournalData, 512), expected.data);
+  EXPECT_EQ(readArea(wire::AreaJournalHeader, 256), expected.header);
+  EXPECT_EQ(readArea(wire::AreaJournalData, 512), expected.data);
 
   // Records are a minute apart from 01.01.2024 00:00:00.000.
-  const Bytes head = objectReadRequest(kNet, ctlemu::kObjRecordSearch, 11);
+  const Bytes head = objectReadRequest(kNet, wire::ObjRecordSearch, 11);
   EXPECT_EQ(ask(concat(head, searchKey(0, 2024, 1, 1, 0, 5, 30, 0))),
             concat(head, searchKey(6, 2024, 1, 1, 0, 5, 0, 0)));
   EXPECT_EQ(ask(concat(head, searchKey(0, 65535, 12, 31, 23, 59, 59, 999))),
@@ -145,17 +145,18 @@ TEST_F(Ctlemu, ServesTheFlashAreaFromAFile) {
   const QString file = emulator_.temporaryPath("image.bin");
   writeFile(file, image);
   start({"--flash-file", file});
-  EXPECT_EQ(readArea(ctlemu::kAreaFlashSystem, 128), image);
+  EXPECT_EQ(readArea(wire::AreaFlashSystem, 128), image);
 }
 
 TEST_F(Ctlemu, ServesTheFlashAreaTheSeedGivesAndRefusesReadsPastItsEnd) {
   start({"--flash-size", "0x90000", "--seed", "5"});
   const Bytes expected = ctlemu::generatedFlash(0x90000, 5);
-  EXPECT_EQ(get32(ask(areaSizeRequest(kNet, ctlemu::kAreaFlashSystem)), 4), 0x90000u);
-  const Bytes last = ask(areaPortionRequest(kNet, ctlemu::kAreaFlashSystem, 1024, 0x90000 - 1024));
-  ASSERT_EQ(last.size(), 1034u);
-  EXPECT_TRUE(std::equal(last.begin() + 10, last.end(), expected.end() - 1024));
-  EXPECT_EQ(ask(areaPortionRequest(kNet, ctlemu::kAreaFlashSystem, 1024, 0x90000 - 1023)), (Bytes{kNet, 0x83, 0x04}));
+  EXPECT_EQ(get32(ask(areaSizeRequest(kNet, wire::AreaFlashSystem)), wire::kCountOffset), 0x90000u);
+  const Bytes last = ask(areaPortionRequest(kNet, wire::AreaFlashSystem, 1024, 0x90000 - 1024));
+  ASSERT_EQ(last.size(), wire::kPortionDataOffset + 1024);
+  EXPECT_TRUE(std::equal(last.begin() + wire::kPortionDataOffset, last.end(), expected.end() - 1024));
+  EXPECT_EQ(ask(areaPortionRequest(kNet, wire::AreaFlashSystem, 1024, 0x90000 - 1023)),
+            errorAnswer(kNet, wire::FunctionCode::AreaPortion, wire::ErrorCode::BadOffset));
 }
 
 // Seconds of the civil calendar, for comparing clock readings.
@@ -175,75 +176,79 @@ sys_seconds localCivilNow() {
 
 TEST_F(Ctlemu, KeepsAClockPerControllerOnTheLine) {
   start({"--net", "33", "--net", "34"});
-  const Bytes read33 = objectReadRequest(33, ctlemu::kObjDateTime, 8);
-  const Bytes read34 = objectReadRequest(34, ctlemu::kObjDateTime, 8);
+  const Bytes read33 = objectReadRequest(33, wire::ObjDateTime, 8);
+  const Bytes read34 = objectReadRequest(34, wire::ObjDateTime, 8);
+  constexpr std::size_t kTimeAnswerSize = wire::kObjectDataOffset + 8;
+  constexpr std::size_t kWeekday = wire::kObjectDataOffset + 7;
   const Bytes pcTime = ask(read33);
-  ASSERT_EQ(pcTime.size(), 14u);
-  EXPECT_LE(abs(civil(pcTime, 6) - localCivilNow()), seconds(5));
+  ASSERT_EQ(pcTime.size(), kTimeAnswerSize);
+  EXPECT_LE(abs(civil(pcTime, wire::kObjectDataOffset) - localCivilNow()), seconds(5));
 
   const Bytes setting{7, 5, 9, 19, 12, 0xD1, 0x07, 0};  // 19.12.2001 09:05:07
-  EXPECT_EQ(ask(objectWriteRequest(33, ctlemu::kObjDateTime, setting)), (Bytes{33, 4, 0x02, 0x0C, 8, 0}));
+  const Bytes write = objectWriteRequest(33, wire::ObjDateTime, setting);
+  EXPECT_EQ(ask(write), Bytes(write.begin(), write.begin() + wire::kObjectHeadLength));
   const Bytes set = ask(read33);
-  ASSERT_EQ(set.size(), 14u);
-  EXPECT_LE(civil(set, 6) - civil(Bytes{0, 0, 0, 0, 0, 0, 7, 5, 9, 19, 12, 0xD1, 0x07}, 6), seconds(5));
-  EXPECT_GE(civil(set, 6), civil(Bytes{0, 0, 0, 0, 0, 0, 7, 5, 9, 19, 12, 0xD1, 0x07}, 6));
-  EXPECT_EQ(set[13], 3) << "19.12.2001 is a Wednesday";
+  ASSERT_EQ(set.size(), kTimeAnswerSize);
+  EXPECT_LE(civil(set, wire::kObjectDataOffset) - civil(setting, 0), seconds(5));
+  EXPECT_GE(civil(set, wire::kObjectDataOffset), civil(setting, 0));
+  EXPECT_EQ(set[kWeekday], 3) << "19.12.2001 is a Wednesday";
 
   const Bytes other = ask(read34);
-  ASSERT_EQ(other.size(), 14u);
-  EXPECT_EQ(other[0], 34);
-  EXPECT_LE(abs(civil(other, 6) - localCivilNow()), seconds(5));
+  ASSERT_EQ(other.size(), kTimeAnswerSize);
+  EXPECT_EQ(other[wire::kNetworkOffset], 34);
+  EXPECT_LE(abs(civil(other, wire::kObjectDataOffset) - localCivilNow()), seconds(5));
 }
 
 TEST_F(Ctlemu, AnswersOnlyIntactRequestsForItsOwnNumbers) {
   start({"--net", "33", "--net", "34"});
-  const Bytes request = areaSizeRequest(34, ctlemu::kAreaJournalHeader);
-  line_->sendFrame(areaSizeRequest(35, ctlemu::kAreaJournalHeader));
-  Bytes damaged = wire::encodeFrame(areaSizeRequest(33, ctlemu::kAreaJournalHeader));
+  const Bytes request = areaSizeRequest(34, wire::AreaJournalHeader);
+  line_->sendFrame(areaSizeRequest(35, wire::AreaJournalHeader));
+  Bytes damaged = wire::encodeFrame(areaSizeRequest(33, wire::AreaJournalHeader));
   damaged[6] ^= 0x10;
   line_->send(damaged);
-  Bytes shortened = wire::encodeFrame(areaSizeRequest(33, ctlemu::kAreaJournalHeader));
+  Bytes shortened = wire::encodeFrame(areaSizeRequest(33, wire::AreaJournalHeader));
   shortened.erase(shortened.begin() + 5);
   line_->send(shortened);
   line_->sendFrame(request);
   const std::vector<Bytes> answers = answersUntilSilence();
   ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(answers[0][0], 34);
-  EXPECT_EQ(answers[0][1], 1);
+  EXPECT_EQ(answers[0][wire::kNetworkOffset], 34);
+  EXPECT_EQ(answers[0][wire::kFunctionOffset], static_cast<std::uint8_t>(wire::FunctionCode::AreaSize));
 }
 
 TEST_F(Ctlemu, AnswersTheNamedObjectsAndVariables) {
   start({});
-  const Bytes version = ask(objectReadRequest(kNet, ctlemu::kObjHandlerVersion, 8));
-  EXPECT_EQ(version, concat(objectReadRequest(kNet, ctlemu::kObjHandlerVersion, 8),
+  const Bytes version = ask(objectReadRequest(kNet, wire::ObjHandlerVersion, 8));
+  EXPECT_EQ(version, concat(objectReadRequest(kNet, wire::ObjHandlerVersion, 8),
                             Bytes(ctlemu::kHandlerVersion.begin(), ctlemu::kHandlerVersion.end())));
 
-  const Bytes power = ask(objectReadRequest(kNet, ctlemu::kObjPower, 12));
-  ASSERT_EQ(power.size(), 18u);
-  EXPECT_EQ(get16(power, 4), 12);
-  EXPECT_NEAR(std::bit_cast<float>(get32(power, 6)), 230.0f, 1.6f);
-  EXPECT_NEAR(std::bit_cast<float>(get32(power, 10)), 50.0f, 0.05f);
-  EXPECT_NEAR(std::bit_cast<float>(get32(power, 14)), 36.5f, 0.9f);
+  const Bytes power = ask(objectReadRequest(kNet, wire::ObjPower, 12));
+  ASSERT_EQ(power.size(), wire::kObjectDataOffset + 12);
+  EXPECT_EQ(get16(power, wire::kCountOffset), 12);
+  EXPECT_NEAR(std::bit_cast<float>(get32(power, wire::kObjectDataOffset)), 230.0f, 1.6f);
+  EXPECT_NEAR(std::bit_cast<float>(get32(power, wire::kObjectDataOffset + 4)), 50.0f, 0.05f);
+  EXPECT_NEAR(std::bit_cast<float>(get32(power, wire::kObjectDataOffset + 8)), 36.5f, 0.9f);
 
-  // As linktest asks: variables 256 on, 16 bytes; the answer is 16 + 6 bytes.
+  // As linktest asks: variables 256 on, 16 bytes.
   const Bytes variables = ask(objectReadRequest(kNet, 0x0100, 16));
-  ASSERT_EQ(variables.size(), 22u);
-  EXPECT_EQ(get16(variables, 4), 16);
+  ASSERT_EQ(variables.size(), wire::kObjectDataOffset + 16);
+  EXPECT_EQ(get16(variables, wire::kCountOffset), 16);
   for (std::uint32_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(std::bit_cast<float>(get32(variables, 6 + 4 * i)), 256.5f + static_cast<float>(i));
+    EXPECT_EQ(std::bit_cast<float>(get32(variables, wire::kObjectDataOffset + 4 * i)), 256.5f + static_cast<float>(i));
   }
 
-  EXPECT_EQ(ask(Bytes{kNet, 9, 0, 0}), (Bytes{kNet, 0x89, 0x01}));
+  EXPECT_EQ(ask(Bytes{kNet, 9, 0, 0}), errorAnswer(kNet, wire::FunctionCode{9}, wire::ErrorCode::UnknownFunction));
 }
 
 TEST_F(Ctlemu, PlaysAnOldControllerWithoutHandlerVersion) {
   start({"--no-handler-version"});
-  EXPECT_EQ(ask(objectReadRequest(kNet, ctlemu::kObjHandlerVersion, 8)), (Bytes{kNet, 0x82, 0x02}));
+  EXPECT_EQ(ask(objectReadRequest(kNet, wire::ObjHandlerVersion, 8)),
+            errorAnswer(kNet, wire::FunctionCode::ObjectRead, wire::ErrorCode::UnknownAreaOrObject));
 }
 
 TEST_F(Ctlemu, HoldsAConversationThroughTheModem) {
   start({"--modem", "--modem-busy", "555", "--modem-connect-ms", "50", "--modem-guard-ms", "200", "--log"});
-  const Bytes request = areaSizeRequest(kNet, ctlemu::kAreaJournalHeader);
+  const Bytes request = areaSizeRequest(kNet, wire::AreaJournalHeader);
   line_->send("ATZ\r");
   ASSERT_TRUE(line_->receiveText("OK\r\n"));
   line_->send("AT&FE0V1X4&C1&D2\r");
@@ -283,7 +288,7 @@ TEST_F(Ctlemu, HoldsAConversationThroughTheModem) {
 // Offsets of the portion requests that got an answer, of 16 sent at once.
 std::set<std::uint32_t> answeredPortions(const std::vector<Bytes>& answers) {
   std::set<std::uint32_t> offsets;
-  for (const Bytes& answer : answers) offsets.insert(get32(answer, 6));
+  for (const Bytes& answer : answers) offsets.insert(get32(answer, wire::kPortionOffsetOffset));
   return offsets;
 }
 
@@ -292,7 +297,7 @@ class CtlemuFaults : public Ctlemu {
   // Sends 16 portion requests at once and collects the answers.
   std::vector<Bytes> askSixteen() {
     for (std::uint32_t i = 0; i < 16; ++i)
-      line_->sendFrame(areaPortionRequest(kNet, ctlemu::kAreaFlashSystem, 16, 16 * i));
+      line_->sendFrame(areaPortionRequest(kNet, wire::AreaFlashSystem, 16, 16 * i));
     return answersUntilSilence();
   }
 };
@@ -321,32 +326,32 @@ TEST_F(CtlemuFaults, DamageAnswersTheSameWayForTheSameSeed) {
 
 TEST_F(CtlemuFaults, AnswerUnderAnotherNetworkNumber) {
   start({"--wrong-address-rate", "1"});
-  const Bytes answer = ask(areaSizeRequest(kNet, ctlemu::kAreaFlashSystem));
+  const Bytes answer = ask(areaSizeRequest(kNet, wire::AreaFlashSystem));
   ASSERT_EQ(answer.size(), 8u);
-  EXPECT_EQ(answer[0], 34);
-  EXPECT_EQ(get32(answer, 4), 0x80000u);
+  EXPECT_EQ(answer[wire::kNetworkOffset], 34);
+  EXPECT_EQ(get32(answer, wire::kCountOffset), 0x80000u);
 }
 
 TEST_F(CtlemuFaults, KeepTheSilentObjectSilent) {
   start({"--silent-object", "0x0C02"});
-  line_->sendFrame(objectReadRequest(kNet, ctlemu::kObjDateTime, 8));
-  line_->sendFrame(objectReadRequest(kNet, ctlemu::kObjHandlerVersion, 8));
+  line_->sendFrame(objectReadRequest(kNet, wire::ObjDateTime, 8));
+  line_->sendFrame(objectReadRequest(kNet, wire::ObjHandlerVersion, 8));
   const std::vector<Bytes> answers = answersUntilSilence();
   ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(get16(answers[0], 2), ctlemu::kObjHandlerVersion);
+  EXPECT_EQ(get16(answers[0], wire::kNumberOffset), wire::ObjHandlerVersion);
 }
 
 TEST_F(CtlemuFaults, AnswerPortionsOfTheShortAreaOneByteShort) {
   start({"--short-answer-area", "0x0B01"});
-  const Bytes data = ask(areaPortionRequest(kNet, ctlemu::kAreaJournalData, 16, 0));
-  EXPECT_EQ(data.size(), 10u + 15u);
-  EXPECT_EQ(get16(data, 4), 15);
-  EXPECT_EQ(ask(areaPortionRequest(kNet, ctlemu::kAreaJournalHeader, 16, 0)).size(), 26u);
+  const Bytes data = ask(areaPortionRequest(kNet, wire::AreaJournalData, 16, 0));
+  EXPECT_EQ(data.size(), wire::kPortionDataOffset + 15);
+  EXPECT_EQ(get16(data, wire::kCountOffset), 15);
+  EXPECT_EQ(ask(areaPortionRequest(kNet, wire::AreaJournalHeader, 16, 0)).size(), wire::kPortionDataOffset + 16);
 }
 
 TEST_F(CtlemuFaults, CutTheLineAfterTheBytesAsked) {
   start({"--cut-after-bytes", "25"});
-  const Bytes request = areaSizeRequest(kNet, ctlemu::kAreaFlashSystem);  // 10 bytes framed
+  const Bytes request = areaSizeRequest(kNet, wire::AreaFlashSystem);  // 10 bytes framed
   EXPECT_EQ(ask(request).size(), 8u);
   EXPECT_EQ(ask(request).size(), 8u);
   line_->sendFrame(request);
@@ -357,7 +362,7 @@ TEST_F(CtlemuFaults, CutTheLineAfterTheBytesAsked) {
 
 TEST_F(Ctlemu, LogsEveryFrameInHex) {
   start({"--log"});
-  ask(areaSizeRequest(kNet, ctlemu::kAreaFlashSystem));
+  ask(areaSizeRequest(kNet, wire::AreaFlashSystem));
   ASSERT_EQ(emulator_.stop(), 0);
   const QString log = emulator_.errorLog();
   EXPECT_TRUE(log.contains("<- 21 01 00 09")) << log.toStdString();
@@ -366,7 +371,7 @@ TEST_F(Ctlemu, LogsEveryFrameInHex) {
 
 TEST_F(Ctlemu, ServesAProgramThatOpensTheLineAgain) {
   start({});
-  const Bytes request = areaSizeRequest(kNet, ctlemu::kAreaFlashSystem);
+  const Bytes request = areaSizeRequest(kNet, wire::AreaFlashSystem);
   EXPECT_EQ(ask(request).size(), 8u);
   line_.reset();
   openLine();
@@ -381,12 +386,12 @@ TEST_F(Ctlemu, ServesAnExistingDevice) {
   line_.emplace(LineClient::adopt(master));
   ASSERT_TRUE(emulator_.start({"--device", QString::fromLocal8Bit(ptsname(master))}))
       << emulator_.errorText().toStdString();
-  EXPECT_EQ(ask(areaSizeRequest(kNet, ctlemu::kAreaFlashSystem)).size(), 8u);
+  EXPECT_EQ(ask(areaSizeRequest(kNet, wire::AreaFlashSystem)).size(), 8u);
 }
 
 TEST_F(Ctlemu, ServesTcpConnectionsOneAfterAnother) {
   ASSERT_TRUE(emulator_.start({"--tcp-listen", "127.0.0.1:0"})) << emulator_.errorText().toStdString();
-  const Bytes request = areaSizeRequest(kNet, ctlemu::kAreaFlashSystem);
+  const Bytes request = areaSizeRequest(kNet, wire::AreaFlashSystem);
   for (int connection = 0; connection < 2; ++connection) {
     line_.emplace(LineClient::connectTcp(emulator_.readyName().toStdString()));
     ASSERT_TRUE(line_->isOpen());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "wire/frame_codec.h"
+#include "wire/protocol.h"
 
 namespace ctlemu_test {
 
@@ -67,5 +68,7 @@ Bytes objectReadRequest(std::uint8_t net, std::uint16_t object, std::uint16_t le
                         std::span<const std::uint8_t> parameters = {});
 Bytes areaPortionRequest(std::uint8_t net, std::uint16_t area, std::uint16_t count, std::uint32_t offset);
 Bytes objectWriteRequest(std::uint8_t net, std::uint16_t object, std::span<const std::uint8_t> data);
+// The answer a controller gives to a request it refuses.
+Bytes errorAnswer(std::uint8_t net, wire::FunctionCode code, wire::ErrorCode error);
 
 }  // namespace ctlemu_test

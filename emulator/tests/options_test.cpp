@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "wire/protocol.h"
+
 namespace {
 
 ctlemu::CommandLine parse(std::vector<std::string_view> arguments) { return ctlemu::parseCommandLine(arguments); }
@@ -23,7 +25,7 @@ TEST(CommandLine, ReadsAFullLine) {
   EXPECT_TRUE(o.modem.enabled);
   EXPECT_EQ(o.modem.busyNumbers, std::vector<std::string>{"555"});
   EXPECT_DOUBLE_EQ(o.faults.dropRate, 0.25);
-  EXPECT_EQ(o.faults.silentObject, 0x0C02);
+  EXPECT_EQ(o.faults.silentObject, wire::ObjDateTime);
   EXPECT_EQ(o.seed, 42u);
   EXPECT_EQ(o.faults.cutAfterBytes, 100u);
   EXPECT_TRUE(o.log);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/emulator_process.h"
+#include "wire/protocol.h"
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/tests/loaded_link_library.h"
 #include "zrvclnk/tests/request_frames.h"
@@ -41,10 +42,21 @@ Bytes portion(std::uint16_t area, std::uint16_t count, std::uint32_t offset) {
   return zrvclnk::testing::portionRequest(kNet, area, count, offset);
 }
 
+// An object write of the given data bytes.
+Bytes objectWrite(std::uint16_t object, const Bytes& data) {
+  Bytes request{kNet, static_cast<std::uint8_t>(wire::FunctionCode::ObjectWrite)};
+  for (const std::uint16_t field : {object, static_cast<std::uint16_t>(data.size())}) {
+    request.push_back(zrvclnk::testing::byteOf(field, 0));
+    request.push_back(zrvclnk::testing::byteOf(field, 1));
+  }
+  request.insert(request.end(), data.begin(), data.end());
+  return request;
+}
+
 // 19.12.2001 09:05:07, a Wednesday.
-const Bytes kClockWrite{kNet, 4, 0x02, 0x0C, 8, 0, 0x07, 0x05, 0x09, 0x13, 0x0C, 0xD1, 0x07, 0x03};
-constexpr std::uint16_t kJournalData = 0x0B01;
-constexpr std::uint16_t kClock = 0x0C02;
+const Bytes kClockWrite = objectWrite(wire::ObjDateTime, {0x07, 0x05, 0x09, 0x13, 0x0C, 0xD1, 0x07, 0x03});
+constexpr std::uint16_t kJournalData = wire::AreaJournalData;
+constexpr std::uint16_t kClock = wire::ObjDateTime;
 
 class EmulatorLink : public zrvclnk::testing::LinkLibraryTest {
  protected:
@@ -90,43 +102,43 @@ TEST_F(EmulatorLink, EveryFunctionCodeGetsItsAnswer) {
 
   ASSERT_EQ(send(areaSize(kJournalData)), 0);
   EXPECT_EQ(length_, 8);
-  EXPECT_EQ(Bytes(buffer_.begin(), buffer_.begin() + 4), areaSize(kJournalData));
-  EXPECT_EQ(field16(4), 2100);  // 100 records of 21 bytes
+  EXPECT_EQ(Bytes(buffer_.begin(), buffer_.begin() + wire::kAreaSizeRequestLength), areaSize(kJournalData));
+  EXPECT_EQ(field16(wire::kCountOffset), 2100);  // 100 records of 21 bytes
 
   ASSERT_EQ(send(objectRead(kClock, 8)), 0);
-  EXPECT_EQ(length_, 14);
-  EXPECT_EQ(field16(4), 8);
+  EXPECT_EQ(length_, wire::kObjectDataOffset + 8);
+  EXPECT_EQ(field16(wire::kCountOffset), 8);
 
   ASSERT_EQ(send(portion(kJournalData, 100, 21)), 0);
-  EXPECT_EQ(length_, 110);
-  EXPECT_EQ(field16(4), 100);
+  EXPECT_EQ(length_, wire::kPortionDataOffset + 100);
+  EXPECT_EQ(field16(wire::kCountOffset), 100);
 
   ASSERT_EQ(send(kClockWrite), 0);
-  EXPECT_EQ(answer(), Bytes(kClockWrite.begin(), kClockWrite.begin() + 6));
+  EXPECT_EQ(answer(), Bytes(kClockWrite.begin(), kClockWrite.begin() + wire::kObjectHeadLength));
 }
 
 TEST_F(EmulatorLink, AnswersHaveTheSizeAskedUpToTheLargestFrame) {
   openLink();
   for (const std::uint16_t count : {std::uint16_t{1}, std::uint16_t{16}, std::uint16_t{1000}, std::uint16_t{1024},
                                     std::uint16_t{1061}}) {
-    ASSERT_EQ(send(portion(0x0900, count, 0x100)), 0) << count;
-    EXPECT_EQ(length_, 10 + count);
-    EXPECT_EQ(field16(4), count);
+    ASSERT_EQ(send(portion(wire::AreaFlashSystem, count, 0x100)), 0) << count;
+    EXPECT_EQ(length_, wire::kPortionDataOffset + count);
+    EXPECT_EQ(field16(wire::kCountOffset), count);
   }
   for (const std::uint16_t length : {std::uint16_t{4}, std::uint16_t{64}, std::uint16_t{1065}}) {
     ASSERT_EQ(send(objectRead(256, length)), 0) << length;
-    EXPECT_EQ(length_, 6 + length);
+    EXPECT_EQ(length_, wire::kObjectDataOffset + length);
   }
 }
 
 TEST_F(EmulatorLink, AnAnswerLargerThanTheBufferIsRefusedWithoutWritingPastIt) {
   openLink();
-  EXPECT_EQ(send(portion(0x0900, 1024, 0), 100), toCode(LinkError::AnswerTooLarge));
+  EXPECT_EQ(send(portion(wire::AreaFlashSystem, 1024, 0), 100), toCode(LinkError::AnswerTooLarge));
   EXPECT_EQ(length_, 0);
   for (std::size_t i = 100; i < buffer_.size(); ++i) ASSERT_EQ(buffer_[i], 0xEE) << i;
   EXPECT_NE(lib.chkErrType(toCode(LinkError::AnswerTooLarge)), 0);
   // The link is fine for the next request.
-  EXPECT_EQ(send(portion(0x0900, 90, 0), 100), 0);
+  EXPECT_EQ(send(portion(wire::AreaFlashSystem, 90, 0), 100), 0);
 }
 
 TEST_F(EmulatorLink, AnswersFromAnotherNetworkNumberAreIgnored) {
@@ -142,9 +154,9 @@ TEST_F(EmulatorLink, AFrameWithTheWrongNetworkNumberGetsNoAnswerAtAll) {
   openLink({QStringLiteral("--net"), QStringLiteral("34")});
   Bytes request = areaSize(kJournalData);
   EXPECT_EQ(send(request), toCode(LinkError::Timeout));
-  request[0] = 34;
+  request[wire::kNetworkOffset] = 34;
   EXPECT_EQ(send(request), 0);
-  EXPECT_EQ(buffer_[0], 34);
+  EXPECT_EQ(buffer_[wire::kNetworkOffset], 34);
 }
 
 struct FaultCase {
@@ -180,10 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"damaged answer", {QStringLiteral("--corrupt-rate"), QStringLiteral("1")}, objectRead(kClock, 8),
                   {LinkError::Checksum, LinkError::Noise}, true},
         FaultCase{"unknown object", {}, areaSize(0x1234), {LinkError::RefusedObject}, false},
-        FaultCase{"bad offset", {}, portion(0x0B00, 16, 0x7FFFFFFF), {LinkError::RefusedOffset}, false},
+        FaultCase{"bad offset", {}, portion(wire::AreaJournalHeader, 16, 0x7FFFFFFF), {LinkError::RefusedOffset},
+                  false},
         FaultCase{"unknown function", {}, Bytes{kNet, 9, 0, 0}, {LinkError::RefusedFunction}, false},
         FaultCase{"bad length", {}, objectRead(kClock, 7), {LinkError::RefusedLength}, false},
-        FaultCase{"read-only object", {}, Bytes{kNet, 4, 0x04, 0x0C, 1, 0, 0}, {LinkError::RefusedWrite}, false},
+        FaultCase{"read-only object", {}, objectWrite(wire::ObjPower, {0}), {LinkError::RefusedWrite}, false},
         FaultCase{"line cut", {QStringLiteral("--cut-after-bytes"), QStringLiteral("3")}, areaSize(kJournalData),
                   {LinkError::LineCut}, false}),
     [](const ::testing::TestParamInfo<FaultCase>& param) {
@@ -265,8 +278,8 @@ TEST_F(EmulatorLink, ACutLineStaysCutUntilReopened) {
 TEST_F(EmulatorLink, AShortAnswerPassesWithTheCountItGives) {
   openLink({QStringLiteral("--short-answer-area"), QStringLiteral("2817")});
   ASSERT_EQ(send(portion(kJournalData, 64, 0)), 0);
-  EXPECT_EQ(field16(4), 63);
-  EXPECT_EQ(length_, 73);
+  EXPECT_EQ(field16(wire::kCountOffset), 63);
+  EXPECT_EQ(length_, wire::kPortionDataOffset + 63);
 }
 
 TEST_F(EmulatorLink, WhileARequestWaitsTimersRunAndCallsInAreTurnedAway) {
