@@ -34,7 +34,7 @@ LinkPorts& LinkPorts::instance() {
   return ports;
 }
 
-std::unique_ptr<Transport> LinkPorts::makeTransport(const LinkSettings& settings, const std::string& dial) {
+std::unique_ptr<Transport> LinkPorts::makeTransport(const PortSettings& settings, const std::string& dial) {
   SerialTransport* serial = nullptr;
   std::unique_ptr<Transport> line;
   if (settings.kind == LinkKind::Tcp) {
@@ -61,7 +61,7 @@ std::int32_t LinkPorts::open(int port) {
     if (!checked) return toCode(LinkError::BadPhone);
     dial = *checked;
   }
-  const LinkSettings settings = effectiveSettings(port);
+  const PortSettings settings = effectiveSettings(port);
   std::shared_ptr<Transport> transport = makeTransport(settings, dial);
   const Duration wait = settings.kind == LinkKind::Tcp ? kTcpConnectTimeout : settings.connectTimeout;
   const WaitingCall call(waiting_);
@@ -124,7 +124,7 @@ std::uint32_t LinkPorts::paramBaud(int port) const {
 
 std::uint32_t LinkPorts::lineRate(int port) const {
   if (!isPortIndex(port)) return 0;
-  const LinkSettings settings = at(port).transport ? at(port).settings : effectiveSettings(port);
+  const PortSettings settings = at(port).transport ? at(port).settings : effectiveSettings(port);
   if (settings.baudGiven) return settings.baud;
   return settings.kind == LinkKind::Serial && !isPseudoTerminal(settings.device) ? settings.baud : 0;
 }

@@ -56,13 +56,13 @@ class LinkPorts {
   struct Port {
     std::string phone;
     std::shared_ptr<Transport> transport;  // shared with a call that waits on it
-    LinkSettings settings;                 // of the open link
+    PortSettings settings;                 // of the open link
     LinkStatistics statistics;
     TrafficLog traffic;
     std::vector<std::uint8_t> lastRequest;
   };
 
-  std::unique_ptr<Transport> makeTransport(const LinkSettings& settings, const std::string& dial);
+  std::unique_ptr<Transport> makeTransport(const PortSettings& settings, const std::string& dial);
   Port& at(int port) { return ports_[static_cast<std::size_t>(port)]; }
   const Port& at(int port) const { return ports_[static_cast<std::size_t>(port)]; }
 

@@ -93,13 +93,13 @@ std::optional<LinkAddress> parseTcpAddress(const QString& rest) {
 
 }  // namespace
 
-QString LinkSettings::linkAddress() const {
+QString PortSettings::linkAddress() const {
   if (kind == LinkKind::Serial) return device;
   const QString shownHost = host.contains(u':') ? u'[' + host + u']' : host;
   return QStringLiteral("tcp:%1:%2").arg(shownHost).arg(tcpPort);
 }
 
-LineTiming LinkSettings::lineTiming(Duration linkGapFloor) const {
+LineTiming PortSettings::lineTiming(Duration linkGapFloor) const {
   LineTiming timing;
   timing.baud = baud == 0 ? 9600 : baud;
   timing.bitsPerCharacter = static_cast<unsigned>(1 + dataBits + (parity == Parity::None ? 0 : 1) + stopBits);
@@ -112,8 +112,8 @@ bool isPortIndex(int port) { return port >= 0 && port < kPortCount; }
 
 QString portName(int port) { return QStringLiteral("COM%1").arg(port + 1); }
 
-LinkSettings defaultSettings(int port) {
-  LinkSettings settings;
+PortSettings defaultSettings(int port) {
+  PortSettings settings;
   settings.device = QStringLiteral("/dev/ttyS%1").arg(std::max(port, 0));
   return settings;
 }
@@ -141,8 +141,8 @@ std::optional<LinkAddress> parseLinkAddress(const QString& text) {
   return parsed;
 }
 
-LinkSettings readPortSettings(const platform::IniFile& ini, int port) {
-  LinkSettings settings = defaultSettings(port);
+PortSettings readPortSettings(const platform::IniFile& ini, int port) {
+  PortSettings settings = defaultSettings(port);
   const QString section = portName(port);
   const auto value = [&](const QString& key) { return ini.read(section, key, QString()); };
 
@@ -169,7 +169,7 @@ LinkSettings readPortSettings(const platform::IniFile& ini, int port) {
   return settings;
 }
 
-void writePortSettings(platform::IniFile& ini, int port, const LinkSettings& settings) {
+void writePortSettings(platform::IniFile& ini, int port, const PortSettings& settings) {
   const QString section = portName(port);
   ini.write(section, kDevice, settings.linkAddress());
   ini.write(section, kBaud, settings.baud == 0 ? QString() : QString::number(settings.baud));
@@ -192,7 +192,7 @@ std::optional<QString> linkOverride(int port) {
   return text;
 }
 
-LinkSettings withOverride(LinkSettings settings, int port) {
+PortSettings withOverride(PortSettings settings, int port) {
   const auto text = linkOverride(port);
   if (!text) return settings;
   const LinkAddress address = *parseLinkAddress(*text);
@@ -215,7 +215,7 @@ QString settingsFilePath() {
   return platform::settingsFilePath(libraryDirectory(), QStringLiteral("zrvCLNK.ini"));
 }
 
-LinkSettings effectiveSettings(int port) {
+PortSettings effectiveSettings(int port) {
   return withOverride(readPortSettings(platform::IniFile::load(settingsFilePath()), port), port);
 }
 

@@ -19,7 +19,7 @@ constexpr int kPortCount = ZRV_PORT_COUNT;  // COM1..COM16
 enum class LinkKind { Serial, Tcp };
 enum class Parity { None, Even, Odd };
 
-struct LinkSettings {
+struct PortSettings {
   LinkKind kind = LinkKind::Serial;
   QString device;     // serial device path
   QString host;       // serial device server
@@ -42,12 +42,12 @@ struct LinkSettings {
   // least `linkGapFloor`, what the link's delivery needs.
   LineTiming lineTiming(Duration linkGapFloor = kBurstyLinkGapFloor) const;
 
-  friend bool operator==(const LinkSettings&, const LinkSettings&) = default;
+  friend bool operator==(const PortSettings&, const PortSettings&) = default;
 };
 
 bool isPortIndex(int port);
 QString portName(int port);  // "COM1" for 0
-LinkSettings defaultSettings(int port);
+PortSettings defaultSettings(int port);
 
 // The baud rates the serial transport can set.
 bool isStandardBaud(unsigned baud);
@@ -63,8 +63,8 @@ struct LinkAddress {
 };
 std::optional<LinkAddress> parseLinkAddress(const QString& text);
 
-LinkSettings readPortSettings(const platform::IniFile& ini, int port);
-void writePortSettings(platform::IniFile& ini, int port, const LinkSettings& settings);
+PortSettings readPortSettings(const platform::IniFile& ini, int port);
+void writePortSettings(platform::IniFile& ini, int port, const PortSettings& settings);
 
 // The name of the variable that overrides the link of `port` ("ZRVCLNK_COM2").
 QByteArray overrideVariable(int port);
@@ -73,13 +73,13 @@ std::optional<QString> linkOverride(int port);
 // Applies the override of `port`, when there is one, to `settings`: the
 // address, and the baud rate when the override names one (a device keeps the
 // file's rate otherwise, a device server has none).
-LinkSettings withOverride(LinkSettings settings, int port);
+PortSettings withOverride(PortSettings settings, int port);
 
 // The library's settings file: $ZRVCLNK_INI when set, else "zrvCLNK.ini"
 // beside the library, or in the user's configuration folder when the
 // library's folder cannot be written.
 QString settingsFilePath();
 // What the next open of `port` uses: the settings file and the override.
-LinkSettings effectiveSettings(int port);
+PortSettings effectiveSettings(int port);
 
 }  // namespace zrvclnk

@@ -25,7 +25,7 @@ std::string upper(std::string text) {
 
 }  // namespace
 
-ModemTransport::ModemTransport(std::unique_ptr<Transport> line, SerialTransport* dtrLine, const LinkSettings& settings,
+ModemTransport::ModemTransport(std::unique_ptr<Transport> line, SerialTransport* dtrLine, const PortSettings& settings,
                                std::string dialString, EventPump& pump)
     : line_(std::move(line)), dtrLine_(dtrLine), settings_(settings), dial_(std::move(dialString)), pump_(pump) {}
 

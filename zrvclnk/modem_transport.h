@@ -17,7 +17,7 @@ class ModemTransport final : public Transport {
  public:
   // `dtrLine` is `line` when it is a serial device (its DTR can hang up), else null.
   // `dialString` has passed dialString().
-  ModemTransport(std::unique_ptr<Transport> line, SerialTransport* dtrLine, const LinkSettings& settings,
+  ModemTransport(std::unique_ptr<Transport> line, SerialTransport* dtrLine, const PortSettings& settings,
                  std::string dialString, EventPump& pump);
   ~ModemTransport() override;
   ModemTransport(const ModemTransport&) = delete;
@@ -42,7 +42,7 @@ class ModemTransport final : public Transport {
 
   std::unique_ptr<Transport> line_;
   SerialTransport* dtrLine_;
-  LinkSettings settings_;
+  PortSettings settings_;
   std::string dial_;
   EventPump& pump_;
   std::string replyText_;   // text received since the last complete line

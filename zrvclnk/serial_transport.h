@@ -11,7 +11,7 @@ namespace zrvclnk {
 // held exclusively while open.
 class SerialTransport final : public DescriptorTransport {
  public:
-  explicit SerialTransport(const LinkSettings& settings) : settings_(settings) {}
+  explicit SerialTransport(const PortSettings& settings) : settings_(settings) {}
 
   LinkError open(const Deadline& deadline) override;
   void flushInput() override;
@@ -29,7 +29,7 @@ class SerialTransport final : public DescriptorTransport {
   LinkError failureCode(int error) const override;
   LinkError configure(int fd);
 
-  LinkSettings settings_;
+  PortSettings settings_;
   bool pseudoTerminal_ = false;
   bool onBoard_ = false;
 };

@@ -14,6 +14,7 @@
 
 #include "dlgtest/window/form1.h"
 #include "platform/cp1251_qt.h"
+#include "tests/support/control_caption.h"
 #include "tests/support/scripted_prompts.h"
 
 namespace {
@@ -338,21 +339,13 @@ std::ostream& operator<<(std::ostream& out, const ControlCase& c) { return out <
 
 class Form1Controls : public Form1Test, public ::testing::WithParamInterface<ControlCase> {};
 
-QString captionOf(QWidget* widget) {
-  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
-  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
-  if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
-  if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
-  return {};
-}
-
 TEST_P(Form1Controls, ExistWithTheirCaptionAndSayWhatTheyAreFor) {
   placeLinkLibrary();
   TForm1 window(host());
   const ControlCase& c = GetParam();
   auto* widget = window.findChild<QWidget*>(QString::fromLatin1(c.name));
   ASSERT_NE(widget, nullptr);
-  EXPECT_EQ(captionOf(widget), QString::fromUtf8(c.caption));
+  EXPECT_EQ(testsupport::captionOf(widget), QString::fromUtf8(c.caption));
   // A screen reader has a name or a description to read for each, also for
   // the static texts before they show a number.
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "tests/support/control_caption.h"
 #include "tests/support/scripted_prompts.h"
 
 namespace {
@@ -159,13 +160,6 @@ std::ostream& operator<<(std::ostream& out, const ControlCase& c) { return out <
 
 class LinktestWindowControls : public LinktestWindowTest, public ::testing::WithParamInterface<ControlCase> {};
 
-QString captionOf(QWidget* widget) {
-  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
-  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
-  if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
-  return {};
-}
-
 TEST_P(LinktestWindowControls, ExistWithTheirCaptionHintAndDescription) {
   placeLinkLibrary();
   TFrmMain window(host());
@@ -173,7 +167,7 @@ TEST_P(LinktestWindowControls, ExistWithTheirCaptionHintAndDescription) {
   auto* widget = window.findChild<QWidget*>(QString::fromLatin1(c.name));
   ASSERT_NE(widget, nullptr) << c.name;
   if (c.caption != nullptr) {
-    EXPECT_EQ(captionOf(widget), QString::fromUtf8(c.caption));
+    EXPECT_EQ(testsupport::captionOf(widget), QString::fromUtf8(c.caption));
   }
   if (c.hint != nullptr) {
     EXPECT_EQ(widget->toolTip(), QString::fromUtf8(c.hint));

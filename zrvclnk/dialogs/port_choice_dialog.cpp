@@ -15,7 +15,7 @@
 namespace zrvclnk::dialogs {
 namespace {
 
-QString presence(const LinkSettings& settings) {
+QString presence(const PortSettings& settings) {
   if (settings.kind == LinkKind::Tcp) return QStringLiteral("сеть");
   return QFileInfo::exists(settings.device) ? QStringLiteral("есть") : QStringLiteral("нет");
 }
@@ -39,7 +39,7 @@ std::int32_t choosePort(int port) {
   table->verticalHeader()->hide();
   const LinkPorts& ports = LinkPorts::instance();
   for (int row = 0; row < kPortCount; ++row) {
-    const LinkSettings settings = effectiveSettings(row);
+    const PortSettings settings = effectiveSettings(row);
     table->setItem(row, 0, new QTableWidgetItem(portName(row)));
     table->setItem(row, 1, new QTableWidgetItem(settings.linkAddress()));
     table->setItem(row, 2, new QTableWidgetItem(presence(settings)));

@@ -30,18 +30,18 @@ constexpr std::array<unsigned, 13> kBauds{300,   600,   1200,   2400,   4800,   
 
 class SettingsDialog {
  public:
-  SettingsDialog(int port, const LinkSettings& settings);
+  SettingsDialog(int port, const PortSettings& settings);
   int exec() { return dialog_.exec(); }
 
  private:
   void build();
-  void show(const LinkSettings& settings);
-  LinkSettings taken() const;
+  void show(const PortSettings& settings);
+  PortSettings taken() const;
   void kindChanged();
   void save();
 
   int port_;
-  LinkSettings original_;
+  PortSettings original_;
   QDialog dialog_{hostWindow()};
   QRadioButton* serial_ = nullptr;
   QRadioButton* tcp_ = nullptr;
@@ -58,7 +58,7 @@ class SettingsDialog {
   QSpinBox* guardTime_ = nullptr;
 };
 
-SettingsDialog::SettingsDialog(int port, const LinkSettings& settings) : port_(port), original_(settings) {
+SettingsDialog::SettingsDialog(int port, const PortSettings& settings) : port_(port), original_(settings) {
   build();
   show(settings);
 }
@@ -179,7 +179,7 @@ void SettingsDialog::build() {
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog_, &QDialog::reject);
 }
 
-void SettingsDialog::show(const LinkSettings& settings) {
+void SettingsDialog::show(const PortSettings& settings) {
   (settings.kind == LinkKind::Tcp ? tcp_ : serial_)->setChecked(true);
   const int known = device_->findData(settings.device);
   if (known >= 0) {
@@ -207,8 +207,8 @@ void SettingsDialog::kindChanged() {
   tcpPort_->setEnabled(!serial);
 }
 
-LinkSettings SettingsDialog::taken() const {
-  LinkSettings settings = original_;
+PortSettings SettingsDialog::taken() const {
+  PortSettings settings = original_;
   settings.kind = serial_->isChecked() ? LinkKind::Serial : LinkKind::Tcp;
   // A listed device carries its path as data; a typed one is the text itself.
   const int index = device_->findText(device_->currentText());
@@ -228,7 +228,7 @@ LinkSettings SettingsDialog::taken() const {
 }
 
 void SettingsDialog::save() {
-  const LinkSettings settings = taken();
+  const PortSettings settings = taken();
   // What is saved must read back the same: check it through the same parser.
   const auto address = parseLinkAddress(settings.linkAddress());
   if (!address) {
@@ -253,7 +253,7 @@ void SettingsDialog::save() {
 
 std::int32_t showSettings(int port) {
   if (!isPortIndex(port)) return toCode(LinkError::PortIndex);
-  const LinkSettings settings = readPortSettings(platform::IniFile::load(settingsFilePath()), port);
+  const PortSettings settings = readPortSettings(platform::IniFile::load(settingsFilePath()), port);
   SettingsDialog dialog(port, settings);
   return dialog.exec() == QDialog::Accepted ? 0 : 1;
 }

@@ -167,7 +167,7 @@ TEST(LinkFrameGap, APseudoTerminalKeepsTheFloorOfABurstyLink) {
   // Anything may be behind it: socat to a device server, a program that writes in chunks.
   PseudoTerminal pty;
   ASSERT_TRUE(pty.isValid());
-  zrvclnk::LinkSettings settings = zrvclnk::defaultSettings(0);
+  zrvclnk::PortSettings settings = zrvclnk::defaultSettings(0);
   settings.device = QString::fromLocal8Bit(pty.devicePath());
   zrvclnk::SerialTransport transport(settings);
   ASSERT_EQ(transport.open(zrvclnk::Deadline(zrvclnk::steadyTime(), zrvclnk::Duration(1000))), LinkError::None);

@@ -10,7 +10,7 @@
 namespace {
 
 using zrvclnk::LinkKind;
-using zrvclnk::LinkSettings;
+using zrvclnk::PortSettings;
 using zrvclnk::Parity;
 
 struct AddressCase {
@@ -65,7 +65,7 @@ class SettingsFile : public ::testing::Test {
 };
 
 TEST_F(SettingsFile, MissingSectionGivesTheDefaultsOfThePort) {
-  const LinkSettings settings = zrvclnk::readPortSettings(load(""), 2);
+  const PortSettings settings = zrvclnk::readPortSettings(load(""), 2);
   EXPECT_EQ(settings.kind, LinkKind::Serial);
   EXPECT_EQ(settings.device, QStringLiteral("/dev/ttyS2"));
   EXPECT_EQ(settings.baud, 9600U);
@@ -81,10 +81,10 @@ TEST_F(SettingsFile, GarbageValuesFallBackOneByOne) {
       "ModemInit=ATZ\x01\nConnectTimeout=0\nModemGuardTime=x\nFrameGap=5\n"
       "[COM2]\nDevice=/dev/ttyUSB1\nBaud=19200\nDataBits=7\nParity=even\nStopBits=2\nResponseTimeout=300\n"
       "ModemInit=AT&F\nConnectTimeout=45\nModemGuardTime=200\nFrameGap=400\n\xff\xfe garbage line\n");
-  const LinkSettings defaults = zrvclnk::defaultSettings(0);
+  const PortSettings defaults = zrvclnk::defaultSettings(0);
   EXPECT_EQ(zrvclnk::readPortSettings(ini, 0), defaults);
 
-  const LinkSettings second = zrvclnk::readPortSettings(ini, 1);
+  const PortSettings second = zrvclnk::readPortSettings(ini, 1);
   EXPECT_EQ(second.device, QStringLiteral("/dev/ttyUSB1"));
   EXPECT_EQ(second.baud, 19200U);
   EXPECT_TRUE(second.baudGiven);
@@ -99,7 +99,7 @@ TEST_F(SettingsFile, GarbageValuesFallBackOneByOne) {
 }
 
 TEST(LineTimingOfALink, FrameGapIsTheLinksFloorUnlessTheSettingAsksForMore) {
-  LinkSettings settings = zrvclnk::defaultSettings(0);
+  PortSettings settings = zrvclnk::defaultSettings(0);
   EXPECT_EQ(settings.lineTiming().frameGap().count(), 100);
   EXPECT_EQ(settings.lineTiming(zrvclnk::Duration(20)).frameGap().count(), 20);
   settings.frameGap = zrvclnk::Duration(400);
@@ -110,7 +110,7 @@ TEST(LineTimingOfALink, FrameGapIsTheLinksFloorUnlessTheSettingAsksForMore) {
 
 TEST_F(SettingsFile, DeviceServerHasNoRateUnlessOneIsGiven) {
   const platform::IniFile ini = load("[COM3]\nDevice=tcp:server:4001\n[COM4]\nDevice=tcp:server:4002\nBaud=38400\n");
-  const LinkSettings third = zrvclnk::readPortSettings(ini, 2);
+  const PortSettings third = zrvclnk::readPortSettings(ini, 2);
   EXPECT_EQ(third.kind, LinkKind::Tcp);
   EXPECT_EQ(third.host, QStringLiteral("server"));
   EXPECT_EQ(third.tcpPort, 4001);
@@ -122,7 +122,7 @@ TEST_F(SettingsFile, DeviceServerHasNoRateUnlessOneIsGiven) {
 
 TEST_F(SettingsFile, WrittenSettingsReadBackTheSame) {
   platform::IniFile ini = load("");
-  LinkSettings settings = zrvclnk::defaultSettings(5);
+  PortSettings settings = zrvclnk::defaultSettings(5);
   settings.kind = LinkKind::Tcp;
   settings.host = QStringLiteral("::1");
   settings.tcpPort = 3000;
@@ -138,12 +138,12 @@ TEST_F(SettingsFile, WrittenSettingsReadBackTheSame) {
 }
 
 TEST(LinkOverride, ReplacesTheAddressAndTheRateWhenGiven) {
-  LinkSettings file = zrvclnk::defaultSettings(1);
+  PortSettings file = zrvclnk::defaultSettings(1);
   file.baud = 19200;
   file.responseTimeout = zrvclnk::Duration(700);
 
   ::setenv("ZRVCLNK_COM2", "/dev/pts/9", 1);
-  LinkSettings settings = zrvclnk::withOverride(file, 1);
+  PortSettings settings = zrvclnk::withOverride(file, 1);
   EXPECT_EQ(settings.device, QStringLiteral("/dev/pts/9"));
   EXPECT_EQ(settings.baud, 19200U);
   EXPECT_FALSE(settings.baudGiven);

@@ -12,6 +12,7 @@
 
 #include "ctlaccess/window/main_window.h"
 #include "platform/ini_file.h"
+#include "tests/support/control_caption.h"
 #include "tests/support/scripted_prompts.h"
 
 namespace {
@@ -161,14 +162,6 @@ std::ostream& operator<<(std::ostream& out, const ControlCase& c) { return out <
 
 class MainWindowControls : public MainWindowTest, public ::testing::WithParamInterface<ControlCase> {};
 
-QString captionOf(QWidget* widget) {
-  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
-  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
-  if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
-  if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
-  return {};
-}
-
 TEST_P(MainWindowControls, ExistWithTheirCaptionAndHint) {
   placeLinkLibrary();
   TFrmMain window(host());
@@ -176,7 +169,7 @@ TEST_P(MainWindowControls, ExistWithTheirCaptionAndHint) {
   auto* widget = window.findChild<QWidget*>(QString::fromLatin1(c.name));
   ASSERT_NE(widget, nullptr) << c.name;
   if (c.caption != nullptr) {
-    EXPECT_EQ(captionOf(widget), QString::fromUtf8(c.caption));
+    EXPECT_EQ(testsupport::captionOf(widget), QString::fromUtf8(c.caption));
   }
   if (c.hint != nullptr) {
     EXPECT_EQ(widget->toolTip(), QString::fromUtf8(c.hint));
