@@ -1,7 +1,5 @@
 // The twelve functions of the link library's C interface; nothing else leaves
 // the library (hidden visibility and a version script).
-#include <QApplication>
-#include <QThread>
 #include <string>
 #include <type_traits>
 
@@ -17,16 +15,7 @@
 using zrvclnk::LinkError;
 using zrvclnk::LinkPorts;
 using zrvclnk::toCode;
-
-namespace {
-
-// Dialogs need the host's QApplication, and its thread.
-bool guiAvailable() {
-  const auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  return app != nullptr && QThread::currentThread() == app->thread();
-}
-
-}  // namespace
+using zrvclnk::dialogs::guiAvailable;
 
 ZRV_EXPORT int32_t _zrvCL_fInit(void) { return 0; }
 

@@ -6,6 +6,10 @@
 
 namespace zrvclnk::dialogs {
 
+// Whether the windows can be shown: the host runs a QApplication and this is
+// its thread.
+bool guiAvailable();
+
 // Mode 0: the link of `port`, saved to the settings file. 0 when saved, 1 when
 // cancelled, negative for a port out of range.
 std::int32_t showSettings(int port);

@@ -2,11 +2,18 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
+#include "zrvclnk/dialogs/link_dialogs.h"
 #include "zrvclnk/link_error.h"
 
 namespace zrvclnk::dialogs {
+
+bool guiAvailable() {
+  const auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  return app != nullptr && QThread::currentThread() == app->thread();
+}
 
 QWidget* hostWindow() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
