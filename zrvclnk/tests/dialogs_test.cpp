@@ -18,6 +18,7 @@
 
 #include "platform/cp1251_qt.h"
 #include "platform/ini_file.h"
+#include "tests/support/modal_answer.h"
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/tests/loaded_link_library.h"
 
@@ -26,19 +27,8 @@ namespace {
 using zrvclnk::LinkError;
 using zrvclnk::toCode;
 
-// Runs `answer` on the modal dialog once it is up.
-void whenModalShows(std::function<void(QWidget*)> answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer = std::move(answer)] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    answer(modal);
-  });
-  timer->start();
-}
+// Answers the modal dialog a call opens, once it is up.
+void whenModalShows(std::function<void(QWidget*)> answer) { testsupport::whenModalShows(qApp, std::move(answer)); }
 
 template <typename W>
 W* child(QWidget* parent, const char* name) {
