@@ -7,7 +7,7 @@
 #   install_test.sh BUILD_DIR STARTUP_PROBE [--ctltool]
 set -euo pipefail
 build=$1
-probe=$2
+probe=$(realpath "$2")
 with_ctltool=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -32,7 +32,9 @@ done
 for library in zrvCLNK.so libzarven.so; do
   [ -f "$private/$library" ] || fail "$private/$library missing"
 done
-zarven=$(ldd "$usr/bin/ctlaccess" | awk '/libzarven\.so/ {print $3}')
+# ldd on the real file: run through ld.so, a link would set $ORIGIN to bin/.
+# Started through the link (below) the program sees the real folder.
+zarven=$(ldd "$private/ctlaccess" | awk '/libzarven\.so/ {print $3}')
 [ "$(readlink -f "$zarven")" = "$(readlink -f "$private/libzarven.so")" ] ||
   fail "installed ctlaccess finds libzarven.so at '$zarven', not in its own folder"
 echo "ok: layout"
@@ -56,6 +58,7 @@ echo "ok: menu entries and icons"
 # The programs through their links.
 expect_started "$usr/bin/ctlaccess"
 expect_started "$usr/bin/linktest"
+expect_started "$usr/bin/dlgtest"
 "$usr/bin/ctlemu" --help >/dev/null || fail "installed ctlemu --help"
 echo "ok: ctlemu --help"
 if [ "$with_ctltool" = --ctltool ]; then
