@@ -66,16 +66,17 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "ctlaccess developers")
 set(CPACK_PACKAGE_CONTACT "ctlaccess developers <ctlaccess@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Service tools for controllers on a serial line")
+# Below the summary line; CPack indents it and marks the empty line as a
+# paragraph break.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"Service tools for controllers on a serial line
- ctlaccess reads a controller's journal and software image into files, reads
- and sets its clock, finds journal records by time and shows its versions,
- journal summary and supply readings. linktest tests a link by reading a run of
- controller variables; dlgtest calls the link library's dialogs. The package
- also holds the controller emulator ctlemu and the link library zrvCLNK.so.
- .
- Serial devices belong to the group dialout: a user must be a member of it to
- open a port (sudo adduser USER dialout, then log in again).")
+"ctlaccess reads a controller's journal and software image into files, reads
+and sets its clock, finds journal records by time and shows its versions,
+journal summary and supply readings. linktest tests a link by reading a run of
+controller variables; dlgtest calls the link library's dialogs. The package
+also holds the controller emulator ctlemu and the link library zrvCLNK.so.
+
+Serial devices belong to the group dialout: a user must be a member of it to
+open a port (sudo adduser USER dialout, then log in again).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
