@@ -2,16 +2,19 @@
 # Installs the build into a temporary DESTDIR under /usr and checks it the way
 # an installed machine sees it: the private folder and the links on PATH, the
 # menu entries and icons, the programs started through their links finding the
-# link library and the journal library, and a broken install (link library
-# removed) giving the binding box instead of a crash.
+# link library and the journal library, a user's settings going to
+# ~/.config/ctlaccess/, and a broken install (link library removed) giving the
+# binding box instead of a crash.
 #   install_test.sh BUILD_DIR STARTUP_PROBE [--ctltool]
 set -euo pipefail
 build=$1
-probe=$(realpath "$2")
 with_ctltool=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+# A copy inside $work, which the other user below can read.
+probe=$work/startup_probe.so
+cp "$2" "$probe"
 # shellcheck source=startup_check.sh
 source "$here/startup_check.sh"
 
@@ -65,6 +68,24 @@ if [ "$with_ctltool" = --ctltool ]; then
   env -u ZRV_DIR HOME="$work/home" "$usr/bin/ctltool" ports >/dev/null || fail "installed ctltool ports"
   echo "ok: ctltool ports"
 fi
+
+# Settings of an installed program: its folder cannot be written, so they go
+# to the user's config folder. root writes anywhere, so then the user is nobody.
+rm -rf "$work/home" "$work/runtime" "$private"/*.ini
+runner=()
+if [ "$(id -u)" -eq 0 ]; then
+  runner=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  chmod 755 "$work"
+  mkdir -p -m 700 "$work/home" "$work/runtime"
+  chown nobody "$work/home" "$work/runtime"
+else
+  chmod a-w "$private"
+fi
+output=$(run_watched "$usr/bin/ctlaccess" "${runner[@]}") || fail "ctlaccess as a user: $output"
+chmod u+w "$private"
+[ -f "$work/home/.config/ctlaccess/ctlaccess.ini" ] || fail "no settings in ~/.config/ctlaccess/: $output"
+[ ! -e "$private/ctlaccess.ini" ] || fail "settings written into the program folder"
+echo "ok: settings in ~/.config/ctlaccess/"
 
 # A broken install: the binding box names the library, and the program ends.
 cp -a "$root" "$work/broken"

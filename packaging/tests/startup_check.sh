@@ -4,15 +4,17 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# run_watched PROGRAM: starts PROGRAM the way a user's menu would (offscreen,
-# a fresh HOME, no ZRV_DIR, no library path), watched by the probe; prints what
-# the probe saw and returns the program's exit status.
+# run_watched PROGRAM [RUNNER...]: starts PROGRAM the way a user's menu would
+# (offscreen, HOME in $work/home, no ZRV_DIR, no library path), through RUNNER
+# if given, watched by the probe; prints what the probe saw and returns the
+# program's exit status.
 run_watched() {
-  local home=$work/home runtime=$work/runtime
+  local program=$1 home=$work/home runtime=$work/runtime
+  shift
   mkdir -p "$home"
   mkdir -p -m 700 "$runtime"
-  (cd "$work" && env -u ZRV_DIR -u LD_LIBRARY_PATH -u XDG_CONFIG_HOME HOME="$home" XDG_RUNTIME_DIR="$runtime" \
-    QT_QPA_PLATFORM=offscreen LD_PRELOAD="$probe" timeout 60 "$1" 2>&1)
+  (cd "$work" && "$@" env -u ZRV_DIR -u LD_LIBRARY_PATH -u XDG_CONFIG_HOME HOME="$home" XDG_RUNTIME_DIR="$runtime" \
+    QT_QPA_PLATFORM=offscreen LD_PRELOAD="$probe" timeout 60 "$program" 2>&1)
 }
 
 # expect_started PROGRAM: it binds the link library and shows its main window
