@@ -15,7 +15,7 @@ cmake --build "$build"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 probe="$build/lib/libstartup_probe.so"
-# shellcheck source=../packaging/tests/startup_check.sh
+# shellcheck source-path=SCRIPTDIR source=../packaging/tests/startup_check.sh
 source "$root/packaging/tests/startup_check.sh"
 
 (cd "$build" && cpack -G DEB -B "$work/package")

@@ -15,7 +15,7 @@ trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 # A copy inside $work, which the other user below can read.
 probe=$work/startup_probe.so
 cp "$2" "$probe"
-# shellcheck source=startup_check.sh
+# shellcheck source-path=SCRIPTDIR source=startup_check.sh
 source "$here/startup_check.sh"
 
 root=$work/root
@@ -71,12 +71,13 @@ fi
 
 # Settings of an installed program: its folder cannot be written, so they go
 # to the user's config folder. root writes anywhere, so then the user is nobody.
-rm -rf "$work/home" "$work/runtime" "$private"/*.ini
+rm -rf "${work:?}/home" "$work/runtime" "$private"/*.ini
 runner=()
 if [ "$(id -u)" -eq 0 ]; then
   runner=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   chmod 755 "$work"
-  mkdir -p -m 700 "$work/home" "$work/runtime"
+  mkdir "$work/home" "$work/runtime"
+  chmod 700 "$work/home" "$work/runtime"
   chown nobody "$work/home" "$work/runtime"
 else
   chmod a-w "$private"

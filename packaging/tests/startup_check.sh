@@ -1,6 +1,8 @@
+# shellcheck shell=bash
 # Starting installed programs, sourced by install_test.sh and
 # scripts/package-check.sh. Needs $work (a scratch folder) and $probe (the
 # startup probe library).
+: "${work:?}" "${probe:?}"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -11,8 +13,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 run_watched() {
   local program=$1 home=$work/home runtime=$work/runtime
   shift
-  mkdir -p "$home"
-  mkdir -p -m 700 "$runtime"
+  mkdir -p "$home" "$runtime"
+  chmod 700 "$runtime"
   (cd "$work" && "$@" env -u ZRV_DIR -u LD_LIBRARY_PATH -u XDG_CONFIG_HOME HOME="$home" XDG_RUNTIME_DIR="$runtime" \
     QT_QPA_PLATFORM=offscreen LD_PRELOAD="$probe" timeout 60 "$program" 2>&1)
 }
