@@ -22,12 +22,12 @@ install(TARGETS ${ctl_installed_programs} RUNTIME DESTINATION ${CTL_PRIVATE_DIR}
 install(TARGETS zarven LIBRARY DESTINATION ${CTL_PRIVATE_DIR})
 install(TARGETS zrvCLNK LIBRARY DESTINATION ${CTL_PRIVATE_DIR})
 
-# Relative links, made once in the build folder and installed as links.
+# Relative links from bin/, made once in the build folder and installed as links.
 set(ctl_link_dir ${CMAKE_BINARY_DIR}/packaging/bin)
 file(MAKE_DIRECTORY ${ctl_link_dir})
 foreach(program IN LISTS ctl_installed_programs)
   file(CREATE_LINK ../${CTL_PRIVATE_DIR}/${program} ${ctl_link_dir}/${program} SYMBOLIC)
-  install(FILES ${ctl_link_dir}/${program} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${ctl_link_dir}/${program} DESTINATION bin)
 endforeach()
 
 # Menu entries and their icons: scalable, and 48 and 256 pixels drawn from it.
