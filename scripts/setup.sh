@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   xvfb xauth ser2net
   fonts-dejavu-core
+  desktop-file-utils librsvg2-bin file
 )
 
 missing=()

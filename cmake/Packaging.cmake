@@ -1,0 +1,90 @@
+# Installation and the Debian package.
+#
+# The programs and both libraries go to one private folder, lib/ctlaccess/
+# under the prefix: each program looks for zrvCLNK.so in its own folder (found
+# from /proc/self/exe, so the links in bin/ do not count) and finds
+# libzarven.so there through its run path $ORIGIN. Links in bin/ put the
+# programs on PATH; menu entries and icons go to the freedesktop places.
+include(GNUInstallDirs)
+
+set(CTL_PRIVATE_DIR lib/ctlaccess)
+set(CTL_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+
+set(ctl_installed_programs)
+foreach(program IN ITEMS ctlaccess linktest dlgtest ctlemu ctltool)
+  if(TARGET ${program})
+    list(APPEND ctl_installed_programs ${program})
+  endif()
+endforeach()
+
+set_target_properties(${ctl_installed_programs} zrvCLNK zarven PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(TARGETS ${ctl_installed_programs} RUNTIME DESTINATION ${CTL_PRIVATE_DIR})
+install(TARGETS zarven LIBRARY DESTINATION ${CTL_PRIVATE_DIR})
+install(TARGETS zrvCLNK LIBRARY DESTINATION ${CTL_PRIVATE_DIR})
+
+# Relative links from bin/, made once in the build folder and installed as links.
+set(ctl_link_dir ${CMAKE_BINARY_DIR}/packaging/bin)
+file(MAKE_DIRECTORY ${ctl_link_dir})
+foreach(program IN LISTS ctl_installed_programs)
+  file(CREATE_LINK ../${CTL_PRIVATE_DIR}/${program} ${ctl_link_dir}/${program} SYMBOLIC)
+  install(FILES ${ctl_link_dir}/${program} DESTINATION bin)
+endforeach()
+
+# Menu entries and their icons: scalable, and 48 and 256 pixels drawn from it.
+set(ctl_desktop_programs ctlaccess ctlaccess-linktest ctlaccess-dlgtest)
+find_program(CTL_RSVG_CONVERT rsvg-convert)
+if(NOT CTL_RSVG_CONVERT)
+  message(WARNING "rsvg-convert (librsvg2-bin) not found: the 48 and 256 pixel icons are not made")
+endif()
+set(ctl_icon_pngs)
+foreach(entry IN LISTS ctl_desktop_programs)
+  install(FILES ${CTL_PACKAGING_DIR}/${entry}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  set(svg ${CTL_PACKAGING_DIR}/icons/${entry}.svg)
+  install(FILES ${svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  if(CTL_RSVG_CONVERT)
+    foreach(size IN ITEMS 48 256)
+      set(png ${CMAKE_BINARY_DIR}/packaging/icons/${size}x${size}/${entry}.png)
+      add_custom_command(OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging/icons/${size}x${size}
+        COMMAND ${CTL_RSVG_CONVERT} --width ${size} --height ${size} --output ${png} ${svg}
+        DEPENDS ${svg} VERBATIM)
+      list(APPEND ctl_icon_pngs ${png})
+      install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+  endif()
+endforeach()
+add_custom_target(desktop_icons ALL DEPENDS ${ctl_icon_pngs})
+
+if(BUILD_TESTING)
+  add_subdirectory(${CTL_PACKAGING_DIR}/tests ${CMAKE_BINARY_DIR}/packaging/tests)
+endif()
+
+# cpack -G DEB
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ctlaccess)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "ctlaccess developers")
+set(CPACK_PACKAGE_CONTACT "ctlaccess developers <ctlaccess@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Service tools for controllers on a serial line")
+# Below the summary line; CPack indents it and marks the empty line as a
+# paragraph break.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"ctlaccess reads a controller's journal and software image into files, reads
+and sets its clock, finds journal records by time and shows its versions,
+journal summary and supply readings. linktest tests a link by reading a run of
+controller variables; dlgtest calls the link library's dialogs. The package
+also holds the controller emulator ctlemu and the link library zrvCLNK.so.
+
+Serial devices belong to the group dialout: a user must be a member of it to
+open a port (sudo adduser USER dialout, then log in again).")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs link come from dpkg-shlibdeps; the window system
+# plugins and Qt's own Russian texts are loaded at run time, so listed here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+include(CPack)
