@@ -1,0 +1,94 @@
+#include "ctltool/console_host.h"
+
+#include <cstdio>
+
+#include "ctlaccess/core/link_context.h"
+#include "zrvclnk/link_error.h"
+
+namespace ctltool {
+namespace {
+
+ZrvRequestFunction boundRequest = nullptr;
+int32_t lastRequestFailure = 0;
+
+int32_t recordingRequest(int32_t port, const uint8_t* request, uint16_t requestLength, uint8_t* answer,
+                         uint16_t answerRoom, uint16_t* answerLength) {
+  const int32_t result = boundRequest(port, request, requestLength, answer, answerRoom, answerLength);
+  if (result != 0) lastRequestFailure = result;
+  return result;
+}
+
+QString oneLine(const QString& text) { return text.simplified(); }
+
+constexpr int32_t code(zrvclnk::LinkError error) { return static_cast<int32_t>(error); }
+
+}  // namespace
+
+void PrintProblem(const QString& text) { std::fprintf(stderr, "%s\n", oneLine(text).toUtf8().constData()); }
+
+ConsoleBoxes::ConsoleBoxes(const ToolOptions& options)
+    : oddSize_(options.oddSize), repeatsLeft_(options.attemptsSeries - 1) {}
+
+platform::BoxAnswer ConsoleBoxes::show(const QString& text, const QString& caption, platform::BoxType type) {
+  using platform::BoxAnswer;
+  using platform::BoxType;
+  switch (type) {
+    case BoxType::Error:
+    case BoxType::Warning:
+      errorShown_ = true;
+      PrintProblem(caption + QStringLiteral(": ") + text);
+      return BoxAnswer::Ok;
+    case BoxType::Question:
+      // The repeat question after a series of attempts; every other
+      // question (save the data read?) is answered yes.
+      if (text.endsWith(QStringLiteral("Повторить операцию?"))) {
+        if (repeatsLeft_ > 0) {
+          --repeatsLeft_;
+          return BoxAnswer::Yes;
+        }
+        PrintProblem(caption + QStringLiteral(": ") + text.left(text.lastIndexOf(u'\n')));
+        return BoxAnswer::No;
+      }
+      return BoxAnswer::Yes;
+    case BoxType::WarningYesNoCancel:
+      // The odd software image size.
+      if (oddSize_ == OddSizeAnswer::Standard) return BoxAnswer::Yes;
+      if (oddSize_ == OddSizeAnswer::Reported) return BoxAnswer::No;
+      questionUnanswered_ = true;
+      PrintProblem(caption + QStringLiteral(": ") + text +
+                   QStringLiteral(" (answer with --odd-size standard or --odd-size reported)"));
+      return BoxAnswer::Cancel;
+    case BoxType::WarningYesNo:
+      // Replace the file being written, delete a staging file that could
+      // not be copied: both yes, so nothing is left half done.
+      return BoxAnswer::Yes;
+  }
+  return BoxAnswer::Cancel;
+}
+
+std::optional<QString> StagedOutputDialogs::askSaveFileName(const QString&, const QString&) {
+  asked_ = true;
+  return path_;
+}
+
+std::optional<QString> StagedOutputDialogs::askOpenFileName(const QString&, const QString&) { return std::nullopt; }
+
+void RecordRequestFailures(linklib::LinkFunctions& functions) {
+  lastRequestFailure = 0;
+  if (functions.request == &recordingRequest) return;
+  boundRequest = functions.request;
+  functions.request = &recordingRequest;
+}
+
+int32_t LastRequestFailure() { return lastRequestFailure; }
+
+ExitCode ExitCodeForLinkResult(int32_t result, ZrvChkErrTypeFunction errorType) {
+  using enum zrvclnk::LinkError;
+  if (result <= code(RefusedFunction) && result >= code(RefusedOther)) return ExitRefused;
+  if (result == ctlaccess::ErrStopped || (result < 0 && errorType != nullptr && errorType(result) == 0)) {
+    return ExitNoAnswer;
+  }
+  return ExitLinkNotOpened;
+}
+
+}  // namespace ctltool
