@@ -12,6 +12,8 @@ struct BadUsage {
   const char* problem;    // a part of the message naming the problem
 };
 
+void PrintTo(const BadUsage& c, std::ostream* out) { *out << '"' << c.arguments << '"'; }
+
 class BadUsageTest : public ::testing::TestWithParam<BadUsage> {};
 
 TEST_P(BadUsageTest, NamesTheProblem) {
