@@ -17,6 +17,8 @@
 #include "ctlaccess/services/power.h"
 #include "ctlaccess/services/record_search.h"
 #include "ctltool/console_host.h"
+#include "linktest/core/link_test_rules.h"
+#include "linktest/core/variable_read.h"
 #include "platform/program_location.h"
 
 namespace ctltool {
@@ -108,7 +110,9 @@ class Session {
         out_(out),
         boxes_(options),
         dialogs_(partPathFor(options.outputPath)),
-        state_(ctlaccess::ProgramHost{platform::currentProgram(), &boxes_, nullptr, &dialogs_}) {}
+        state_(ctlaccess::ProgramHost{platform::currentProgram(), &boxes_, &pending_, &dialogs_}) {
+    pending_.stopsBusyOf(&state_.link.Busy);
+  }
 
   int run() {
     if (!options_.device.isEmpty()) {
@@ -124,8 +128,12 @@ class Session {
       return ExitLinkNotOpened;
     }
     state_.link.IsOpen = 1;
-    const int code = runCommand();
+    int code = runCommand();
     state_.Shutdown();
+    if (pending_.interrupted()) {
+      PrintProblem(QStringLiteral("ctltool: stopped"));
+      code = ExitInterrupted;
+    }
     return code;
   }
 
@@ -135,12 +143,10 @@ class Session {
     ctlaccess::LinkSettings& settings = state_.linkSettings;
     link.Port = options_.port;
     settings.SavedPort = options_.port;
-    if (options_.netNumber) link.NetNumber = *options_.netNumber;
-    if (options_.portionSize) {
-      const auto item = std::ranges::find(ctlaccess::PortionSizes, *options_.portionSize);
-      settings.PortionSizeItem = static_cast<int>(item - ctlaccess::PortionSizes.begin());
-      settings.PortionSize = *options_.portionSize;
-    }
+    link.NetNumber = options_.netNumber;
+    const auto item = std::ranges::find(ctlaccess::PortionSizes, options_.portionSize);
+    settings.PortionSizeItem = static_cast<int>(item - ctlaccess::PortionSizes.begin());
+    settings.PortionSize = options_.portionSize;
     settings.PhoneNumber = ctlaccess::TrimPhoneNumber(options_.phone);
   }
 
@@ -158,6 +164,8 @@ class Session {
         return info();
       case Command::Power:
         return power();
+      case Command::Vars:
+        return vars();
       case Command::Help:
       case Command::Check:
         break;
@@ -167,6 +175,7 @@ class Session {
 
   // The exit code of an operation that did not end as it should.
   int failure() const {
+    if (pending_.interrupted()) return ExitInterrupted;
     if (boxes_.questionUnanswered()) return ExitQuestionUnanswered;
     if (LastRequestFailure() != 0) {
       return ExitCodeForLinkResult(LastRequestFailure(), state_.library.functions.chkErrType);
@@ -228,6 +237,33 @@ class Session {
     return ExitDone;
   }
 
+  // The variable read of linktest: one attempt, the answer's length checked.
+  int vars() {
+    linktest::AnswerBuffer answer{};
+    const linktest::VariableAnswer read =
+        linktest::RequestVariables(state_.library.functions.request, state_.link.Port, state_.link.NetNumber,
+                                   options_.firstVariable, static_cast<uint16_t>(options_.variableCount * kVariableBytes), answer);
+    if (read.code != 0) {
+      if (read.code < 0) {
+        state_.transport.ShowLinkError(read.code, QStringLiteral("COM%1").arg(state_.link.Port + 1));
+        return ExitCodeForLinkResult(read.code, state_.library.functions.chkErrType);
+      }
+      PrintProblem(linktest::TestMessageText(state_.link.Port, read.code, state_.library.functions.err2str));
+      return ExitNoAnswer;
+    }
+    for (uint32_t index = 0; index < options_.variableCount; ++index) {
+      uint32_t value = 0;
+      for (uint32_t byte = 0; byte < kVariableBytes; ++byte) {
+        value |= uint32_t{read.data[index * kVariableBytes + byte]} << (8 * byte);
+      }
+      // Rows count from 1, as linktest's grid shows them.
+      const linktest::VariableRowTexts texts =
+          linktest::FormatVariableRow(index + 1, options_.firstVariable + index, value);
+      out_ << QStringList(texts.begin(), texts.end()).join(u'\t') << Qt::endl;
+    }
+    return ExitDone;
+  }
+
   int power() {
     QString shown;
     ctlaccess::BtnUClick(state_, [&shown](const QString& text) { shown = text; });
@@ -239,6 +275,7 @@ class Session {
   const ToolOptions& options_;
   QTextStream& out_;
   ConsoleBoxes boxes_;
+  ConsolePendingMessages pending_;
   StagedOutputDialogs dialogs_;
   ctlaccess::ProgramState state_;
 };

@@ -1,5 +1,7 @@
 #include "ctltool/console_host.h"
 
+#include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 
 #include "ctlaccess/core/link_context.h"
@@ -7,6 +9,10 @@
 
 namespace ctltool {
 namespace {
+
+volatile std::sig_atomic_t interruptSeen = 0;
+
+extern "C" void noteInterrupt(int) { interruptSeen = 1; }
 
 ZrvRequestFunction boundRequest = nullptr;
 int32_t lastRequestFailure = 0;
@@ -65,6 +71,23 @@ platform::BoxAnswer ConsoleBoxes::show(const QString& text, const QString& capti
   }
   return BoxAnswer::Cancel;
 }
+
+ConsolePendingMessages::ConsolePendingMessages() {
+  interruptSeen = 0;
+  struct sigaction action {};
+  action.sa_handler = noteInterrupt;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+ConsolePendingMessages::~ConsolePendingMessages() { std::signal(SIGINT, SIG_DFL); }
+
+void ConsolePendingMessages::letRun() {
+  QCoreApplication::processEvents();
+  if (interruptSeen != 0 && busy_ != nullptr) *busy_ = 0;
+}
+
+bool ConsolePendingMessages::interrupted() const { return interruptSeen != 0; }
 
 std::optional<QString> StagedOutputDialogs::askSaveFileName(const QString&, const QString&) {
   asked_ = true;

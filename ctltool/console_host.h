@@ -9,6 +9,7 @@
 #include "link/link_functions.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
+#include "platform/pending_messages.h"
 
 namespace ctltool {
 
@@ -41,6 +42,24 @@ class StagedOutputDialogs final : public platform::FileDialogs {
  private:
   QString path_;
   bool asked_ = false;
+};
+
+// Pending messages of a program without a window: Qt's events, and Ctrl+C,
+// which stops the exchange as the Stop button does (Busy cleared).
+class ConsolePendingMessages final : public platform::PendingMessages {
+ public:
+  // From here on SIGINT no longer ends the program; the exchange ends instead.
+  ConsolePendingMessages();
+  ~ConsolePendingMessages() override;
+  ConsolePendingMessages(const ConsolePendingMessages&) = delete;
+  ConsolePendingMessages& operator=(const ConsolePendingMessages&) = delete;
+
+  void stopsBusyOf(int32_t* busy) { busy_ = busy; }
+  void letRun() override;
+  bool interrupted() const;
+
+ private:
+  int32_t* busy_ = nullptr;
 };
 
 // The link library's request wrapped so that the last failing result is kept;

@@ -5,20 +5,21 @@
 #include <functional>
 #include <map>
 
-#include "ctlaccess/core/link_panel.h"
 #include "link/zrvclnk_api.h"
 
 namespace ctltool {
 namespace {
 
 constexpr int kMaxAttemptsSeries = 1000;
+// An answer carries at most 1024 data bytes.
+constexpr int kMaxVariables = 1024 / kVariableBytes;
 
 const std::map<QString, Command>& commandNames() {
   static const std::map<QString, Command> names{
       {QStringLiteral("journal"), Command::Journal}, {QStringLiteral("flash"), Command::Flash},
       {QStringLiteral("clock"), Command::Clock},     {QStringLiteral("find"), Command::Find},
       {QStringLiteral("info"), Command::Info},       {QStringLiteral("power"), Command::Power},
-      {QStringLiteral("check"), Command::Check},
+      {QStringLiteral("vars"), Command::Vars},       {QStringLiteral("check"), Command::Check},
   };
   return names;
 }
@@ -89,7 +90,8 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     }
     static const QStringList withValue{QStringLiteral("-o"),       QStringLiteral("--odd-size"),
                                        QStringLiteral("--set"),    QStringLiteral("--port"),
-                                       QStringLiteral("--device"), QStringLiteral("--net"),
+                                       QStringLiteral("--device"), QStringLiteral("--tcp"),
+                                       QStringLiteral("--net"),
                                        QStringLiteral("--portion"), QStringLiteral("--phone"),
                                        QStringLiteral("--attempts-series")};
     if (!withValue.contains(argument)) return fail(QStringLiteral("unknown option %1").arg(argument));
@@ -123,6 +125,12 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     } else if (argument == u"--device") {
       if (value.isEmpty()) return fail(QStringLiteral("option --device needs PATH[,BAUD]"));
       options.device = value;
+    } else if (argument == u"--tcp") {
+      static const QRegularExpression hostPort(QStringLiteral("^[^\\s:,]+:[0-9]{1,5}$"));
+      if (!hostPort.match(value).hasMatch() || !boundedNumber(value.section(u':', 1), 1, UINT16_MAX)) {
+        return fail(QStringLiteral("bad --tcp \"%1\": HOST:PORT").arg(value));
+      }
+      options.device = QStringLiteral("tcp:") + value;
     } else if (argument == u"--net") {
       const auto number = boundedNumber(value, 1, 250);
       if (!number) return fail(QStringLiteral("bad network number \"%1\": 1 to 250").arg(value));
@@ -143,7 +151,7 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
   }
 
   const qsizetype wanted =
-      options.command == Command::Find || options.command == Command::Check ? 1 : 0;
+      options.command == Command::Vars ? 2 : options.command == Command::Find || options.command == Command::Check ? 1 : 0;
   if (positional.size() != wanted) {
     return fail(positional.size() > wanted
                     ? QStringLiteral("unexpected argument \"%1\"").arg(positional[wanted])
@@ -164,6 +172,15 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
                         .arg(positional[0]));
       }
       break;
+    case Command::Vars: {
+      const auto first = boundedNumber(positional[0], 0, UINT16_MAX);
+      const auto count = boundedNumber(positional[1], 1, kMaxVariables);
+      if (!first) return fail(QStringLiteral("bad first variable \"%1\": 0 to 65535").arg(positional[0]));
+      if (!count) return fail(QStringLiteral("bad count \"%1\": 1 to %2").arg(positional[1]).arg(kMaxVariables));
+      options.firstVariable = static_cast<uint16_t>(*first);
+      options.variableCount = static_cast<uint16_t>(*count);
+      break;
+    }
     case Command::Check:
       options.journalPath = positional[0];
       break;
@@ -187,11 +204,14 @@ QString UsageText() {
       "  find \"YYYY-MM-DD hh:mm:ss[.mmm]\"|last     find the journal record of a moment\n"
       "  info                                      handler version, version text, journal summary\n"
       "  power                                     supply voltage, frequency, temperature\n"
+      "  vars START COUNT                          COUNT variables from START: number, float, unsigned,\n"
+      "                                            bits, hexadecimal\n"
       "  check FILE                                check a journal file, offline\n"
       "\n"
       "Link options:\n"
       "  --port COMn             the port, COM1 to COM16 (default COM2)\n"
       "  --device PATH[,BAUD]    map the port to this serial device for this run\n"
+      "  --tcp HOST:PORT         map the port to this serial device server for this run\n"
       "  --net N                 network number of the controller, 1 to 250\n"
       "  --portion N             portion size of a transfer: 16, 32, 64, 128, 256, 512, 1000, 1024\n"
       "  --phone NUMBER          dial this number through a modem\n"
@@ -206,7 +226,8 @@ QString UsageText() {
       "  3  no answer or damaged answers after the attempts\n"
       "  4  controller refused\n"
       "  5  file could not be written (or the journal file failed its check)\n"
-      "  6  odd size or other question left unanswered\n");
+      "  6  odd size or other question left unanswered\n"
+      "  130  stopped by Ctrl+C\n");
 }
 
 }  // namespace ctltool

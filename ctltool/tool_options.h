@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "ctlaccess/core/link_panel.h"
+
 namespace ctltool {
 
 // The program's exit codes, as --help lists them.
@@ -18,9 +20,13 @@ enum ExitCode : int {
   ExitRefused = 4,
   ExitFileNotWritten = 5,
   ExitQuestionUnanswered = 6,
+  ExitInterrupted = 130,  // Ctrl+C, as shells report SIGINT
 };
 
-enum class Command { Help, Journal, Flash, Clock, Find, Info, Power, Check };
+// A controller variable is four bytes, least significant first.
+inline constexpr uint16_t kVariableBytes = 4;
+
+enum class Command { Help, Journal, Flash, Clock, Find, Info, Power, Vars, Check };
 
 // The answer to the question about an odd software image size.
 enum class OddSizeAnswer { Unanswered, Standard, Reported };
@@ -42,14 +48,19 @@ struct ToolOptions {
   bool findLast = false;
   QDateTime findAt;
 
+  // vars: the first variable and how many
+  uint16_t firstVariable = 0;
+  uint16_t variableCount = 0;
+
   // check
   QString journalPath;
 
-  // Link options
+  // Link options. Each has its default when not given, whatever the settings
+  // file of an earlier run holds, so a script's run depends on its line alone.
   int32_t port = 1;  // 0 = COM1
-  QString device;    // PATH[,BAUD] mapped to the port for this run
-  std::optional<uint8_t> netNumber;
-  std::optional<uint16_t> portionSize;
+  QString device;    // PATH[,BAUD] or tcp:HOST:PORT, mapped to the port for this run
+  uint8_t netNumber = ctlaccess::kDefaultNetNumber;
+  uint16_t portionSize = ctlaccess::LinkSettings{}.PortionSize;
   QString phone;
   int attemptsSeries = 1;
 };

@@ -5,12 +5,17 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <bit>
+#include <csignal>
 
 #include "ctlaccess/services/clock.h"
 #include "ctlaccess/services/controller_info.h"
 #include "ctlaccess/services/power.h"
 #include "ctltool/tool_options.h"
+#include "linktest/core/variable_read.h"
 #include "tests/support/emulator_process.h"
 #include "zarven/journal_generator.h"
 
@@ -42,6 +47,12 @@ class CtltoolTest : public ::testing::Test {
 
   ToolRun runPlain(const QStringList& arguments) {
     QProcess process;
+    start(process, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return finished(process);
+  }
+
+  void start(QProcess& process, const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"ZRV_DIR", "ZRVCLNK_INI", "ZRVCLNK_COM2", "DISPLAY", "WAYLAND_DISPLAY"}) {
       environment.remove(QString::fromLatin1(name));
@@ -50,7 +61,10 @@ class CtltoolTest : public ::testing::Test {
     environment.insert(QStringLiteral("HOME"), staging_.path());
     process.setProcessEnvironment(environment);
     process.start(program_.filePath(QStringLiteral("ctltool")), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(process.waitForStarted());
+  }
+
+  static ToolRun finished(QProcess& process) {
     return ToolRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
   }
@@ -181,6 +195,52 @@ TEST_F(CtltoolTest, ShowsWhatTheWindowShows) {
   EXPECT_TRUE(last.out.endsWith(QStringLiteral(" ->[Ok]-> 01.01.2024,  16:39:00,000\n"))) << last.out.toStdString();
   const ToolRun at = run({QStringLiteral("find"), QStringLiteral("2024-01-01 00:10:30.000")});
   EXPECT_EQ(at.out, QStringLiteral("01.01.2024,  00:10:30,000 ->[Ok]-> 01.01.2024,  00:10:00,000\n"));
+}
+
+TEST_F(CtltoolTest, VariablesInTheFourNumberForms) {
+  startController({});
+  const ToolRun vars = run({QStringLiteral("vars"), QStringLiteral("256"), QStringLiteral("16")});
+  EXPECT_EQ(vars.exitCode, ExitDone) << vars.err.toStdString();
+  QStringList expected;
+  for (uint32_t row = 1; row <= 16; ++row) {
+    // Variable v holds the single-precision number v + 0.5.
+    const uint32_t number = 255 + row;
+    const auto texts = linktest::FormatVariableRow(row, number, std::bit_cast<uint32_t>(static_cast<float>(number) + 0.5F));
+    expected << QStringList(texts.begin(), texts.end()).join(u'\t');
+  }
+  EXPECT_EQ(vars.out, expected.join(u'\n') + u'\n');
+}
+
+TEST_F(CtltoolTest, JournalOverTcp) {
+  startController({QStringLiteral("--tcp-listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--journal-records"),
+                   QStringLiteral("50")});
+  const QString target = output(QStringLiteral("tcp.zrv"));
+  const ToolRun overTcp = runPlain({QStringLiteral("journal"), QStringLiteral("-o"), target, QStringLiteral("--tcp"),
+                                    emulator_.readyName()});
+  EXPECT_EQ(overTcp.exitCode, ExitDone) << overTcp.err.toStdString();
+  EXPECT_EQ(runPlain({QStringLiteral("check"), target}).exitCode, ExitDone);
+}
+
+TEST_F(CtltoolTest, CtrlCStopsAJournalWithinASecondAndLeavesNoFile) {
+  // At 9600 baud the journal takes over twenty seconds. The stop comes
+  // between portions, as the window's Stop does, so a portion must take
+  // well under a second.
+  startController({QStringLiteral("--baud"), QStringLiteral("9600")});
+  QProcess process;
+  start(process, {QStringLiteral("journal"), QStringLiteral("-o"), output(QStringLiteral("j.zrv")),
+                  QStringLiteral("--portion"), QStringLiteral("256"), QStringLiteral("--device"), emulator_.linkPath()});
+  QThread::msleep(1500);
+  ASSERT_EQ(process.state(), QProcess::Running);
+  QElapsedTimer stopping;
+  stopping.start();
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  ASSERT_TRUE(process.waitForFinished(5000));
+  EXPECT_LT(stopping.elapsed(), 1000);
+  const ToolRun stopped = finished(process);
+  EXPECT_EQ(stopped.exitCode, ExitInterrupted) << stopped.err.toStdString();
+  EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
+  // The port was closed: the next run opens it again.
+  EXPECT_EQ(run({QStringLiteral("clock")}).exitCode, ExitDone);
 }
 
 struct FailureCase {

@@ -39,7 +39,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadUsage{"power|--portion|100", "portion size"},
                       BadUsage{"power|--attempts-series|0", "attempts-series"},
                       BadUsage{"info|extra", "unexpected argument \"extra\""},
-                      BadUsage{"check|a|b", "unexpected argument \"b\""}));
+                      BadUsage{"check|a|b", "unexpected argument \"b\""},
+                      BadUsage{"vars|256", "needs an argument"}, BadUsage{"vars|65536|1", "bad first variable"},
+                      BadUsage{"vars|0|257", "bad count"}, BadUsage{"vars|0|0", "bad count"},
+                      BadUsage{"power|--tcp|localhost", "HOST:PORT"},
+                      BadUsage{"power|--tcp|localhost:70000", "HOST:PORT"}));
 
 TEST(ToolOptionsTest, ReadsEveryOption) {
   const ParsedArguments parsed =
@@ -59,12 +63,22 @@ TEST(ToolOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options.attemptsSeries, 3);
 }
 
-TEST(ToolOptionsTest, DefaultsToComTwoAndOneSeries) {
+TEST(ToolOptionsTest, DefaultsToComTwoNetworkThirtyThreeAndOneSeries) {
   const ParsedArguments parsed = ParseArguments(split("power"));
   ASSERT_TRUE(parsed.options);
   EXPECT_EQ(parsed.options->port, 1);
-  EXPECT_FALSE(parsed.options->netNumber);
+  EXPECT_EQ(parsed.options->netNumber, 33);
+  EXPECT_EQ(parsed.options->portionSize, 1024);
   EXPECT_EQ(parsed.options->attemptsSeries, 1);
+}
+
+TEST(ToolOptionsTest, ReadsVariablesAndTcpServer) {
+  const ParsedArguments vars = ParseArguments(split("vars|256|16|--tcp|localhost:2000"));
+  ASSERT_TRUE(vars.options) << vars.problem.toStdString();
+  EXPECT_EQ(vars.options->command, Command::Vars);
+  EXPECT_EQ(vars.options->firstVariable, 256);
+  EXPECT_EQ(vars.options->variableCount, 16);
+  EXPECT_EQ(vars.options->device, QStringLiteral("tcp:localhost:2000"));
 }
 
 TEST(ToolOptionsTest, ReadsMomentsOfClockAndFind) {
@@ -92,7 +106,7 @@ TEST(ToolOptionsTest, HelpListsCommandsOptionsAndExitCodes) {
   EXPECT_EQ(parsed.options->command, Command::Help);
   const QString usage = UsageText();
   for (const char* word : {"journal", "flash", "clock", "find", "info", "power", "check", "--port", "--device",
-                           "--net", "--portion", "--phone", "--attempts-series", "--force", "--odd-size"}) {
+                           "--net", "--portion", "--tcp", "vars", "--phone", "--attempts-series", "--force", "--odd-size"}) {
     EXPECT_TRUE(usage.contains(QString::fromUtf8(word))) << word;
   }
   for (int code = ExitDone; code <= ExitQuestionUnanswered; ++code) {
