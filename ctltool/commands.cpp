@@ -4,8 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <unistd.h>
 
 #include "ctlaccess/core/program_state.h"
@@ -25,6 +31,30 @@ namespace ctltool {
 namespace {
 
 using ctlaccess::DateTimeField;
+
+// Prints a command's result: the window's texts, or with --json one object
+// whose "command" names the command.
+void printResult(QTextStream& out, const ToolOptions& options, const QStringList& lines, QJsonObject fields) {
+  if (!options.json) {
+    for (const QString& line : lines) out << line << Qt::endl;
+    return;
+  }
+  fields.insert(QStringLiteral("command"), CommandName(options.command));
+  out << QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact)) << Qt::endl;
+}
+
+// A controller's time stamp in ISO 8601; null for one that does not exist.
+QJsonValue isoMoment(int year, int month, int day, int hour, int minute, int second, int millisecond = 0) {
+  const QDate date(year, month, day);
+  const QTime time(hour, minute, second, millisecond);
+  if (!date.isValid() || !time.isValid()) return QJsonValue::Null;
+  // ISO 8601 has no year past 9999 (the search key for the last record).
+  const QString text = QDateTime(date, time).toString(millisecond == 0 ? Qt::ISODate : Qt::ISODateWithMs);
+  return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+// A reading as a JSON number; NaN and infinities, which JSON lacks, as null.
+QJsonValue reading(double value) { return std::isfinite(value) ? QJsonValue(value) : QJsonValue::Null; }
 
 // The clock tab's fields and texts, kept for printing.
 class ConsoleDateTimeView final : public ctlaccess::DateTimeTabView {
@@ -49,6 +79,13 @@ class ConsoleDateTimeView final : public ctlaccess::DateTimeTabView {
     setFieldText(DateTimeField::Minute, QString::number(time.minute()));
     setFieldText(DateTimeField::Second, QString::number(time.second()));
     setFieldText(DateTimeField::Millisecond, QString::number(time.msec()));
+  }
+
+  int fieldValue(DateTimeField field) const { return fieldText(field).toInt(); }
+  QJsonValue fieldsMoment() const {
+    return isoMoment(fieldValue(DateTimeField::Year), fieldValue(DateTimeField::Month), fieldValue(DateTimeField::Day),
+                     fieldValue(DateTimeField::Hour), fieldValue(DateTimeField::Minute),
+                     fieldValue(DateTimeField::Second), fieldValue(DateTimeField::Millisecond));
   }
 
   QString clockText;
@@ -193,7 +230,9 @@ class Session {
       PrintProblem(QStringLiteral("ctltool: cannot write %1").arg(output.target()));
       return ExitFileNotWritten;
     }
-    out_ << output.target() << u'\t' << QFileInfo(output.target()).size() << Qt::endl;
+    const qint64 size = QFileInfo(output.target()).size();
+    printResult(out_, options_, {QStringLiteral("%1\t%2").arg(output.target()).arg(size)},
+                {{QStringLiteral("file"), output.target()}, {QStringLiteral("bytes"), size}});
     return ExitDone;
   }
 
@@ -206,11 +245,19 @@ class Session {
       } else {
         ctlaccess::BtnTimeClick(state_, view, QDateTime::currentDateTime());
       }
-      return failed() ? failure() : ExitDone;
+      if (failed()) return failure();
+      // The window shows nothing after a clock set; --json says what was sent.
+      if (options_.json) printResult(out_, options_, {}, {{QStringLiteral("set"), view.fieldsMoment()}});
+      return ExitDone;
     }
     ctlaccess::BtnGDTTMClick(state_, view);
     if (failed() || view.clockText.isEmpty()) return failure();
-    out_ << view.clockText << Qt::endl;
+    const auto value = ctlaccess::ControllerDateTime::fromBytes(answerData<ctlaccess::ControllerDateTime::Size>());
+    printResult(out_, options_, {view.clockText},
+                {{QStringLiteral("text"), view.clockText},
+                 {QStringLiteral("time"),
+                  isoMoment(value.year, value.month, value.day, value.hour, value.minute, value.second)},
+                 {QStringLiteral("weekday"), value.weekday}});
     return ExitDone;
   }
 
@@ -224,7 +271,16 @@ class Session {
     }
     ctlaccess::BtnFindClick(state_, view);
     if (failed()) return failure();
-    out_ << view.searchText << Qt::endl;
+    const auto answer = ctlaccess::RecordSearchKey::fromBytes(answerData<ctlaccess::RecordSearchKey::Size>());
+    const QJsonValue found =
+        answer.record == 0 ? QJsonValue::Null
+                           : isoMoment(answer.year, answer.month, answer.day, answer.hour, answer.minute,
+                                       answer.second, answer.millisecond);
+    printResult(out_, options_, {view.searchText},
+                {{QStringLiteral("text"), view.searchText},
+                 {QStringLiteral("key"), view.fieldsMoment()},
+                 {QStringLiteral("record"), answer.record},
+                 {QStringLiteral("found"), found}});
     return ExitDone;
   }
 
@@ -232,8 +288,10 @@ class Session {
     ConsoleInfoView view;
     ctlaccess::BtnI1Click(state_, view);
     if (view.lamp != ctlaccess::Lamp::Green) return failure();
-    out_ << view.handlerVersion << Qt::endl << view.controllerVersion << Qt::endl;
-    for (const QString& line : view.lines) out_ << line << Qt::endl;
+    printResult(out_, options_, QStringList{view.handlerVersion, view.controllerVersion} + view.lines,
+                {{QStringLiteral("handlerVersion"), view.handlerVersion},
+                 {QStringLiteral("controllerVersion"), view.controllerVersion},
+                 {QStringLiteral("summary"), QJsonArray::fromStringList(view.lines)}});
     return ExitDone;
   }
 
@@ -251,6 +309,8 @@ class Session {
       PrintProblem(linktest::TestMessageText(state_.link.Port, read.code, state_.library.functions.err2str));
       return ExitNoAnswer;
     }
+    QStringList lines;
+    QJsonArray variables;
     for (uint32_t index = 0; index < options_.variableCount; ++index) {
       uint32_t value = 0;
       for (uint32_t byte = 0; byte < kVariableBytes; ++byte) {
@@ -259,8 +319,13 @@ class Session {
       // Rows count from 1, as linktest's grid shows them.
       const linktest::VariableRowTexts texts =
           linktest::FormatVariableRow(index + 1, options_.firstVariable + index, value);
-      out_ << QStringList(texts.begin(), texts.end()).join(u'\t') << Qt::endl;
+      lines << QStringList(texts.begin(), texts.end()).join(u'\t');
+      variables.append(QJsonObject{{QStringLiteral("number"), static_cast<qint64>(options_.firstVariable + index)},
+                                   {QStringLiteral("float"), reading(std::bit_cast<float>(value))},
+                                   {QStringLiteral("unsigned"), static_cast<qint64>(value)},
+                                   {QStringLiteral("hex"), texts[4].trimmed()}});
     }
+    printResult(out_, options_, lines, {{QStringLiteral("variables"), variables}});
     return ExitDone;
   }
 
@@ -268,8 +333,19 @@ class Session {
     QString shown;
     ctlaccess::BtnUClick(state_, [&shown](const QString& text) { shown = text; });
     if (failed() || shown.isEmpty()) return failure();
-    out_ << shown << Qt::endl;
+    const auto readings = ctlaccess::PowerReadings::fromBytes(answerData<ctlaccess::PowerReadings::Size>());
+    printResult(out_, options_, {shown},
+                {{QStringLiteral("text"), shown},
+                 {QStringLiteral("voltage"), reading(readings.voltage)},
+                 {QStringLiteral("frequency"), reading(readings.frequency)},
+                 {QStringLiteral("temperature"), reading(readings.temperature)}});
     return ExitDone;
+  }
+
+  // The data of the object read last, as the services found them.
+  template <std::size_t Size>
+  std::span<const uint8_t, Size> answerData() const {
+    return std::span<const uint8_t, Size>(state_.link.Response.data() + wire::kObjectDataOffset, Size);
   }
 
   const ToolOptions& options_;
@@ -284,7 +360,8 @@ int checkJournal(const ToolOptions& options, QTextStream& out) {
   ConsoleBoxes boxes(options);
   const QString program = platform::currentProgram().fileName;
   if (ctlaccess::CheckJournalFile(options.journalPath, boxes, program) != 0) return ExitFileNotWritten;
-  out << options.journalPath << Qt::endl;
+  printResult(out, options, {options.journalPath},
+              {{QStringLiteral("file"), options.journalPath}, {QStringLiteral("passed"), true}});
   return ExitDone;
 }
 

@@ -59,6 +59,13 @@ bool takes(Command command, const QString& option) {
 
 }  // namespace
 
+QString CommandName(Command command) {
+  for (const auto& [name, named] : commandNames()) {
+    if (named == command) return name;
+  }
+  return QStringLiteral("help");
+}
+
 ParsedArguments ParseArguments(const QStringList& arguments) {
   ToolOptions options;
   auto fail = [](const QString& problem) { return ParsedArguments{std::nullopt, problem}; };
@@ -82,6 +89,10 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     }
     if (argument == u"--force") {
       options.force = true;
+      continue;
+    }
+    if (argument == u"--json") {
+      options.json = true;
       continue;
     }
     if (argument == u"--head-only") {
@@ -207,6 +218,10 @@ QString UsageText() {
       "  vars START COUNT                          COUNT variables from START: number, float, unsigned,\n"
       "                                            bits, hexadecimal\n"
       "  check FILE                                check a journal file, offline\n"
+      "\n"
+      "Output:\n"
+      "  --json                  one JSON object with typed fields (numbers as numbers,\n"
+      "                          time stamps in ISO 8601) in place of the window's texts\n"
       "\n"
       "Link options:\n"
       "  --port COMn             the port, COM1 to COM16 (default COM2)\n"

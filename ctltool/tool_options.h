@@ -31,8 +31,12 @@ enum class Command { Help, Journal, Flash, Clock, Find, Info, Power, Vars, Check
 // The answer to the question about an odd software image size.
 enum class OddSizeAnswer { Unanswered, Standard, Reported };
 
+// The command's name on the command line.
+QString CommandName(Command command);
+
 struct ToolOptions {
   Command command = Command::Help;
+  bool json = false;  // one JSON object with typed fields in place of the window's texts
 
   // journal, flash
   QString outputPath;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -241,6 +244,46 @@ TEST_F(CtltoolTest, CtrlCStopsAJournalWithinASecondAndLeavesNoFile) {
   EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
   // The port was closed: the next run opens it again.
   EXPECT_EQ(run({QStringLiteral("clock")}).exitCode, ExitDone);
+}
+
+TEST_F(CtltoolTest, JsonHoldsTheSameValuesTyped) {
+  startController({QStringLiteral("--power"), QStringLiteral("230.5,50,35.25")});
+  auto json = [this](const QStringList& arguments) {
+    const ToolRun result = run(arguments + QStringList{QStringLiteral("--json")});
+    EXPECT_EQ(result.exitCode, ExitDone) << result.err.toStdString();
+    EXPECT_EQ(result.out.count(u'\n'), 1) << result.out.toStdString();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(result.out.toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << result.out.toStdString();
+    EXPECT_EQ(document.object().value(QStringLiteral("command")).toString(), arguments.front());
+    return document.object();
+  };
+
+  const QJsonObject power = json({QStringLiteral("power")});
+  EXPECT_EQ(power.value(QStringLiteral("voltage")), QJsonValue(230.5));
+  EXPECT_EQ(power.value(QStringLiteral("frequency")), QJsonValue(50));
+  EXPECT_EQ(power.value(QStringLiteral("temperature")), QJsonValue(35.25));
+  EXPECT_EQ(power.value(QStringLiteral("text")), ctlaccess::FormatPowerReadings({230.5F, 50.0F, 35.25F}));
+
+  EXPECT_EQ(json({QStringLiteral("clock"), QStringLiteral("--set"), QStringLiteral("2030-05-06 07:08:09")})
+                .value(QStringLiteral("set")),
+            QJsonValue(QStringLiteral("2030-05-06T07:08:09")));
+  const QJsonObject clock = json({QStringLiteral("clock")});
+  EXPECT_TRUE(clock.value(QStringLiteral("time")).toString().startsWith(QStringLiteral("2030-05-06T07:0")));
+  EXPECT_EQ(clock.value(QStringLiteral("weekday")), QJsonValue(1));
+
+  const QJsonObject last = json({QStringLiteral("find"), QStringLiteral("last")});
+  EXPECT_EQ(last.value(QStringLiteral("record")), QJsonValue(1000));
+  EXPECT_EQ(last.value(QStringLiteral("found")), QJsonValue(QStringLiteral("2024-01-01T16:39:00")));
+
+  const QJsonArray variables =
+      json({QStringLiteral("vars"), QStringLiteral("256"), QStringLiteral("2")}).value(QStringLiteral("variables")).toArray();
+  ASSERT_EQ(variables.size(), 2);
+  EXPECT_EQ(variables[1].toObject().value(QStringLiteral("number")), QJsonValue(257));
+  EXPECT_EQ(variables[1].toObject().value(QStringLiteral("float")), QJsonValue(257.5));
+
+  const QJsonObject journal = json({QStringLiteral("journal"), QStringLiteral("-o"), output(QStringLiteral("j.zrv"))});
+  EXPECT_EQ(journal.value(QStringLiteral("bytes")).toInteger(), readFile(output(QStringLiteral("j.zrv"))).size());
 }
 
 struct FailureCase {
