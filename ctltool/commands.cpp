@@ -147,7 +147,8 @@ class Session {
         out_(out),
         boxes_(options),
         dialogs_(partPathFor(options.outputPath)),
-        state_(ctlaccess::ProgramHost{platform::currentProgram(), &boxes_, &pending_, &dialogs_}) {
+        progress_(options.progress || ::isatty(STDERR_FILENO) != 0, options.portionSize),
+        state_(ctlaccess::ProgramHost{platform::currentProgram(), &boxes_, &pending_, &dialogs_, &progress_}) {
     pending_.stopsBusyOf(&state_.link.Busy);
   }
 
@@ -353,6 +354,7 @@ class Session {
   ConsoleBoxes boxes_;
   ConsolePendingMessages pending_;
   StagedOutputDialogs dialogs_;
+  ConsoleProgress progress_;
   ctlaccess::ProgramState state_;
 };
 

@@ -1,6 +1,7 @@
 #include "ctltool/console_host.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -88,6 +89,46 @@ void ConsolePendingMessages::letRun() {
 }
 
 bool ConsolePendingMessages::interrupted() const { return interruptSeen != 0; }
+
+void ConsoleProgress::setPanelVisible(bool visible) {
+  if (!shown_) return;
+  if (visible) {
+    started_.start();
+    lastDrawn_.invalidate();
+    return;
+  }
+  if (!drawn_) return;
+  draw();
+  std::fputc('\n', stderr);
+  drawn_ = false;
+}
+
+void ConsoleProgress::stepBar() {
+  ++position_;
+  // At most ten redraws a second, and always the last one.
+  if (shown_ && (!lastDrawn_.isValid() || lastDrawn_.elapsed() >= 100 || position_ >= maximum_)) draw();
+}
+
+void ConsoleProgress::draw() {
+  constexpr int kBarWidth = 30;
+  const int maximum = std::max(maximum_, 1);
+  const int position = std::clamp(position_, 0, maximum);
+  const int filled = position * kBarWidth / maximum;
+  const double seconds = std::max<double>(static_cast<double>(started_.elapsed()) / 1000.0, 0.001);
+  const double bytesDone = static_cast<double>(position) * portionSize_;
+  const double rate = bytesDone / seconds;
+  const double secondsLeft = rate > 0 ? static_cast<double>(maximum - position) * portionSize_ / rate : 0;
+  const QString line = QStringLiteral("\r[%1%2] %3% %4  %5 B/s  left %6 s ")
+                           .arg(QString(filled, u'#'), QString(kBarWidth - filled, u'.'))
+                           .arg(position * 100 / maximum, 3)
+                           .arg(info_)
+                           .arg(rate, 0, 'f', 0)
+                           .arg(secondsLeft, 0, 'f', 0);
+  std::fputs(line.toUtf8().constData(), stderr);
+  std::fflush(stderr);
+  drawn_ = true;
+  lastDrawn_.start();
+}
 
 std::optional<QString> StagedOutputDialogs::askSaveFileName(const QString&, const QString&) {
   asked_ = true;

@@ -2,9 +2,11 @@
 // What ctltool puts where the window has boxes and dialogs: boxes printed to
 // standard error and answered by the options, a save dialog that names the
 // file being written, and a record of how the link library's requests failed.
+#include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
 
+#include "ctlaccess/core/transfer_view.h"
 #include "ctltool/tool_options.h"
 #include "link/link_functions.h"
 #include "platform/file_dialogs.h"
@@ -60,6 +62,31 @@ class ConsolePendingMessages final : public platform::PendingMessages {
 
  private:
   int32_t* busy_ = nullptr;
+};
+
+// The progress panel as one line on standard error, redrawn in place: a bar,
+// the panel's text, the rate and the time left. Shown only when asked for.
+class ConsoleProgress final : public ctlaccess::TransferView {
+ public:
+  ConsoleProgress(bool shown, uint16_t portionSize) : shown_(shown), portionSize_(portionSize) {}
+  void setPanelVisible(bool visible) override;
+  void setInfoText(const QString& text) override { info_ = text; }
+  void setTimeText(const QString&) override {}
+  void setBarMaximum(int maximum) override { maximum_ = maximum; }
+  void setBarPosition(int position) override { position_ = position; }
+  void stepBar() override;
+
+ private:
+  void draw();
+
+  const bool shown_;
+  const uint16_t portionSize_;
+  bool drawn_ = false;
+  int maximum_ = 0;
+  int position_ = 0;
+  QString info_;
+  QElapsedTimer started_;
+  QElapsedTimer lastDrawn_;
 };
 
 // The link library's request wrapped so that the last failing result is kept;

@@ -91,6 +91,10 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
       options.force = true;
       continue;
     }
+    if (argument == u"--progress") {
+      options.progress = true;
+      continue;
+    }
     if (argument == u"--json") {
       options.json = true;
       continue;
@@ -222,6 +226,8 @@ QString UsageText() {
       "Output:\n"
       "  --json                  one JSON object with typed fields (numbers as numbers,\n"
       "                          time stamps in ISO 8601) in place of the window's texts\n"
+      "  --progress              show a transfer's progress on standard error even when it is\n"
+      "                          no terminal (on a terminal it is always shown)\n"
       "\n"
       "Link options:\n"
       "  --port COMn             the port, COM1 to COM16 (default COM2)\n"

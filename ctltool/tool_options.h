@@ -36,7 +36,8 @@ QString CommandName(Command command);
 
 struct ToolOptions {
   Command command = Command::Help;
-  bool json = false;  // one JSON object with typed fields in place of the window's texts
+  bool json = false;      // one JSON object with typed fields in place of the window's texts
+  bool progress = false;  // the transfer's progress on standard error even when it is no terminal
 
   // journal, flash
   QString outputPath;

@@ -123,11 +123,18 @@ TEST_F(CtltoolTest, JournalIsSavedByteForByte) {
   EXPECT_EQ(whole.exitCode, ExitDone) << whole.err.toStdString();
   EXPECT_EQ(readFile(output(QStringLiteral("j.zrv"))), journal);
   EXPECT_EQ(whole.out, QStringLiteral("%1\t%2\n").arg(output(QStringLiteral("j.zrv"))).arg(journal.size()));
+  EXPECT_TRUE(whole.err.isEmpty()) << "no progress without a terminal: " << whole.err.toStdString();
 
   const ToolRun head = run({QStringLiteral("journal"), QStringLiteral("--head-only"), QStringLiteral("-o"),
                         output(QStringLiteral("h.zrv"))});
   EXPECT_EQ(head.exitCode, ExitDone) << head.err.toStdString();
   EXPECT_EQ(readFile(output(QStringLiteral("h.zrv"))), journal.left(headerSize));
+
+  const ToolRun shown = run({QStringLiteral("journal"), QStringLiteral("--progress"), QStringLiteral("-o"),
+                             output(QStringLiteral("p.zrv"))});
+  EXPECT_EQ(shown.exitCode, ExitDone) << shown.err.toStdString();
+  EXPECT_TRUE(shown.err.contains(QStringLiteral("] 100% "))) << shown.err.toStdString();
+  EXPECT_EQ(readFile(output(QStringLiteral("p.zrv"))), journal);
 
   // The saved journal passes the offline check; a file that is no journal fails it.
   EXPECT_EQ(runPlain({QStringLiteral("check"), output(QStringLiteral("j.zrv"))}).exitCode, ExitDone);
