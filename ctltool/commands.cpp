@@ -25,7 +25,9 @@
 #include "ctltool/console_host.h"
 #include "linktest/core/link_test_rules.h"
 #include "linktest/core/variable_read.h"
+#include "platform/cp1251_qt.h"
 #include "platform/program_location.h"
+#include "zarven/zarven.h"
 
 namespace ctltool {
 namespace {
@@ -358,12 +360,31 @@ class Session {
   ctlaccess::ProgramState state_;
 };
 
+// The check of the journal tab's loading, then the whole header summarised
+// by the journal library as the information tab shows it.
 int checkJournal(const ToolOptions& options, QTextStream& out) {
   ConsoleBoxes boxes(options);
   const QString program = platform::currentProgram().fileName;
   if (ctlaccess::CheckJournalFile(options.journalPath, boxes, program) != 0) return ExitFileNotWritten;
-  printResult(out, options, {options.journalPath},
-              {{QStringLiteral("file"), options.journalPath}, {QStringLiteral("passed"), true}});
+  QFile file(options.journalPath);
+  if (!file.open(QIODevice::ReadOnly)) {
+    PrintProblem(QStringLiteral("%1: cannot read %2").arg(program, options.journalPath));
+    return ExitFileNotWritten;
+  }
+  const QByteArray bytes = file.readAll();
+  JournalHeaderInfo summary{};
+  const int32_t check = _zj_ChkHeadStart(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                         static_cast<uint32_t>(bytes.size()), &summary);
+  if (check != 0) {
+    PrintProblem(QStringLiteral("%1: %2: %3")
+                     .arg(program, options.journalPath, platform::fromCp1251(_zj_Err2str(check))));
+    return ExitFileNotWritten;
+  }
+  const QStringList lines = ctlaccess::HeaderSummaryLines(summary);
+  printResult(out, options, QStringList{ctlaccess::HeaderVersionText(summary)} + lines,
+              {{QStringLiteral("file"), options.journalPath},
+               {QStringLiteral("controllerVersion"), ctlaccess::HeaderVersionText(summary)},
+               {QStringLiteral("summary"), QJsonArray::fromStringList(lines)}});
   return ExitDone;
 }
 

@@ -136,8 +136,12 @@ TEST_F(CtltoolTest, JournalIsSavedByteForByte) {
   EXPECT_TRUE(shown.err.contains(QStringLiteral("] 100% "))) << shown.err.toStdString();
   EXPECT_EQ(readFile(output(QStringLiteral("p.zrv"))), journal);
 
-  // The saved journal passes the offline check; a file that is no journal fails it.
-  EXPECT_EQ(runPlain({QStringLiteral("check"), output(QStringLiteral("j.zrv"))}).exitCode, ExitDone);
+  // The saved journal passes the offline check, which summarises it as the
+  // information tab does; a file that is no journal fails it.
+  const ToolRun check = runPlain({QStringLiteral("check"), output(QStringLiteral("j.zrv"))});
+  EXPECT_EQ(check.exitCode, ExitDone) << check.err.toStdString();
+  EXPECT_TRUE(check.out.startsWith(QStringLiteral("КТ-4 вер. 2.17\n"))) << check.out.toStdString();
+  EXPECT_TRUE(check.out.contains(QStringLiteral("Котельная №2"))) << check.out.toStdString();
   writeFile(output(QStringLiteral("bad.zrv")), QByteArray(200, 'x'));
   const ToolRun bad = runPlain({QStringLiteral("check"), output(QStringLiteral("bad.zrv"))});
   EXPECT_NE(bad.exitCode, ExitDone);
