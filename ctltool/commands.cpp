@@ -28,6 +28,7 @@
 #include "platform/cp1251_qt.h"
 #include "platform/program_location.h"
 #include "zarven/zarven.h"
+#include "zrvclnk/link_settings.h"
 
 namespace ctltool {
 namespace {
@@ -208,6 +209,7 @@ class Session {
         return vars();
       case Command::Help:
       case Command::Check:
+      case Command::Ports:
         break;
     }
     return ExitBadUsage;
@@ -388,6 +390,31 @@ int checkJournal(const ToolOptions& options, QTextStream& out) {
   return ExitDone;
 }
 
+// Where each port leads, as the link library's settings file and the run's
+// mapping (--device, --tcp) make it. A device server is not reached here, so
+// whether it exists is left open.
+int listPorts(const ToolOptions& options, QTextStream& out) {
+  if (!options.device.isEmpty()) {
+    qputenv(zrvclnk::overrideVariable(options.port).constData(), QFile::encodeName(options.device));
+  }
+  QStringList lines;
+  QJsonArray ports;
+  for (int port = 0; port < zrvclnk::kPortCount; ++port) {
+    const zrvclnk::LinkSettings settings = zrvclnk::effectiveSettings(port);
+    const bool serial = settings.kind == zrvclnk::LinkKind::Serial;
+    const bool exists = serial && QFileInfo::exists(settings.device);
+    lines << QStringLiteral("%1\t%2\t%3")
+                 .arg(zrvclnk::portName(port), settings.linkAddress(),
+                      serial ? (exists ? QStringLiteral("present") : QStringLiteral("missing"))
+                             : QStringLiteral("server"));
+    ports.append(QJsonObject{{QStringLiteral("port"), zrvclnk::portName(port)},
+                             {QStringLiteral("link"), settings.linkAddress()},
+                             {QStringLiteral("exists"), serial ? QJsonValue(exists) : QJsonValue(QJsonValue::Null)}});
+  }
+  printResult(out, options, lines, {{QStringLiteral("ports"), ports}});
+  return ExitDone;
+}
+
 }  // namespace
 
 int RunTool(const ToolOptions& options, QTextStream& out) {
@@ -396,6 +423,7 @@ int RunTool(const ToolOptions& options, QTextStream& out) {
     return ExitDone;
   }
   if (options.command == Command::Check) return checkJournal(options, out);
+  if (options.command == Command::Ports) return listPorts(options, out);
   if (!options.outputPath.isEmpty() && QFileInfo::exists(options.outputPath) && !options.force) {
     PrintProblem(QStringLiteral("ctltool: %1 exists; --force replaces it").arg(options.outputPath));
     return ExitFileNotWritten;

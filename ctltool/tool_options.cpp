@@ -20,6 +20,7 @@ const std::map<QString, Command>& commandNames() {
       {QStringLiteral("clock"), Command::Clock},     {QStringLiteral("find"), Command::Find},
       {QStringLiteral("info"), Command::Info},       {QStringLiteral("power"), Command::Power},
       {QStringLiteral("vars"), Command::Vars},       {QStringLiteral("check"), Command::Check},
+      {QStringLiteral("ports"), Command::Ports},
   };
   return names;
 }
@@ -221,7 +222,9 @@ QString UsageText() {
       "  power                                     supply voltage, frequency, temperature\n"
       "  vars START COUNT                          COUNT variables from START: number, float, unsigned,\n"
       "                                            bits, hexadecimal\n"
-      "  check FILE                                check a journal file, offline\n"
+      "  check FILE                                check and summarise a journal file, offline\n"
+      "  ports                                     COM1 to COM16: the link each maps to, and\n"
+      "                                            whether its device exists\n"
       "\n"
       "Output:\n"
       "  --json                  one JSON object with typed fields (numbers as numbers,\n"

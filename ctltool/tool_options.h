@@ -26,7 +26,7 @@ enum ExitCode : int {
 // A controller variable is four bytes, least significant first.
 inline constexpr uint16_t kVariableBytes = 4;
 
-enum class Command { Help, Journal, Flash, Clock, Find, Info, Power, Vars, Check };
+enum class Command { Help, Journal, Flash, Clock, Find, Info, Power, Vars, Check, Ports };
 
 // The answer to the question about an odd software image size.
 enum class OddSizeAnswer { Unanswered, Standard, Reported };

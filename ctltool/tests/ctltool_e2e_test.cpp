@@ -297,6 +297,21 @@ TEST_F(CtltoolTest, JsonHoldsTheSameValuesTyped) {
   EXPECT_EQ(journal.value(QStringLiteral("bytes")).toInteger(), readFile(output(QStringLiteral("j.zrv"))).size());
 }
 
+TEST_F(CtltoolTest, PortsShowWhereEachLeads) {
+  startController({});
+  const ToolRun mapped = run({QStringLiteral("ports")});
+  EXPECT_EQ(mapped.exitCode, ExitDone) << mapped.err.toStdString();
+  const QStringList lines = mapped.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 16);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("COM1\t")));
+  EXPECT_EQ(lines[1], QStringLiteral("COM2\t%1\tpresent").arg(emulator_.linkPath()));
+
+  const QString missing = output(QStringLiteral("no-such-tty"));
+  const ToolRun unmapped = runPlain({QStringLiteral("ports"), QStringLiteral("--port"), QStringLiteral("COM16"),
+                                     QStringLiteral("--device"), missing});
+  EXPECT_TRUE(unmapped.out.endsWith(QStringLiteral("COM16\t%1\tmissing\n").arg(missing))) << unmapped.out.toStdString();
+}
+
 struct FailureCase {
   const char* name;
   QStringList emulatorArguments;  // empty: no emulator, COM2 mapped to a missing device
