@@ -35,6 +35,12 @@ namespace {
 
 using ctlaccess::DateTimeField;
 
+// --device and --tcp through the link library's own per-run mapping.
+void mapPortForThisRun(const ToolOptions& options) {
+  if (options.device.isEmpty()) return;
+  qputenv(zrvclnk::overrideVariable(options.port).constData(), QFile::encodeName(options.device));
+}
+
 // Prints a command's result: the window's texts, or with --json one object
 // whose "command" names the command.
 void printResult(QTextStream& out, const ToolOptions& options, const QStringList& lines, QJsonObject fields) {
@@ -156,10 +162,7 @@ class Session {
   }
 
   int run() {
-    if (!options_.device.isEmpty()) {
-      qputenv(QStringLiteral("ZRVCLNK_COM%1").arg(options_.port + 1).toLatin1().constData(),
-              QFile::encodeName(options_.device));
-    }
+    mapPortForThisRun(options_);
     if (!state_.Start()) return ExitLinkNotOpened;
     RecordRequestFailures(state_.library.functions);
     applyLinkOptions();
@@ -394,9 +397,7 @@ int checkJournal(const ToolOptions& options, QTextStream& out) {
 // mapping (--device, --tcp) make it. A device server is not reached here, so
 // whether it exists is left open.
 int listPorts(const ToolOptions& options, QTextStream& out) {
-  if (!options.device.isEmpty()) {
-    qputenv(zrvclnk::overrideVariable(options.port).constData(), QFile::encodeName(options.device));
-  }
+  mapPortForThisRun(options);
   QStringList lines;
   QJsonArray ports;
   for (int port = 0; port < zrvclnk::kPortCount; ++port) {
