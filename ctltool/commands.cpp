@@ -1,7 +1,5 @@
 #include "ctltool/commands.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
