@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "linktest/core/link_test_rules.h"
 #include "linktest/core/variable_read.h"
 #include "platform/cp1251_qt.h"
+#include "platform/private_file.h"
 #include "platform/program_location.h"
 #include "zarven/zarven.h"
 #include "zrvclnk/link_settings.h"
@@ -155,7 +157,8 @@ class Session {
         boxes_(options),
         dialogs_(partPathFor(options.outputPath)),
         progress_(options.progress || ::isatty(STDERR_FILENO) != 0, options.portionSize),
-        state_(ctlaccess::ProgramHost{platform::currentProgram(), &boxes_, &pending_, &dialogs_, &progress_}) {
+        state_(ctlaccess::ProgramHost{platform::currentProgram(), &boxes_, &pending_, &dialogs_, &progress_, nullptr,
+                                      linklib::BindLinkLibrary, [this] { return stagingFolder(); }}) {
     pending_.stopsBusyOf(&state_.link.Busy);
   }
 
@@ -354,8 +357,15 @@ class Session {
     return std::span<const uint8_t, Size>(state_.link.Response.data() + wire::kObjectDataOffset, Size);
   }
 
+  // Each run stages in a folder of its own, so rounds on several lines may
+  // run side by side.
+  QString stagingFolder() const {
+    return stagingFolder_.isValid() ? stagingFolder_.path() + u'/' : platform::temporaryFolder();
+  }
+
   const ToolOptions& options_;
   QTextStream& out_;
+  const QTemporaryDir stagingFolder_{platform::temporaryFolder() + QStringLiteral("ctltool-XXXXXX")};
   ConsoleBoxes boxes_;
   ConsolePendingMessages pending_;
   StagedOutputDialogs dialogs_;

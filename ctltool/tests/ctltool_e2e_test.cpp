@@ -105,11 +105,11 @@ class CtltoolTest : public ::testing::Test {
   }
 
   testsupport::EmulatorProcess emulator_;
+  QTemporaryDir staging_;
 
  private:
   QTemporaryDir program_;
   QTemporaryDir output_;
-  QTemporaryDir staging_;
 };
 
 TEST_F(CtltoolTest, JournalIsSavedByteForByte) {
@@ -146,6 +146,25 @@ TEST_F(CtltoolTest, JournalIsSavedByteForByte) {
   const ToolRun bad = runPlain({QStringLiteral("check"), output(QStringLiteral("bad.zrv"))});
   EXPECT_NE(bad.exitCode, ExitDone);
   EXPECT_FALSE(bad.err.isEmpty());
+}
+
+TEST_F(CtltoolTest, RoundsOnTwoLinesRunSideBySide) {
+  startController({QStringLiteral("--journal-records"), QStringLiteral("400")});
+  testsupport::EmulatorProcess second;
+  ASSERT_TRUE(second.start({QStringLiteral("--journal-records"), QStringLiteral("700")})) << second.errorText().toStdString();
+  QProcess first;
+  QProcess other;
+  start(first, {QStringLiteral("journal"), QStringLiteral("-o"), output(QStringLiteral("a.zrv")), QStringLiteral("--device"),
+                emulator_.linkPath()});
+  start(other, {QStringLiteral("journal"), QStringLiteral("-o"), output(QStringLiteral("b.zrv")), QStringLiteral("--port"),
+                QStringLiteral("COM3"), QStringLiteral("--device"), second.linkPath()});
+  ASSERT_TRUE(first.waitForFinished(60000));
+  ASSERT_TRUE(other.waitForFinished(60000));
+  EXPECT_EQ(finished(first).exitCode, ExitDone);
+  EXPECT_EQ(finished(other).exitCode, ExitDone);
+  EXPECT_EQ(runPlain({QStringLiteral("check"), output(QStringLiteral("a.zrv"))}).out.count(QStringLiteral(" 400\n")), 1);
+  EXPECT_EQ(runPlain({QStringLiteral("check"), output(QStringLiteral("b.zrv"))}).out.count(QStringLiteral(" 700\n")), 1);
+  EXPECT_TRUE(QDir(staging_.path()).isEmpty()) << "no staging folder or file is left";
 }
 
 TEST_F(CtltoolTest, ExistingTargetIsReplacedOnlyWithForce) {
