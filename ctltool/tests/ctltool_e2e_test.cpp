@@ -1,0 +1,385 @@
+// ctltool as a script meets it: the real binary beside the real zrvCLNK.so in
+// a program folder of its own, COM2 mapped by --device to ctlemu on a
+// pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <bit>
+#include <csignal>
+
+#include "ctlaccess/services/clock.h"
+#include "ctlaccess/services/controller_info.h"
+#include "ctlaccess/services/power.h"
+#include "ctltool/tool_options.h"
+#include "linktest/core/variable_read.h"
+#include "tests/support/emulator_process.h"
+#include "zarven/journal_generator.h"
+
+namespace ctltool {
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+class CtltoolTest : public ::testing::Test {
+ protected:
+  CtltoolTest() {
+    QFile::copy(QStringLiteral(CTLTOOL_PATH), program_.filePath(QStringLiteral("ctltool")));
+    QFile::copy(QStringLiteral(ZRVCLNK_MODULE_PATH), program_.filePath(QStringLiteral("zrvCLNK.so")));
+  }
+
+  void startController(const QStringList& arguments) {
+    ASSERT_TRUE(emulator_.start(arguments)) << emulator_.errorText().toStdString();
+  }
+
+  // ctltool with `arguments`, COM2 mapped to the emulator.
+  ToolRun run(QStringList arguments) {
+    if (!emulator_.linkPath().isEmpty()) arguments << QStringLiteral("--device") << emulator_.linkPath();
+    return runPlain(arguments);
+  }
+
+  ToolRun runPlain(const QStringList& arguments) {
+    QProcess process;
+    start(process, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return finished(process);
+  }
+
+  void start(QProcess& process, const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"ZRV_DIR", "ZRVCLNK_INI", "ZRVCLNK_COM2", "DISPLAY", "WAYLAND_DISPLAY"}) {
+      environment.remove(QString::fromLatin1(name));
+    }
+    environment.insert(QStringLiteral("TMPDIR"), staging_.path());
+    environment.insert(QStringLiteral("HOME"), staging_.path());
+    process.setProcessEnvironment(environment);
+    process.start(program_.filePath(QStringLiteral("ctltool")), arguments);
+    EXPECT_TRUE(process.waitForStarted());
+  }
+
+  static ToolRun finished(QProcess& process) {
+    return ToolRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+  }
+
+  QString output(const QString& name) const { return output_.filePath(name); }
+  QStringList outputFiles() const { return QDir(output_.path()).entryList(QDir::Files | QDir::Hidden); }
+
+  static QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  static void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+  // A journal in our format; `headerSize` receives its header's length.
+  static QByteArray makeJournal(uint32_t records, qsizetype* headerSize) {
+    zarven::JournalDescription description;
+    description.controllerName = "Котельная №2";
+    description.versionText = "КТ-4 вер. 2.17";
+    description.variables = {{10, zarven::VariableType::Float32, "Т подачи"}};
+    description.recordSize = 24;
+    zarven::RecordRun recordRun;
+    recordRun.count = records;
+    recordRun.start = zarven::RecordTime{2026, 11, 30, 23, 59, 0, 250};
+    recordRun.stepMs = 1500;
+    recordRun.valueOf = [](uint32_t record, std::size_t) { return record * 0.5; };
+    const zarven::Journal journal = zarven::buildJournal(description, recordRun);
+    *headerSize = static_cast<qsizetype>(journal.header.size());
+    QByteArray bytes(reinterpret_cast<const char*>(journal.header.data()), *headerSize);
+    bytes.append(reinterpret_cast<const char*>(journal.data.data()), static_cast<qsizetype>(journal.data.size()));
+    return bytes;
+  }
+
+  testsupport::EmulatorProcess emulator_;
+  QTemporaryDir staging_;
+
+ private:
+  QTemporaryDir program_;
+  QTemporaryDir output_;
+};
+
+TEST_F(CtltoolTest, JournalIsSavedByteForByte) {
+  qsizetype headerSize = 0;
+  const QByteArray journal = makeJournal(300, &headerSize);
+  const QString served = emulator_.temporaryPath(QStringLiteral("journal.bin"));
+  writeFile(served, journal);
+  startController({QStringLiteral("--journal-file"), served});
+
+  const ToolRun whole = run({QStringLiteral("journal"), QStringLiteral("-o"), output(QStringLiteral("j.zrv"))});
+  EXPECT_EQ(whole.exitCode, ExitDone) << whole.err.toStdString();
+  EXPECT_EQ(readFile(output(QStringLiteral("j.zrv"))), journal);
+  EXPECT_EQ(whole.out, QStringLiteral("%1\t%2\n").arg(output(QStringLiteral("j.zrv"))).arg(journal.size()));
+  EXPECT_TRUE(whole.err.isEmpty()) << "no progress without a terminal: " << whole.err.toStdString();
+
+  const ToolRun head = run({QStringLiteral("journal"), QStringLiteral("--head-only"), QStringLiteral("-o"),
+                        output(QStringLiteral("h.zrv"))});
+  EXPECT_EQ(head.exitCode, ExitDone) << head.err.toStdString();
+  EXPECT_EQ(readFile(output(QStringLiteral("h.zrv"))), journal.left(headerSize));
+
+  const ToolRun shown = run({QStringLiteral("journal"), QStringLiteral("--progress"), QStringLiteral("-o"),
+                             output(QStringLiteral("p.zrv"))});
+  EXPECT_EQ(shown.exitCode, ExitDone) << shown.err.toStdString();
+  EXPECT_TRUE(shown.err.contains(QStringLiteral("] 100% "))) << shown.err.toStdString();
+  EXPECT_EQ(readFile(output(QStringLiteral("p.zrv"))), journal);
+
+  // The saved journal passes the offline check, which summarises it as the
+  // information tab does; a file that is no journal fails it.
+  const ToolRun check = runPlain({QStringLiteral("check"), output(QStringLiteral("j.zrv"))});
+  EXPECT_EQ(check.exitCode, ExitDone) << check.err.toStdString();
+  EXPECT_TRUE(check.out.startsWith(QStringLiteral("КТ-4 вер. 2.17\n"))) << check.out.toStdString();
+  EXPECT_TRUE(check.out.contains(QStringLiteral("Котельная №2"))) << check.out.toStdString();
+  writeFile(output(QStringLiteral("bad.zrv")), QByteArray(200, 'x'));
+  const ToolRun bad = runPlain({QStringLiteral("check"), output(QStringLiteral("bad.zrv"))});
+  EXPECT_NE(bad.exitCode, ExitDone);
+  EXPECT_FALSE(bad.err.isEmpty());
+}
+
+TEST_F(CtltoolTest, RoundsOnTwoLinesRunSideBySide) {
+  startController({QStringLiteral("--journal-records"), QStringLiteral("400")});
+  testsupport::EmulatorProcess second;
+  ASSERT_TRUE(second.start({QStringLiteral("--journal-records"), QStringLiteral("700")})) << second.errorText().toStdString();
+  QProcess first;
+  QProcess other;
+  start(first, {QStringLiteral("journal"), QStringLiteral("-o"), output(QStringLiteral("a.zrv")), QStringLiteral("--device"),
+                emulator_.linkPath()});
+  start(other, {QStringLiteral("journal"), QStringLiteral("-o"), output(QStringLiteral("b.zrv")), QStringLiteral("--port"),
+                QStringLiteral("COM3"), QStringLiteral("--device"), second.linkPath()});
+  ASSERT_TRUE(first.waitForFinished(60000));
+  ASSERT_TRUE(other.waitForFinished(60000));
+  EXPECT_EQ(finished(first).exitCode, ExitDone);
+  EXPECT_EQ(finished(other).exitCode, ExitDone);
+  EXPECT_EQ(runPlain({QStringLiteral("check"), output(QStringLiteral("a.zrv"))}).out.count(QStringLiteral(" 400\n")), 1);
+  EXPECT_EQ(runPlain({QStringLiteral("check"), output(QStringLiteral("b.zrv"))}).out.count(QStringLiteral(" 700\n")), 1);
+  EXPECT_TRUE(QDir(staging_.path()).isEmpty()) << "no staging folder or file is left";
+}
+
+TEST_F(CtltoolTest, ExistingTargetIsReplacedOnlyWithForce) {
+  startController({QStringLiteral("--journal-records"), QStringLiteral("20")});
+  const QString target = output(QStringLiteral("j.zrv"));
+  writeFile(target, "keep");
+  const ToolRun refused = run({QStringLiteral("journal"), QStringLiteral("-o"), target});
+  EXPECT_EQ(refused.exitCode, ExitFileNotWritten);
+  EXPECT_TRUE(refused.err.contains(QStringLiteral("--force")));
+  EXPECT_EQ(readFile(target), QByteArray("keep"));
+
+  const ToolRun forced = run({QStringLiteral("journal"), QStringLiteral("-o"), target, QStringLiteral("--force")});
+  EXPECT_EQ(forced.exitCode, ExitDone) << forced.err.toStdString();
+  EXPECT_GT(readFile(target).size(), 4);
+  EXPECT_EQ(outputFiles(), QStringList{QStringLiteral("j.zrv")});
+}
+
+TEST_F(CtltoolTest, OddFlashSizeIsReadOnlyWhenAnswered) {
+  QByteArray flash(1000, '\0');
+  for (qsizetype i = 0; i < flash.size(); ++i) flash[i] = static_cast<char>((i * 131) ^ (i >> 3));
+  const QString served = emulator_.temporaryPath(QStringLiteral("flash.bin"));
+  writeFile(served, flash);
+  startController({QStringLiteral("--flash-file"), served});
+
+  const ToolRun unanswered = run({QStringLiteral("flash"), QStringLiteral("-o"), output(QStringLiteral("f.bin"))});
+  EXPECT_EQ(unanswered.exitCode, ExitQuestionUnanswered);
+  EXPECT_TRUE(unanswered.err.contains(QStringLiteral("--odd-size"))) << unanswered.err.toStdString();
+  EXPECT_TRUE(outputFiles().isEmpty());
+
+  const ToolRun reported = run({QStringLiteral("flash"), QStringLiteral("-o"), output(QStringLiteral("f.bin")),
+                            QStringLiteral("--odd-size"), QStringLiteral("reported")});
+  EXPECT_EQ(reported.exitCode, ExitDone) << reported.err.toStdString();
+  EXPECT_EQ(readFile(output(QStringLiteral("f.bin"))), flash);
+}
+
+TEST_F(CtltoolTest, ClockSetIsReadBack) {
+  startController({});
+  const ToolRun set = run({QStringLiteral("clock"), QStringLiteral("--set"), QStringLiteral("2030-05-06 07:08:09")});
+  EXPECT_EQ(set.exitCode, ExitDone) << set.err.toStdString();
+  const ToolRun read = run({QStringLiteral("clock")});
+  EXPECT_EQ(read.exitCode, ExitDone) << read.err.toStdString();
+  EXPECT_TRUE(read.out.startsWith(QStringLiteral("6.5.2030 (1-Понедельник),  07:0"))) << read.out.toStdString();
+}
+
+TEST_F(CtltoolTest, ShowsWhatTheWindowShows) {
+  startController({QStringLiteral("--power"), QStringLiteral("230.5,50,35.25")});
+  const ToolRun power = run({QStringLiteral("power")});
+  EXPECT_EQ(power.exitCode, ExitDone) << power.err.toStdString();
+  EXPECT_EQ(power.out, ctlaccess::FormatPowerReadings({230.5F, 50.0F, 35.25F}) + u'\n');
+
+  const ToolRun info = run({QStringLiteral("info")});
+  EXPECT_EQ(info.exitCode, ExitDone) << info.err.toStdString();
+  const QStringList lines = info.out.split(u'\n');
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_EQ(lines[0], ctlaccess::HandlerVersionText(ctlaccess::HandlerVersion{{2, 1, 0, 7}, 2024, 3, 15}));
+  EXPECT_TRUE(lines[1].contains(QStringLiteral("ZRV-EMU 1.0"))) << lines[1].toStdString();
+
+  // 1000 records one minute apart from 01.01.2024 00:00:00.000.
+  const ToolRun last = run({QStringLiteral("find"), QStringLiteral("last")});
+  EXPECT_EQ(last.exitCode, ExitDone) << last.err.toStdString();
+  EXPECT_TRUE(last.out.endsWith(QStringLiteral(" ->[Ok]-> 01.01.2024,  16:39:00,000\n"))) << last.out.toStdString();
+  const ToolRun at = run({QStringLiteral("find"), QStringLiteral("2024-01-01 00:10:30.000")});
+  EXPECT_EQ(at.out, QStringLiteral("01.01.2024,  00:10:30,000 ->[Ok]-> 01.01.2024,  00:10:00,000\n"));
+}
+
+TEST_F(CtltoolTest, VariablesInTheFourNumberForms) {
+  startController({});
+  const ToolRun vars = run({QStringLiteral("vars"), QStringLiteral("256"), QStringLiteral("16")});
+  EXPECT_EQ(vars.exitCode, ExitDone) << vars.err.toStdString();
+  QStringList expected;
+  for (uint32_t row = 1; row <= 16; ++row) {
+    // Variable v holds the single-precision number v + 0.5.
+    const uint32_t number = 255 + row;
+    const auto texts = linktest::FormatVariableRow(row, number, std::bit_cast<uint32_t>(static_cast<float>(number) + 0.5F));
+    expected << QStringList(texts.begin(), texts.end()).join(u'\t');
+  }
+  EXPECT_EQ(vars.out, expected.join(u'\n') + u'\n');
+}
+
+TEST_F(CtltoolTest, JournalOverTcp) {
+  startController({QStringLiteral("--tcp-listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--journal-records"),
+                   QStringLiteral("50")});
+  const QString target = output(QStringLiteral("tcp.zrv"));
+  const ToolRun overTcp = runPlain({QStringLiteral("journal"), QStringLiteral("-o"), target, QStringLiteral("--tcp"),
+                                    emulator_.readyName()});
+  EXPECT_EQ(overTcp.exitCode, ExitDone) << overTcp.err.toStdString();
+  EXPECT_EQ(runPlain({QStringLiteral("check"), target}).exitCode, ExitDone);
+}
+
+TEST_F(CtltoolTest, CtrlCStopsAJournalWithinASecondAndLeavesNoFile) {
+  // At 9600 baud the journal takes over twenty seconds. The stop comes
+  // between portions, as the window's Stop does, so a portion must take
+  // well under a second.
+  startController({QStringLiteral("--baud"), QStringLiteral("9600")});
+  QProcess process;
+  start(process, {QStringLiteral("journal"), QStringLiteral("-o"), output(QStringLiteral("j.zrv")),
+                  QStringLiteral("--portion"), QStringLiteral("256"), QStringLiteral("--device"), emulator_.linkPath()});
+  QThread::msleep(1500);
+  ASSERT_EQ(process.state(), QProcess::Running);
+  QElapsedTimer stopping;
+  stopping.start();
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  ASSERT_TRUE(process.waitForFinished(5000));
+  EXPECT_LT(stopping.elapsed(), 1000);
+  const ToolRun stopped = finished(process);
+  EXPECT_EQ(stopped.exitCode, ExitInterrupted) << stopped.err.toStdString();
+  EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
+  // The port was closed: the next run opens it again.
+  EXPECT_EQ(run({QStringLiteral("clock")}).exitCode, ExitDone);
+}
+
+TEST_F(CtltoolTest, JsonHoldsTheSameValuesTyped) {
+  startController({QStringLiteral("--power"), QStringLiteral("230.5,50,35.25")});
+  auto json = [this](const QStringList& arguments) {
+    const ToolRun result = run(arguments + QStringList{QStringLiteral("--json")});
+    EXPECT_EQ(result.exitCode, ExitDone) << result.err.toStdString();
+    EXPECT_EQ(result.out.count(u'\n'), 1) << result.out.toStdString();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(result.out.toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << result.out.toStdString();
+    EXPECT_EQ(document.object().value(QStringLiteral("command")).toString(), arguments.front());
+    return document.object();
+  };
+
+  const QJsonObject power = json({QStringLiteral("power")});
+  EXPECT_EQ(power.value(QStringLiteral("voltage")), QJsonValue(230.5));
+  EXPECT_EQ(power.value(QStringLiteral("frequency")), QJsonValue(50));
+  EXPECT_EQ(power.value(QStringLiteral("temperature")), QJsonValue(35.25));
+  EXPECT_EQ(power.value(QStringLiteral("text")), ctlaccess::FormatPowerReadings({230.5F, 50.0F, 35.25F}));
+
+  EXPECT_EQ(json({QStringLiteral("clock"), QStringLiteral("--set"), QStringLiteral("2030-05-06 07:08:09")})
+                .value(QStringLiteral("set")),
+            QJsonValue(QStringLiteral("2030-05-06T07:08:09")));
+  const QJsonObject clock = json({QStringLiteral("clock")});
+  EXPECT_TRUE(clock.value(QStringLiteral("time")).toString().startsWith(QStringLiteral("2030-05-06T07:0")));
+  EXPECT_EQ(clock.value(QStringLiteral("weekday")), QJsonValue(1));
+
+  const QJsonObject last = json({QStringLiteral("find"), QStringLiteral("last")});
+  EXPECT_EQ(last.value(QStringLiteral("record")), QJsonValue(1000));
+  EXPECT_EQ(last.value(QStringLiteral("found")), QJsonValue(QStringLiteral("2024-01-01T16:39:00")));
+
+  const QJsonArray variables =
+      json({QStringLiteral("vars"), QStringLiteral("256"), QStringLiteral("2")}).value(QStringLiteral("variables")).toArray();
+  ASSERT_EQ(variables.size(), 2);
+  EXPECT_EQ(variables[1].toObject().value(QStringLiteral("number")), QJsonValue(257));
+  EXPECT_EQ(variables[1].toObject().value(QStringLiteral("float")), QJsonValue(257.5));
+
+  const QJsonObject journal = json({QStringLiteral("journal"), QStringLiteral("-o"), output(QStringLiteral("j.zrv"))});
+  EXPECT_EQ(journal.value(QStringLiteral("bytes")).toInteger(), readFile(output(QStringLiteral("j.zrv"))).size());
+}
+
+TEST_F(CtltoolTest, PortsShowWhereEachLeads) {
+  startController({});
+  const ToolRun mapped = run({QStringLiteral("ports")});
+  EXPECT_EQ(mapped.exitCode, ExitDone) << mapped.err.toStdString();
+  const QStringList lines = mapped.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 16);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("COM1\t")));
+  EXPECT_EQ(lines[1], QStringLiteral("COM2\t%1\tpresent").arg(emulator_.linkPath()));
+
+  const QString missing = output(QStringLiteral("no-such-tty"));
+  const ToolRun unmapped = runPlain({QStringLiteral("ports"), QStringLiteral("--port"), QStringLiteral("COM16"),
+                                     QStringLiteral("--device"), missing});
+  EXPECT_TRUE(unmapped.out.endsWith(QStringLiteral("COM16\t%1\tmissing\n").arg(missing))) << unmapped.out.toStdString();
+}
+
+struct FailureCase {
+  const char* name;
+  QStringList emulatorArguments;  // empty: no emulator, COM2 mapped to a missing device
+  QStringList toolArguments;
+  int exitCode;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class CtltoolFailureTest : public CtltoolTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CtltoolFailureTest, EndsWithItsExitCodeAndNoFile) {
+  const FailureCase& c = GetParam();
+  QStringList arguments = c.toolArguments;
+  arguments.replaceInStrings(QStringLiteral("OUT"), output(QStringLiteral("target.bin")));
+  ToolRun result;
+  if (c.emulatorArguments.isEmpty()) {
+    arguments << QStringLiteral("--device") << output(QStringLiteral("no-such-tty"));
+    result = runPlain(arguments);
+  } else {
+    startController(c.emulatorArguments);
+    result = run(arguments);
+  }
+  EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+  EXPECT_FALSE(result.err.trimmed().isEmpty());
+  EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+  EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, CtltoolFailureTest,
+    ::testing::Values(
+        FailureCase{"MissingDevice", {}, {QStringLiteral("journal"), QStringLiteral("-o"), QStringLiteral("OUT")},
+                    ExitLinkNotOpened},
+        FailureCase{"SilentController",
+                    {QStringLiteral("--silent-object"), QString::number(wire::AreaJournalHeader)},
+                    {QStringLiteral("journal"), QStringLiteral("-o"), QStringLiteral("OUT")},
+                    ExitNoAnswer},
+        FailureCase{"RefusedDate",
+                    {QStringLiteral("--journal-records"), QStringLiteral("5")},
+                    {QStringLiteral("clock"), QStringLiteral("--set"), QStringLiteral("2150-01-01 00:00:00")},
+                    ExitRefused},
+        FailureCase{"UnwritableTarget",
+                    {QStringLiteral("--journal-records"), QStringLiteral("5")},
+                    {QStringLiteral("journal"), QStringLiteral("-o"), QStringLiteral("OUT/inside")},
+                    ExitFileNotWritten},
+        FailureCase{"BadUsage", {}, {QStringLiteral("clock"), QStringLiteral("--set"), QStringLiteral("yesterday")},
+                    ExitBadUsage}),
+    [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace ctltool

@@ -1,0 +1,257 @@
+#include "ctltool/tool_options.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "link/zrvclnk_api.h"
+
+namespace ctltool {
+namespace {
+
+constexpr int kMaxAttemptsSeries = 1000;
+// An answer carries at most 1024 data bytes.
+constexpr int kMaxVariables = 1024 / kVariableBytes;
+
+const std::map<QString, Command>& commandNames() {
+  static const std::map<QString, Command> names{
+      {QStringLiteral("journal"), Command::Journal}, {QStringLiteral("flash"), Command::Flash},
+      {QStringLiteral("clock"), Command::Clock},     {QStringLiteral("find"), Command::Find},
+      {QStringLiteral("info"), Command::Info},       {QStringLiteral("power"), Command::Power},
+      {QStringLiteral("vars"), Command::Vars},       {QStringLiteral("check"), Command::Check},
+      {QStringLiteral("ports"), Command::Ports},
+  };
+  return names;
+}
+
+// A whole decimal number within [low, high], nothing else.
+std::optional<int64_t> boundedNumber(const QString& text, int64_t low, int64_t high) {
+  static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+  if (!digits.match(text).hasMatch()) return std::nullopt;
+  const int64_t value = text.toLongLong();
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+// "YYYY-MM-DD hh:mm:ss", with ".mmm" when `milliseconds` allows it; only a
+// date and time that exist.
+std::optional<QDateTime> moment(const QString& text, bool milliseconds) {
+  static const QRegularExpression plain(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+  static const QRegularExpression precise(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}$"));
+  if (plain.match(text).hasMatch()) {
+    QDateTime value = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (value.isValid()) return value;
+  } else if (milliseconds && precise.match(text).hasMatch()) {
+    QDateTime value = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (value.isValid()) return value;
+  }
+  return std::nullopt;
+}
+
+// Which options each command takes besides the link options.
+bool takes(Command command, const QString& option) {
+  if (option == u"-o" || option == u"--force") return command == Command::Journal || command == Command::Flash;
+  if (option == u"--head-only") return command == Command::Journal;
+  if (option == u"--odd-size") return command == Command::Flash;
+  if (option == u"--set") return command == Command::Clock;
+  return true;
+}
+
+}  // namespace
+
+QString CommandName(Command command) {
+  for (const auto& [name, named] : commandNames()) {
+    if (named == command) return name;
+  }
+  return QStringLiteral("help");
+}
+
+ParsedArguments ParseArguments(const QStringList& arguments) {
+  ToolOptions options;
+  auto fail = [](const QString& problem) { return ParsedArguments{std::nullopt, problem}; };
+  if (arguments.isEmpty()) return fail(QStringLiteral("no command given"));
+  if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+    return ParsedArguments{options, {}};
+  }
+  const auto named = commandNames().find(arguments.front());
+  if (named == commandNames().end()) return fail(QStringLiteral("unknown command \"%1\"").arg(arguments.front()));
+  options.command = named->second;
+
+  QStringList positional;
+  for (qsizetype index = 1; index < arguments.size(); ++index) {
+    const QString& argument = arguments[index];
+    if (!argument.startsWith(u'-') || argument == u"-") {
+      positional.push_back(argument);
+      continue;
+    }
+    if (!takes(options.command, argument)) {
+      return fail(QStringLiteral("option %1 does not belong to command %2").arg(argument, arguments.front()));
+    }
+    if (argument == u"--force") {
+      options.force = true;
+      continue;
+    }
+    if (argument == u"--progress") {
+      options.progress = true;
+      continue;
+    }
+    if (argument == u"--json") {
+      options.json = true;
+      continue;
+    }
+    if (argument == u"--head-only") {
+      options.headOnly = true;
+      continue;
+    }
+    static const QStringList withValue{QStringLiteral("-o"),       QStringLiteral("--odd-size"),
+                                       QStringLiteral("--set"),    QStringLiteral("--port"),
+                                       QStringLiteral("--device"), QStringLiteral("--tcp"),
+                                       QStringLiteral("--net"),
+                                       QStringLiteral("--portion"), QStringLiteral("--phone"),
+                                       QStringLiteral("--attempts-series")};
+    if (!withValue.contains(argument)) return fail(QStringLiteral("unknown option %1").arg(argument));
+    if (index + 1 >= arguments.size()) return fail(QStringLiteral("option %1 needs a value").arg(argument));
+    const QString value = arguments[++index];
+
+    if (argument == u"-o") {
+      if (value.isEmpty()) return fail(QStringLiteral("option -o needs a file name"));
+      options.outputPath = value;
+    } else if (argument == u"--odd-size") {
+      if (value == u"standard") {
+        options.oddSize = OddSizeAnswer::Standard;
+      } else if (value == u"reported") {
+        options.oddSize = OddSizeAnswer::Reported;
+      } else {
+        return fail(QStringLiteral("--odd-size takes standard or reported, not \"%1\"").arg(value));
+      }
+    } else if (argument == u"--set") {
+      options.setClock = true;
+      if (value != u"now") {
+        options.clockSetting = moment(value, false);
+        if (!options.clockSetting) {
+          return fail(QStringLiteral("bad date \"%1\": --set takes now or \"YYYY-MM-DD hh:mm:ss\"").arg(value));
+        }
+      }
+    } else if (argument == u"--port") {
+      const auto number =
+          value.startsWith(QStringLiteral("COM")) ? boundedNumber(value.mid(3), 1, ZRV_PORT_COUNT) : std::nullopt;
+      if (!number) return fail(QStringLiteral("bad port \"%1\": COM1 to COM%2").arg(value).arg(ZRV_PORT_COUNT));
+      options.port = static_cast<int32_t>(*number - 1);
+    } else if (argument == u"--device") {
+      if (value.isEmpty()) return fail(QStringLiteral("option --device needs PATH[,BAUD]"));
+      options.device = value;
+    } else if (argument == u"--tcp") {
+      static const QRegularExpression hostPort(QStringLiteral("^[^\\s:,]+:[0-9]{1,5}$"));
+      if (!hostPort.match(value).hasMatch() || !boundedNumber(value.section(u':', 1), 1, UINT16_MAX)) {
+        return fail(QStringLiteral("bad --tcp \"%1\": HOST:PORT").arg(value));
+      }
+      options.device = QStringLiteral("tcp:") + value;
+    } else if (argument == u"--net") {
+      const auto number = boundedNumber(value, 1, 250);
+      if (!number) return fail(QStringLiteral("bad network number \"%1\": 1 to 250").arg(value));
+      options.netNumber = static_cast<uint8_t>(*number);
+    } else if (argument == u"--portion") {
+      const auto number = boundedNumber(value, 1, UINT16_MAX);
+      if (!number || std::ranges::find(ctlaccess::PortionSizes, *number) == ctlaccess::PortionSizes.end()) {
+        return fail(QStringLiteral("bad portion size \"%1\": 16, 32, 64, 128, 256, 512, 1000 or 1024").arg(value));
+      }
+      options.portionSize = static_cast<uint16_t>(*number);
+    } else if (argument == u"--phone") {
+      options.phone = value;
+    } else if (argument == u"--attempts-series") {
+      const auto number = boundedNumber(value, 1, kMaxAttemptsSeries);
+      if (!number) return fail(QStringLiteral("bad --attempts-series \"%1\": 1 to %2").arg(value).arg(kMaxAttemptsSeries));
+      options.attemptsSeries = static_cast<int>(*number);
+    }
+  }
+
+  const qsizetype wanted =
+      options.command == Command::Vars ? 2 : options.command == Command::Find || options.command == Command::Check ? 1 : 0;
+  if (positional.size() != wanted) {
+    return fail(positional.size() > wanted
+                    ? QStringLiteral("unexpected argument \"%1\"").arg(positional[wanted])
+                    : QStringLiteral("command %1 needs an argument").arg(arguments.front()));
+  }
+  switch (options.command) {
+    case Command::Journal:
+    case Command::Flash:
+      if (options.outputPath.isEmpty()) return fail(QStringLiteral("command %1 needs -o FILE").arg(arguments.front()));
+      break;
+    case Command::Find:
+      if (positional[0] == u"last") {
+        options.findLast = true;
+      } else if (const auto at = moment(positional[0], true)) {
+        options.findAt = *at;
+      } else {
+        return fail(QStringLiteral("bad date \"%1\": find takes last or \"YYYY-MM-DD hh:mm:ss[.mmm]\"")
+                        .arg(positional[0]));
+      }
+      break;
+    case Command::Vars: {
+      const auto first = boundedNumber(positional[0], 0, UINT16_MAX);
+      const auto count = boundedNumber(positional[1], 1, kMaxVariables);
+      if (!first) return fail(QStringLiteral("bad first variable \"%1\": 0 to 65535").arg(positional[0]));
+      if (!count) return fail(QStringLiteral("bad count \"%1\": 1 to %2").arg(positional[1]).arg(kMaxVariables));
+      options.firstVariable = static_cast<uint16_t>(*first);
+      options.variableCount = static_cast<uint16_t>(*count);
+      break;
+    }
+    case Command::Check:
+      options.journalPath = positional[0];
+      break;
+    default:
+      break;
+  }
+  return ParsedArguments{options, {}};
+}
+
+QString UsageText() {
+  return QStringLiteral(
+      "Usage: ctltool COMMAND [ARGUMENTS] [OPTIONS]\n"
+      "The services of ctlaccess from the command line.\n"
+      "\n"
+      "Commands:\n"
+      "  journal -o FILE [--head-only] [--force]   read the controller's journal into FILE\n"
+      "  flash -o FILE [--odd-size standard|reported] [--force]\n"
+      "                                            read the software image into FILE\n"
+      "  clock                                     read the controller clock\n"
+      "  clock --set now|\"YYYY-MM-DD hh:mm:ss\"     set the controller clock\n"
+      "  find \"YYYY-MM-DD hh:mm:ss[.mmm]\"|last     find the journal record of a moment\n"
+      "  info                                      handler version, version text, journal summary\n"
+      "  power                                     supply voltage, frequency, temperature\n"
+      "  vars START COUNT                          COUNT variables from START: number, float, unsigned,\n"
+      "                                            bits, hexadecimal\n"
+      "  check FILE                                check and summarise a journal file, offline\n"
+      "  ports                                     COM1 to COM16: the link each maps to, and\n"
+      "                                            whether its device exists\n"
+      "\n"
+      "Output:\n"
+      "  --json                  one JSON object with typed fields (numbers as numbers,\n"
+      "                          time stamps in ISO 8601) in place of the window's texts\n"
+      "  --progress              show a transfer's progress on standard error even when it is\n"
+      "                          no terminal (on a terminal it is always shown)\n"
+      "\n"
+      "Link options:\n"
+      "  --port COMn             the port, COM1 to COM16 (default COM2)\n"
+      "  --device PATH[,BAUD]    map the port to this serial device for this run\n"
+      "  --tcp HOST:PORT         map the port to this serial device server for this run\n"
+      "  --net N                 network number of the controller, 1 to 250\n"
+      "  --portion N             portion size of a transfer: 16, 32, 64, 128, 256, 512, 1000, 1024\n"
+      "  --phone NUMBER          dial this number through a modem\n"
+      "  --attempts-series N     series of ten attempts before giving up (default 1)\n"
+      "\n"
+      "An existing FILE is replaced only with --force; a failed read leaves no file.\n"
+      "\n"
+      "Exit codes:\n"
+      "  0  done\n"
+      "  1  bad usage\n"
+      "  2  link could not be opened\n"
+      "  3  no answer or damaged answers after the attempts\n"
+      "  4  controller refused\n"
+      "  5  file could not be written (or the journal file failed its check)\n"
+      "  6  odd size or other question left unanswered\n"
+      "  130  stopped by Ctrl+C\n");
+}
+
+}  // namespace ctltool
