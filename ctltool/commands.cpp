@@ -409,7 +409,7 @@ int listPorts(const ToolOptions& options, QTextStream& out) {
   QStringList lines;
   QJsonArray ports;
   for (int port = 0; port < zrvclnk::kPortCount; ++port) {
-    const zrvclnk::LinkSettings settings = zrvclnk::effectiveSettings(port);
+    const zrvclnk::PortSettings settings = zrvclnk::effectiveSettings(port);
     const bool serial = settings.kind == zrvclnk::LinkKind::Serial;
     const bool exists = serial && QFileInfo::exists(settings.device);
     lines << QStringLiteral("%1\t%2\t%3")
