@@ -174,6 +174,12 @@ class Session {
     }
     state_.link.IsOpen = 1;
     int code = runCommand();
+    if (options_.stats) {
+      const QString portName = QStringLiteral("COM%1").arg(state_.link.Port + 1);
+      for (const QString& line : StatisticsLines(RecordedStatistics(), portName, state_.library.functions.err2str)) {
+        PrintProblem(line);
+      }
+    }
     state_.Shutdown();
     if (pending_.interrupted()) {
       PrintProblem(QStringLiteral("ctltool: stopped"));

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "ctlaccess/core/link_context.h"
+#include "platform/cp1251_qt.h"
 #include "zrvclnk/link_error.h"
 
 namespace ctltool {
@@ -17,11 +18,20 @@ extern "C" void noteInterrupt(int) { interruptSeen = 1; }
 
 ZrvRequestFunction boundRequest = nullptr;
 int32_t lastRequestFailure = 0;
+RequestStatistics statistics;
 
 int32_t recordingRequest(int32_t port, const uint8_t* request, uint16_t requestLength, uint8_t* answer,
                          uint16_t answerRoom, uint16_t* answerLength) {
   const int32_t result = boundRequest(port, request, requestLength, answer, answerRoom, answerLength);
-  if (result != 0) lastRequestFailure = result;
+  ++statistics.requests;
+  statistics.bytesSent += requestLength;
+  if (result == 0) {
+    ++statistics.answers;
+    if (answerLength != nullptr) statistics.bytesReceived += *answerLength;
+  } else {
+    lastRequestFailure = result;
+    ++statistics.failures[result];
+  }
   return result;
 }
 
@@ -139,12 +149,29 @@ std::optional<QString> StagedOutputDialogs::askOpenFileName(const QString&, cons
 
 void RecordRequestFailures(linklib::LinkFunctions& functions) {
   lastRequestFailure = 0;
+  statistics = {};
   if (functions.request == &recordingRequest) return;
   boundRequest = functions.request;
   functions.request = &recordingRequest;
 }
 
 int32_t LastRequestFailure() { return lastRequestFailure; }
+
+const RequestStatistics& RecordedStatistics() { return statistics; }
+
+QStringList StatisticsLines(const RequestStatistics& recorded, const QString& portName, ZrvErr2strFunction errorText) {
+  QStringList lines{QStringLiteral("%1: %2 requests, %3 answers, %4 bytes sent, %5 bytes received")
+                        .arg(portName)
+                        .arg(recorded.requests)
+                        .arg(recorded.answers)
+                        .arg(recorded.bytesSent)
+                        .arg(recorded.bytesReceived)};
+  for (const auto& [result, count] : recorded.failures) {
+    const QString text = errorText != nullptr ? oneLine(platform::fromCp1251(errorText(result))) : QString();
+    lines << QStringLiteral("%1: %2 failed with %3 %4").arg(portName).arg(count).arg(result).arg(text).trimmed();
+  }
+  return lines;
+}
 
 ExitCode ExitCodeForLinkResult(int32_t result, ZrvChkErrTypeFunction errorType) {
   using enum zrvclnk::LinkError;

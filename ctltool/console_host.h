@@ -4,7 +4,9 @@
 // file being written, and a record of how the link library's requests failed.
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <map>
 
 #include "ctlaccess/core/transfer_view.h"
 #include "ctltool/tool_options.h"
@@ -89,10 +91,27 @@ class ConsoleProgress final : public ctlaccess::TransferView {
   QElapsedTimer lastDrawn_;
 };
 
-// The link library's request wrapped so that the last failing result is kept;
-// there is one link library in a process, so one record.
+// What the requests of a run did, counted where they pass through the link
+// library: the library keeps its own statistics behind its C interface.
+struct RequestStatistics {
+  uint64_t requests = 0;
+  uint64_t answers = 0;
+  uint64_t bytesSent = 0;      // request frames' payloads
+  uint64_t bytesReceived = 0;  // answers' payloads
+  std::map<int32_t, uint64_t> failures;  // by the library's result code
+};
+
+// The link library's request wrapped so that the last failing result is kept
+// and every request counted; there is one link library in a process, so one
+// record.
 void RecordRequestFailures(linklib::LinkFunctions& functions);
 int32_t LastRequestFailure();
+const RequestStatistics& RecordedStatistics();
+
+// The statistics as `--stats` prints them, a failure's code with the library's
+// text for it.
+QStringList StatisticsLines(const RequestStatistics& statistics, const QString& portName,
+                            ZrvErr2strFunction errorText);
 
 // The exit code for a failing result of the link library.
 ExitCode ExitCodeForLinkResult(int32_t code, ZrvChkErrTypeFunction errorType);

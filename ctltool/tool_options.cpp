@@ -96,6 +96,10 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
       options.progress = true;
       continue;
     }
+    if (argument == u"--stats") {
+      options.stats = true;
+      continue;
+    }
     if (argument == u"--json") {
       options.json = true;
       continue;
@@ -231,6 +235,8 @@ QString UsageText() {
       "                          time stamps in ISO 8601) in place of the window's texts\n"
       "  --progress              show a transfer's progress on standard error even when it is\n"
       "                          no terminal (on a terminal it is always shown)\n"
+      "  --stats                 the run's link statistics on standard error at the end:\n"
+      "                          requests, answers, bytes each way, failures by code\n"
       "\n"
       "Link options:\n"
       "  --port COMn             the port, COM1 to COM16 (default COM2)\n"

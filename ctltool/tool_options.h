@@ -38,6 +38,7 @@ struct ToolOptions {
   Command command = Command::Help;
   bool json = false;      // one JSON object with typed fields in place of the window's texts
   bool progress = false;  // the transfer's progress on standard error even when it is no terminal
+  bool stats = false;     // the run's link statistics on standard error at the end
 
   // journal, flash
   QString outputPath;

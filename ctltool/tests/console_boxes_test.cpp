@@ -57,5 +57,20 @@ TEST(ConsoleBoxesTest, ErrorsAreNoted) {
   EXPECT_TRUE(boxes.errorShown());
 }
 
+TEST(RequestStatisticsTest, PrintsTotalsThenEachFailureWithTheLibrarysText) {
+  RequestStatistics recorded;
+  recorded.requests = 12;
+  recorded.answers = 10;
+  recorded.bytesSent = 120;
+  recorded.bytesReceived = 10240;
+  recorded.failures = {{-16, 1}, {-14, 1}};
+  const ZrvErr2strFunction text = [](int32_t code) -> const char* { return code == -14 ? "\xCF\xEB\xEE\xF5\xEE" : ""; };
+  EXPECT_EQ(StatisticsLines(recorded, QStringLiteral("COM2"), text),
+            (QStringList{QStringLiteral("COM2: 12 requests, 10 answers, 120 bytes sent, 10240 bytes received"),
+                         QStringLiteral("COM2: 1 failed with -16"), QStringLiteral("COM2: 1 failed with -14 Плохо")}));
+  EXPECT_EQ(StatisticsLines(RequestStatistics{}, QStringLiteral("COM1"), nullptr),
+            QStringList{QStringLiteral("COM1: 0 requests, 0 answers, 0 bytes sent, 0 bytes received")});
+}
+
 }  // namespace
 }  // namespace ctltool

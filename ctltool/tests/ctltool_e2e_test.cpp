@@ -136,6 +136,15 @@ TEST_F(CtltoolTest, JournalIsSavedByteForByte) {
   EXPECT_TRUE(shown.err.contains(QStringLiteral("] 100% "))) << shown.err.toStdString();
   EXPECT_EQ(readFile(output(QStringLiteral("p.zrv"))), journal);
 
+  const ToolRun counted = run({QStringLiteral("journal"), QStringLiteral("--stats"), QStringLiteral("-o"),
+                               output(QStringLiteral("s.zrv"))});
+  EXPECT_EQ(counted.exitCode, ExitDone) << counted.err.toStdString();
+  // Two size requests and the portions of 1024 bytes, every one answered.
+  const qsizetype requests = 2 + (headerSize + 1023) / 1024 + (journal.size() - headerSize + 1023) / 1024;
+  EXPECT_TRUE(counted.err.startsWith(QStringLiteral("COM2: %1 requests, %1 answers, ").arg(requests)))
+      << counted.err.toStdString();
+  EXPECT_TRUE(counted.err.contains(QStringLiteral("bytes received"))) << counted.err.toStdString();
+
   // The saved journal passes the offline check, which summarises it as the
   // information tab does; a file that is no journal fails it.
   const ToolRun check = runPlain({QStringLiteral("check"), output(QStringLiteral("j.zrv"))});

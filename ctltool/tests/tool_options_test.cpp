@@ -106,7 +106,7 @@ TEST(ToolOptionsTest, HelpListsCommandsOptionsAndExitCodes) {
   EXPECT_EQ(parsed.options->command, Command::Help);
   const QString usage = UsageText();
   for (const char* word : {"journal", "flash", "clock", "find", "info", "power", "check", "--port", "--device",
-                           "--net", "--portion", "--tcp", "vars", "--phone", "--attempts-series", "--force", "--odd-size", "--json", "--progress", "ports"}) {
+                           "--net", "--portion", "--tcp", "vars", "--phone", "--attempts-series", "--force", "--odd-size", "--json", "--progress", "--stats", "ports"}) {
     EXPECT_TRUE(usage.contains(QString::fromUtf8(word))) << word;
   }
   for (int code = ExitDone; code <= ExitQuestionUnanswered; ++code) {
