@@ -242,8 +242,12 @@ TEST_F(LinktestWindowTest, ScreenReadersSeeAFrameAndTheGridAsATable) {
   QAccessibleInterface* cell = grid->tableInterface()->cellAt(0, 0);
   ASSERT_NE(cell, nullptr);
   ASSERT_NE(cell->tableCellInterface(), nullptr);
-  EXPECT_EQ(cell->tableCellInterface()->rowHeaderCells().size(), 1);
-  EXPECT_EQ(cell->tableCellInterface()->columnHeaderCells().size(), 1);
+  const QList<QAccessibleInterface*> rowHeaders = cell->tableCellInterface()->rowHeaderCells();
+  const QList<QAccessibleInterface*> columnHeaders = cell->tableCellInterface()->columnHeaderCells();
+  EXPECT_EQ(rowHeaders.size(), 1);
+  EXPECT_EQ(columnHeaders.size(), 1);
+  // Qt hands header cells out unregistered; registered, they go with the grid.
+  for (QAccessibleInterface* header : rowHeaders + columnHeaders) QAccessible::uniqueId(header);
 }
 
 }  // namespace
