@@ -2,7 +2,9 @@
 // what it answers to calls that cannot succeed.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <algorithm>
@@ -112,6 +114,7 @@ class RefusedDevice : public LinkLibraryTest, public ::testing::WithParamInterfa
 
 TEST_P(RefusedDevice, GivesThePermissionCodeNamingTheGroupThatGivesAccess) {
   const RefusalCase& c = GetParam();
+  QTemporaryDir reachable(QStringLiteral("/tmp/zrvclnk-refused-XXXXXX"));
   PseudoTerminal pty;
   ASSERT_TRUE(pty.isValid());
   QString program = QStringLiteral(ZRVCLNK_OPEN_PORT_HELPER);
@@ -120,6 +123,19 @@ TEST_P(RefusedDevice, GivesThePermissionCodeNamingTheGroupThatGivesAccess) {
   if (root) {
     const passwd* nobody = ::getpwnam("nobody");
     if (nobody == nullptr) GTEST_SKIP() << "no unprivileged user \"nobody\" to open the device as; root is never refused";
+    // The build tree may sit in a folder only root can enter (a clone in a
+    // mktemp folder): the helper and the library go where nobody reaches them.
+    ASSERT_TRUE(reachable.isValid());
+    ASSERT_TRUE(QFile::setPermissions(reachable.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                           QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                                           QFileDevice::ExeGroup));
+    const QString copiedHelper = reachable.filePath(QStringLiteral("open_port_helper"));
+    const QString copiedLibrary = reachable.filePath(QStringLiteral("zrvCLNK.so"));
+    ASSERT_TRUE(QFile::copy(program, copiedHelper));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZRVCLNK_LIBRARY_PATH), copiedLibrary));
+    program = copiedHelper;
+    arguments[0] = copiedLibrary;
     arguments = QStringList{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
                             QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
                             QStringLiteral("--"), program} +
