@@ -12,7 +12,7 @@
 #include "emulator/tests/line_client.h"
 #include "tests/support/emulator_process.h"
 #include "wire/frame_codec.h"
-#include "wire/protocol.h"
+#include "wire/payloads.h"
 
 namespace {
 
@@ -33,9 +33,10 @@ void measure(std::uint32_t baud) {
   }
   LineClient line = LineClient::openDevice(emulator.linkPath().toStdString());
   const std::vector<Exchange> exchanges = {
-      {"1024-byte portion (down)", ctlemu_test::areaPortionRequest(33, wire::AreaFlashSystem, 1024, 0),
+      {"1024-byte portion (down)", wire::portionRequest(33, wire::AreaFlashSystem, 1024, 0),
        wire::kPortionDataOffset + 1024},
-      {"1065-byte write (up)", ctlemu_test::objectWriteRequest(33, 0x0100, Bytes(1065, 0x5A)), wire::kErrorAnswerSize},
+      {"1065-byte write (up)", wire::objectWriteRequest(33, 0x0100, Bytes(wire::kMaxObjectData, 0x5A)),
+       wire::kErrorAnswerSize},
   };
   for (const Exchange& exchange : exchanges) {
     const std::size_t lineBytes = exchange.request.size() + exchange.answerPayload + 2 * wire::kFrameOverhead;

@@ -6,8 +6,9 @@
 //
 // Without a link for the port (ZRVCLNK_COM<n> unset) it starts ctlemu on a
 // pseudo-terminal, paced at --baud (0: unthrottled), with a journal of
-// --records records. Exchanges that fail with a code worth retrying are
-// repeated up to ten times, as the programs do.
+// --records records. Every answer is checked against its request as the
+// programs check it; exchanges that fail with a code worth retrying, or whose
+// answer fails the check, are repeated up to ten times, as the programs do.
 #include <QCoreApplication>
 #include <QString>
 #include <QTemporaryDir>
@@ -16,13 +17,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "link/binding.h"
+#include "link/port_settings.h"
 #include "platform/dynamic_library.h"
 #include "tests/support/emulator_process.h"
-#include "wire/protocol.h"
-#include "zrvclnk/tests/request_frames.h"
+#include "wire/payloads.h"
 
 namespace {
 
@@ -41,13 +43,13 @@ std::optional<Options> parse(int argc, char** argv) {
     const unsigned long value = std::strtoul(argv[i + 1], nullptr, name == "--area" ? 16 : 10);
     if (name == "--baud") {
       options.baud = static_cast<unsigned>(value);
-    } else if (name == "--portion" && value >= 1 && value <= 1061) {
+    } else if (name == "--portion" && value >= 1 && value <= wire::kMaxPortionData) {
       options.portion = static_cast<std::uint16_t>(value);
     } else if (name == "--area" && value <= 0xFFFF) {
       options.area = static_cast<std::uint16_t>(value);
     } else if (name == "--records") {
       options.records = static_cast<unsigned>(value);
-    } else if (name == "--port" && value < 16) {
+    } else if (name == "--port" && value < linklib::kPortCount) {
       options.port = static_cast<int>(value);
     } else {
       return std::nullopt;
@@ -59,16 +61,35 @@ std::optional<Options> parse(int argc, char** argv) {
 
 constexpr std::uint8_t kNetNumber = 33;
 
-// One exchange with the programs' retry rule; the result and the attempts made.
-std::pair<std::int32_t, int> exchange(const linklib::LinkFunctions& lib, int port, const std::uint8_t* request,
-                                      std::uint16_t length, std::array<std::uint8_t, 1071>& response,
-                                      std::uint16_t& answerLength) {
+using Response = std::array<std::uint8_t, wire::kMaxPayload>;
+
+// One exchange with the programs' retry rule, an answer that fails its check
+// counting as a failure worth retrying; the result, the attempts made and, on
+// success, the answer.
+struct Exchanged {
   std::int32_t result = 0;
-  for (int attempt = 1; attempt <= 10; ++attempt) {
-    result = lib.request(port, request, length, response.data(), 1071, &answerLength);
-    if (result == 0 || lib.chkErrType(result) != 0) return {result, attempt};
+  int attempts = 0;
+  std::span<const std::uint8_t> answer;
+};
+
+Exchanged exchange(const linklib::LinkFunctions& lib, int port, std::span<const std::uint8_t> request,
+                   Response& response) {
+  Exchanged done;
+  while (done.attempts < 10) {
+    ++done.attempts;
+    std::uint16_t length = 0;
+    done.result = lib.request(port, request.data(), static_cast<std::uint16_t>(request.size()), response.data(),
+                              static_cast<std::uint16_t>(response.size()), &length);
+    if (done.result == 0) {
+      done.answer = std::span<const std::uint8_t>(response).first(length);
+      if (wire::checkAnswer(request, done.answer) == wire::AnswerFault::None) return done;
+      done.result = ZRV_ERR_ANSWER_MISMATCH;
+      done.answer = {};
+    } else if (lib.chkErrType(done.result) != 0) {
+      return done;
+    }
   }
-  return {result, 10};
+  return done;
 }
 
 }  // namespace
@@ -83,9 +104,9 @@ int main(int argc, char** argv) {
 
   QTemporaryDir settings;
   ::setenv("ZRVCLNK_INI", qPrintable(settings.filePath(QStringLiteral("zrvCLNK.ini"))), 1);
-  const std::string variable = "ZRVCLNK_COM" + std::to_string(options->port + 1);
+  const QByteArray variable = linklib::overrideVariable(options->port);
   testsupport::EmulatorProcess emulator;
-  if (std::getenv(variable.c_str()) == nullptr) {
+  if (std::getenv(variable.constData()) == nullptr) {
     QStringList arguments{QStringLiteral("--journal-records"), QString::number(options->records)};
     if (options->baud > 0) arguments << QStringLiteral("--baud") << QString::number(options->baud);
     if (!emulator.start(arguments)) {
@@ -94,7 +115,7 @@ int main(int argc, char** argv) {
     }
     QString link = emulator.linkPath();
     if (options->baud > 0) link += u',' + QString::number(options->baud);
-    ::setenv(variable.c_str(), qPrintable(link), 1);
+    ::setenv(variable.constData(), qPrintable(link), 1);
   }
 
   linklib::LinkFunctions lib;
@@ -111,18 +132,13 @@ int main(int argc, char** argv) {
   }
   const unsigned baud = lib.paramBaud(options->port);
 
-  std::array<std::uint8_t, 1071> response{};
-  std::uint16_t answerLength = 0;
-  const auto sizeRequest = zrvclnk::testing::areaSizeRequest(kNetNumber, options->area);
-  auto [result, attempts] = exchange(lib, options->port, sizeRequest.data(), wire::kAreaSizeRequestLength, response,
-                                     answerLength);
-  if (result != 0 || answerLength < wire::kCountOffset + 4) {
-    std::fprintf(stderr, "area size: %s\n", lib.err2str(result));
+  Response response{};
+  const Exchanged sized = exchange(lib, options->port, wire::areaSizeRequest(kNetNumber, options->area), response);
+  if (sized.result != 0) {
+    std::fprintf(stderr, "area size: %s\n", lib.err2str(sized.result));
     return 1;
   }
-  const std::uint8_t* sizeField = response.data() + wire::kCountOffset;
-  const std::uint32_t areaSize = std::uint32_t{sizeField[0]} | std::uint32_t{sizeField[1]} << 8 |
-                                 std::uint32_t{sizeField[2]} << 16 | std::uint32_t{sizeField[3]} << 24;
+  const std::uint32_t areaSize = wire::answerAreaSize(sized.answer);
 
   long exchanges = 0;
   long retries = 0;
@@ -130,17 +146,15 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   for (std::uint32_t offset = 0; offset < areaSize;) {
     const auto count = static_cast<std::uint16_t>(std::min<std::uint32_t>(options->portion, areaSize - offset));
-    const auto request = zrvclnk::testing::portionRequest(kNetNumber, options->area, count, offset);
-    std::tie(result, attempts) =
-        exchange(lib, options->port, request.data(), wire::kPortionRequestLength, response, answerLength);
-    exchanges += attempts;
-    retries += attempts - 1;
-    if (result != 0) {
-      std::fprintf(stderr, "portion at %u: %s\n", offset, lib.err2str(result));
+    const Exchanged portion =
+        exchange(lib, options->port, wire::portionRequest(kNetNumber, options->area, count, offset), response);
+    exchanges += portion.attempts;
+    retries += portion.attempts - 1;
+    if (portion.result != 0) {
+      std::fprintf(stderr, "portion at %u: %s\n", offset, lib.err2str(portion.result));
       return 1;
     }
-    const auto returned =
-        static_cast<std::uint16_t>(response[wire::kCountOffset] | response[wire::kCountOffset + 1] << 8);
+    const std::uint16_t returned = wire::answerCount(portion.answer);
     payload += returned;
     offset += returned;
     if (returned == 0) break;

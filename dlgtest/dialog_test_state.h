@@ -4,10 +4,12 @@
 #include <QString>
 #include <cstdint>
 
+#include "link/zrvclnk_api.h"
+
 namespace dlgtest {
 
 inline constexpr int32_t kLastPortIndex = 3;  // COM4
-inline constexpr int32_t kLastDialogMode = 3;
+inline constexpr int32_t kLastDialogMode = ZRV_DLG_TRAFFIC_MONITOR;
 
 struct DialogTestState {
   int32_t portIndex = 0;  // 0 = COM1

@@ -1,35 +1,27 @@
 #include "emulator/controller.h"
 
-#include <bit>
-
-#include "wire/frame_codec.h"
+#include "wire/objects.h"
+#include "wire/payloads.h"
 
 namespace ctlemu {
 namespace {
 
+using wire::Bytes;
 using wire::ErrorCode;
+using wire::errorAnswer;
 
-constexpr std::size_t kRecordKeySize = 11;
-constexpr std::size_t kDateTimeSize = 8;
-constexpr std::size_t kPowerSize = 12;
-constexpr std::size_t kMaxObjectData = wire::kMaxPayload - wire::kObjectDataOffset;
-constexpr std::size_t kMaxPortionData = wire::kMaxPayload - wire::kPortionDataOffset;
-
-// The request's first bytes, which every normal answer echoes.
-Bytes head(std::span<const std::uint8_t> request, std::size_t size) {
-  return Bytes(request.begin(), request.begin() + static_cast<std::ptrdiff_t>(size));
+// The object of type T after the request's head; the caller has checked the length.
+template <typename T>
+std::span<const std::uint8_t, T::Size> objectData(std::span<const std::uint8_t> request) {
+  return request.subspan(wire::kObjectDataOffset).first<T::Size>();
 }
 
-void putFloat(Bytes& bytes, float value) { put32(bytes, std::bit_cast<std::uint32_t>(value)); }
-
-zarven::RecordTime keyTime(std::span<const std::uint8_t> key) {
-  return {get16(key, 2), key[4], key[5], key[6], key[7], key[8], get16(key, 9)};
+zarven::RecordTime keyTime(const wire::RecordSearchKey& key) {
+  return {key.year, key.month, key.day, key.hour, key.minute, key.second, key.millisecond};
 }
 
-void putRecordTime(Bytes& bytes, const zarven::RecordTime& time) {
-  put16(bytes, time.year);
-  bytes.insert(bytes.end(), {time.month, time.day, time.hour, time.minute, time.second});
-  put16(bytes, time.millisecond);
+wire::RecordSearchKey foundRecord(std::uint16_t record, const zarven::RecordTime& time) {
+  return {record, time.year, time.month, time.day, time.hour, time.minute, time.second, time.millisecond};
 }
 
 }  // namespace
@@ -44,107 +36,90 @@ Bytes Controller::answer(std::span<const std::uint8_t> request, std::chrono::sys
     case wire::FunctionCode::AreaPortion: return areaPortion(request);
     case wire::FunctionCode::ObjectWrite: return objectWrite(request, now);
   }
-  return error(request, ErrorCode::UnknownFunction);
+  return errorAnswer(request, ErrorCode::UnknownFunction);
 }
 
 Bytes Controller::areaSize(std::span<const std::uint8_t> request) const {
-  if (request.size() != wire::kAreaSizeRequestLength) return error(request, ErrorCode::BadLength);
-  const auto bytes = area(get16(request, wire::kNumberOffset));
-  if (!bytes) return error(request, ErrorCode::UnknownAreaOrObject);
-  Bytes answer = head(request, wire::kAreaSizeRequestLength);
-  put32(answer, static_cast<std::uint32_t>(bytes->size()));
-  return answer;
+  if (request.size() != wire::kAreaSizeRequestLength) return errorAnswer(request, ErrorCode::BadLength);
+  const auto bytes = area(wire::get16(request, wire::kNumberOffset));
+  if (!bytes) return errorAnswer(request, ErrorCode::UnknownAreaOrObject);
+  return wire::areaSizeAnswer(request, static_cast<std::uint32_t>(bytes->size()));
 }
 
 Bytes Controller::areaPortion(std::span<const std::uint8_t> request) const {
-  if (request.size() != wire::kPortionRequestLength) return error(request, ErrorCode::BadLength);
-  const auto bytes = area(get16(request, wire::kNumberOffset));
-  if (!bytes) return error(request, ErrorCode::UnknownAreaOrObject);
-  const std::uint16_t count = get16(request, wire::kCountOffset);
-  const std::uint64_t offset = get32(request, wire::kPortionOffsetOffset);
-  if (count > kMaxPortionData) return error(request, ErrorCode::BadLength);
-  if (offset + count > bytes->size()) return error(request, ErrorCode::BadOffset);
-  Bytes answer = head(request, wire::kPortionRequestLength);
-  const auto portion = bytes->subspan(static_cast<std::size_t>(offset), count);
-  answer.insert(answer.end(), portion.begin(), portion.end());
-  return answer;
+  if (request.size() != wire::kPortionRequestLength) return errorAnswer(request, ErrorCode::BadLength);
+  const auto bytes = area(wire::get16(request, wire::kNumberOffset));
+  if (!bytes) return errorAnswer(request, ErrorCode::UnknownAreaOrObject);
+  const std::uint16_t count = wire::get16(request, wire::kCountOffset);
+  const std::uint64_t offset = wire::get32(request, wire::kPortionOffsetOffset);
+  if (count > wire::kMaxPortionData) return errorAnswer(request, ErrorCode::BadLength);
+  if (offset + count > bytes->size()) return errorAnswer(request, ErrorCode::BadOffset);
+  return wire::portionAnswer(request, bytes->subspan(static_cast<std::size_t>(offset), count));
 }
 
 Bytes Controller::objectRead(std::span<const std::uint8_t> request, std::chrono::system_clock::time_point now) const {
-  if (request.size() < wire::kObjectHeadLength) return error(request, ErrorCode::BadLength);
-  const std::uint16_t number = get16(request, wire::kNumberOffset);
-  const std::uint16_t length = get16(request, wire::kCountOffset);
+  if (request.size() < wire::kObjectHeadLength) return errorAnswer(request, ErrorCode::BadLength);
+  const std::uint16_t number = wire::get16(request, wire::kNumberOffset);
+  const std::uint16_t length = wire::get16(request, wire::kCountOffset);
   if (request.size() != wire::kObjectHeadLength && request.size() != std::size_t{wire::kObjectHeadLength} + length)
-    return error(request, ErrorCode::BadLength);
-  if (!knowsObject(number)) return error(request, ErrorCode::UnknownAreaOrObject);
+    return errorAnswer(request, ErrorCode::BadLength);
+  if (!knowsObject(number)) return errorAnswer(request, ErrorCode::UnknownAreaOrObject);
   if (number == wire::ObjRecordSearch) return recordSearch(request);
 
   const bool withParameters = request.size() != wire::kObjectHeadLength;
-  Bytes answer = head(request, wire::kObjectHeadLength);
   switch (number) {
     case wire::ObjHandlerVersion:
-      if (withParameters || length != kHandlerVersion.size()) return error(request, ErrorCode::BadLength);
-      answer.insert(answer.end(), kHandlerVersion.begin(), kHandlerVersion.end());
-      return answer;
-    case wire::ObjDateTime: {
-      if (withParameters || length != kDateTimeSize) return error(request, ErrorCode::BadLength);
-      const DateTimeBytes time = clock_.read(now);
-      answer.insert(answer.end(), time.begin(), time.end());
-      return answer;
-    }
-    case wire::ObjPower: {
-      if (withParameters || length != kPowerSize) return error(request, ErrorCode::BadLength);
-      const PowerReadings power = powerReadingsAt(content_, now);
-      putFloat(answer, power.voltage);
-      putFloat(answer, power.frequency);
-      putFloat(answer, power.temperature);
-      return answer;
-    }
+      if (withParameters || length != wire::HandlerVersion::Size) return errorAnswer(request, ErrorCode::BadLength);
+      return wire::objectReadAnswer(request, kHandlerVersion.toBytes());
+    case wire::ObjDateTime:
+      if (withParameters || length != wire::ControllerDateTime::Size) return errorAnswer(request, ErrorCode::BadLength);
+      return wire::objectReadAnswer(request, clock_.read(now).toBytes());
+    case wire::ObjPower:
+      if (withParameters || length != wire::PowerReadings::Size) return errorAnswer(request, ErrorCode::BadLength);
+      return wire::objectReadAnswer(request, powerReadingsAt(content_, now).toBytes());
     default: break;
   }
-  // A run of variables from the object number on, four bytes each.
-  if (withParameters || length > kMaxObjectData) return error(request, ErrorCode::BadLength);
-  for (std::size_t i = 0; i < length; ++i) {
-    const std::uint32_t value = variableValue(number + static_cast<std::uint32_t>(i / 4));
-    answer.push_back(static_cast<std::uint8_t>(value >> (8 * (i % 4))));
-  }
-  return answer;
+  // A run of variables from the object number on, four bytes each; the last
+  // one cut short when the length asks so.
+  if (withParameters || length > wire::kMaxObjectData) return errorAnswer(request, ErrorCode::BadLength);
+  Bytes data;
+  for (std::uint32_t variable = number; data.size() < length; ++variable) wire::append32(data, variableValue(variable));
+  data.resize(length);
+  return wire::objectReadAnswer(request, data);
 }
 
 Bytes Controller::recordSearch(std::span<const std::uint8_t> request) const {
-  if (get16(request, wire::kCountOffset) != kRecordKeySize ||
-      request.size() != wire::kObjectHeadLength + kRecordKeySize) {
-    return error(request, ErrorCode::BadLength);
+  using Key = wire::RecordSearchKey;
+  if (wire::get16(request, wire::kCountOffset) != Key::Size || request.size() != wire::kObjectHeadLength + Key::Size) {
+    return errorAnswer(request, ErrorCode::BadLength);
   }
-  const auto key = request.subspan(wire::kObjectDataOffset, kRecordKeySize);
-  Bytes answer = head(request, wire::kObjectHeadLength);
+  Key key = Key::fromBytes(objectData<Key>(request));
   const auto& layout = content_.journalLayout;
   const std::uint16_t found =
       layout ? zarven::findRecordAtOrBefore(content_.journal.data, *layout, keyTime(key)) : std::uint16_t{0};
   if (found == 0) {
     // Nothing at or before the key: number 0, the key itself after it.
-    answer.insert(answer.end(), key.begin(), key.end());
-    answer[wire::kObjectDataOffset] = 0;
-    answer[wire::kObjectDataOffset + 1] = 0;
-    return answer;
+    key.record = 0;
+    return wire::objectReadAnswer(request, key.toBytes());
   }
-  put16(answer, found);
-  putRecordTime(answer, zarven::recordTime(content_.journal.data, *layout, found - 1u));
-  return answer;
+  const Key record = foundRecord(found, zarven::recordTime(content_.journal.data, *layout, found - 1u));
+  return wire::objectReadAnswer(request, record.toBytes());
 }
 
 Bytes Controller::objectWrite(std::span<const std::uint8_t> request, std::chrono::system_clock::time_point now) {
+  using DateTime = wire::ControllerDateTime;
   if (request.size() < wire::kObjectHeadLength ||
-      request.size() != std::size_t{wire::kObjectHeadLength} + get16(request, wire::kCountOffset)) {
-    return error(request, ErrorCode::BadLength);
+      request.size() != std::size_t{wire::kObjectHeadLength} + wire::get16(request, wire::kCountOffset)) {
+    return errorAnswer(request, ErrorCode::BadLength);
   }
-  const std::uint16_t number = get16(request, wire::kNumberOffset);
-  if (!knowsObject(number)) return error(request, ErrorCode::UnknownAreaOrObject);
-  if (number != wire::ObjDateTime) return error(request, ErrorCode::WriteRefused);
-  if (request.size() != wire::kObjectHeadLength + kDateTimeSize) return error(request, ErrorCode::BadLength);
-  if (!clock_.set(request.subspan(wire::kObjectDataOffset).first<kDateTimeSize>(), now))
-    return error(request, ErrorCode::WriteRefused);
-  return head(request, wire::kObjectHeadLength);
+  const std::uint16_t number = wire::get16(request, wire::kNumberOffset);
+  if (!knowsObject(number)) return errorAnswer(request, ErrorCode::UnknownAreaOrObject);
+  if (number != wire::ObjDateTime) return errorAnswer(request, ErrorCode::WriteRefused);
+  if (request.size() != wire::kObjectHeadLength + DateTime::Size) return errorAnswer(request, ErrorCode::BadLength);
+  if (!clock_.set(DateTime::fromBytes(objectData<DateTime>(request)), now)) {
+    return errorAnswer(request, ErrorCode::WriteRefused);
+  }
+  return wire::objectWriteAnswer(request);
 }
 
 std::optional<std::span<const std::uint8_t>> Controller::area(std::uint16_t number) const {
@@ -158,11 +133,6 @@ std::optional<std::span<const std::uint8_t>> Controller::area(std::uint16_t numb
 
 bool Controller::knowsObject(std::uint16_t number) const {
   return number != wire::ObjHandlerVersion || content_.handlerVersion;
-}
-
-Bytes Controller::error(std::span<const std::uint8_t> request, wire::ErrorCode code) const {
-  return {netNumber_, static_cast<std::uint8_t>(request[wire::kFunctionOffset] | wire::kErrorFlag),
-          static_cast<std::uint8_t>(code)};
 }
 
 }  // namespace ctlemu

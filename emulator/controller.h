@@ -3,12 +3,12 @@
 // docs/wire-protocol.md says, from the shared content and its own clock.
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 
-#include "emulator/bytes.h"
 #include "emulator/controller_clock.h"
 #include "emulator/controller_content.h"
-#include "wire/protocol.h"
+#include "wire/bytes.h"
 
 namespace ctlemu {
 
@@ -19,19 +19,18 @@ class Controller {
   std::uint8_t netNumber() const { return netNumber_; }
 
   // The answer to an intact request whose byte 0 is this controller's number:
-  // a normal answer or an error answer, never more than 1071 bytes.
-  Bytes answer(std::span<const std::uint8_t> request, std::chrono::system_clock::time_point now);
+  // a normal answer or an error answer, never more than wire::kMaxPayload bytes.
+  wire::Bytes answer(std::span<const std::uint8_t> request, std::chrono::system_clock::time_point now);
 
  private:
-  Bytes areaSize(std::span<const std::uint8_t> request) const;
-  Bytes areaPortion(std::span<const std::uint8_t> request) const;
-  Bytes objectRead(std::span<const std::uint8_t> request, std::chrono::system_clock::time_point now) const;
-  Bytes objectWrite(std::span<const std::uint8_t> request, std::chrono::system_clock::time_point now);
-  Bytes recordSearch(std::span<const std::uint8_t> request) const;
+  wire::Bytes areaSize(std::span<const std::uint8_t> request) const;
+  wire::Bytes areaPortion(std::span<const std::uint8_t> request) const;
+  wire::Bytes objectRead(std::span<const std::uint8_t> request, std::chrono::system_clock::time_point now) const;
+  wire::Bytes objectWrite(std::span<const std::uint8_t> request, std::chrono::system_clock::time_point now);
+  wire::Bytes recordSearch(std::span<const std::uint8_t> request) const;
   // The area's bytes, or nothing for an area the controller does not have.
   std::optional<std::span<const std::uint8_t>> area(std::uint16_t number) const;
   bool knowsObject(std::uint16_t number) const;
-  Bytes error(std::span<const std::uint8_t> request, wire::ErrorCode code) const;
 
   std::uint8_t netNumber_;
   const ControllerContent& content_;

@@ -1,5 +1,6 @@
 #include "emulator/controller_clock.h"
 
+#include <cstdint>
 #include <ctime>
 
 namespace ctlemu {
@@ -19,27 +20,29 @@ sys_seconds localCivilTime(system_clock::time_point now) {
 
 }  // namespace
 
-DateTimeBytes ControllerClock::read(system_clock::time_point now) const {
+wire::ControllerDateTime ControllerClock::read(system_clock::time_point now) const {
   const sys_seconds moment = localCivilTime(now) + offset_;
   const sys_days date = floor<days>(moment);
   const year_month_day ymd{date};
   const hh_mm_ss time{moment - date};
-  const auto fullYear = static_cast<std::uint16_t>(static_cast<int>(ymd.year()));
-  return {static_cast<std::uint8_t>(time.seconds().count()),
-          static_cast<std::uint8_t>(time.minutes().count()),
-          static_cast<std::uint8_t>(time.hours().count()),
-          static_cast<std::uint8_t>(static_cast<unsigned>(ymd.day())),
-          static_cast<std::uint8_t>(static_cast<unsigned>(ymd.month())),
-          static_cast<std::uint8_t>(fullYear & 0xFF),
-          static_cast<std::uint8_t>(fullYear >> 8),
-          static_cast<std::uint8_t>(weekday{date}.c_encoding())};
+  wire::ControllerDateTime value;
+  value.second = static_cast<std::uint8_t>(time.seconds().count());
+  value.minute = static_cast<std::uint8_t>(time.minutes().count());
+  value.hour = static_cast<std::uint8_t>(time.hours().count());
+  value.day = static_cast<std::uint8_t>(static_cast<unsigned>(ymd.day()));
+  value.month = static_cast<std::uint8_t>(static_cast<unsigned>(ymd.month()));
+  value.year = static_cast<std::uint16_t>(static_cast<int>(ymd.year()));
+  value.weekday = static_cast<std::uint8_t>(weekday{date}.c_encoding());
+  return value;
 }
 
-bool ControllerClock::set(std::span<const std::uint8_t, 8> value, system_clock::time_point now) {
-  const int fullYear = value[5] | (value[6] << 8);
-  const year_month_day date{year{fullYear}, month{value[4]}, day{value[3]}};
-  if (fullYear < 1970 || fullYear > 2099 || !date.ok() || value[2] > 23 || value[1] > 59 || value[0] > 59) return false;
-  const sys_seconds wanted = sys_days{date} + hours{value[2]} + minutes{value[1]} + seconds{value[0]};
+bool ControllerClock::set(const wire::ControllerDateTime& value, system_clock::time_point now) {
+  const year_month_day date{year{value.year}, month{value.month}, day{value.day}};
+  if (value.year < 1970 || value.year > 2099 || !date.ok() || value.hour > 23 || value.minute > 59 ||
+      value.second > 59) {
+    return false;
+  }
+  const sys_seconds wanted = sys_days{date} + hours{value.hour} + minutes{value.minute} + seconds{value.second};
   offset_ = wanted - localCivilTime(now);
   return true;
 }

@@ -1,5 +1,7 @@
 #include "emulator/controller_content.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <fstream>
@@ -9,6 +11,9 @@
 #include "zarven/journal_format.h"
 
 namespace ctlemu {
+
+using wire::Bytes;
+
 namespace {
 
 // Files larger than this are not controller areas.
@@ -57,14 +62,14 @@ double swing(double seconds, double period) { return std::sin(2 * std::numbers::
 
 }  // namespace
 
-PowerReadings powerReadings(std::chrono::system_clock::duration sinceEpoch) {
+wire::PowerReadings powerReadings(std::chrono::system_clock::duration sinceEpoch) {
   const double t = std::chrono::duration<double>(sinceEpoch).count();
   return {static_cast<float>(230.0 + 1.5 * swing(t, 37)), static_cast<float>(50.0 + 0.04 * swing(t, 11)),
           static_cast<float>(36.5 + 0.8 * swing(t, 300))};
 }
 
-PowerReadings powerReadingsAt(const ControllerContent& content, std::chrono::system_clock::time_point now) {
-  if (const auto& fixed = content.fixedPower) return {(*fixed)[0], (*fixed)[1], (*fixed)[2]};
+wire::PowerReadings powerReadingsAt(const ControllerContent& content, std::chrono::system_clock::time_point now) {
+  if (content.fixedPower) return *content.fixedPower;
   return powerReadings(now - content.powerEpoch);
 }
 
@@ -73,10 +78,15 @@ std::uint32_t variableValue(std::uint32_t number) {
 }
 
 Bytes generatedFlash(std::uint32_t size, std::uint64_t seed) {
+  // One generated word per eight bytes, least significant byte first.
   Bytes flash(size);
-  for (std::uint32_t at = 0; at < size; ++at) {
+  for (std::uint64_t at = 0; at < size; at += 8) {
     const std::uint64_t word = splitMix64(seed ^ (at / 8));
-    flash[at] = static_cast<std::uint8_t>(word >> (8 * (at % 8)));
+    std::array<std::uint8_t, 8> bytes{};
+    wire::put32(bytes.data(), static_cast<std::uint32_t>(word));
+    wire::put32(bytes.data() + 4, static_cast<std::uint32_t>(word >> 32));
+    std::copy_n(bytes.begin(), std::min<std::uint64_t>(bytes.size(), size - at),
+                flash.begin() + static_cast<std::ptrdiff_t>(at));
   }
   return flash;
 }

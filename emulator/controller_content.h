@@ -2,24 +2,24 @@
 // What the controllers on a line serve besides their clocks: the FLASH system
 // area, the journal, the handler version and the supply readings. All
 // controllers of one ctlemu share it.
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "emulator/bytes.h"
 #include "emulator/options.h"
+#include "wire/bytes.h"
+#include "wire/objects.h"
 #include "zarven/journal_generator.h"
 #include "zarven/journal_reader.h"
 
 namespace ctlemu {
 
-// Version 2.1.0.7 of 15.03.2024: the four version bytes, year, month, day.
-inline constexpr std::array<std::uint8_t, 8> kHandlerVersion = {2, 1, 0, 7, 0xE8, 0x07, 3, 15};
+// Version 2.1.0.7 of 15.03.2024.
+inline constexpr wire::HandlerVersion kHandlerVersion{{2, 1, 0, 7}, 2024, 3, 15};
 
 struct ControllerContent {
-  Bytes flash;
+  wire::Bytes flash;
   zarven::Journal journal;
   // The layout the record search reads; nothing when the header is not one the
   // journal library accepts whole, and the search then finds nothing.
@@ -28,26 +28,20 @@ struct ControllerContent {
   // The supply readings vary from this moment on, unless they are fixed
   // (voltage, frequency, temperature).
   std::chrono::system_clock::time_point powerEpoch;
-  std::optional<std::array<float, 3>> fixedPower;
-};
-
-struct PowerReadings {
-  float voltage;
-  float frequency;
-  float temperature;
+  std::optional<wire::PowerReadings> fixedPower;
 };
 
 // Around 230 V, 50 Hz and 36.5 degrees, each swinging slowly by a little.
-PowerReadings powerReadings(std::chrono::system_clock::duration sinceEpoch);
+wire::PowerReadings powerReadings(std::chrono::system_clock::duration sinceEpoch);
 // What the content's controllers read at `now`: the fixed readings, or the swing.
-PowerReadings powerReadingsAt(const ControllerContent& content, std::chrono::system_clock::time_point now);
+wire::PowerReadings powerReadingsAt(const ControllerContent& content, std::chrono::system_clock::time_point now);
 
 // The value of controller variable n: the single-precision number n + 0.5, as
 // its 32 bits. Variable numbers run on past 65535.
 std::uint32_t variableValue(std::uint32_t number);
 
 // The FLASH contents the seed gives: the same bytes for the same seed.
-Bytes generatedFlash(std::uint32_t size, std::uint64_t seed);
+wire::Bytes generatedFlash(std::uint32_t size, std::uint64_t seed);
 
 // The journal ctlemu generates: four variables, `records` records one minute
 // apart from 01.01.2024 00:00:00.000 (see emulator/README.md).

@@ -1,6 +1,9 @@
 #include "emulator/fault_plan.h"
 
-#include "wire/protocol.h"
+#include <algorithm>
+#include <utility>
+
+#include "wire/payloads.h"
 
 namespace ctlemu {
 
@@ -8,32 +11,60 @@ FaultPlan::FaultPlan(const FaultOptions& options, std::uint64_t seed) : options_
 
 bool FaultPlan::silences(std::span<const std::uint8_t> request) const {
   return options_.silentObject && request.size() >= wire::kNumberOffset + 2 &&
-         get16(request, wire::kNumberOffset) == *options_.silentObject;
+         wire::get16(request, wire::kNumberOffset) == *options_.silentObject;
 }
 
 bool FaultPlan::dropsAnswer() { return roll(options_.dropRate); }
 
-bool FaultPlan::shortens(Bytes& answer) const {
+bool FaultPlan::shortens(wire::Bytes& answer) const {
   if (!options_.shortAnswerArea || answer.size() <= wire::kPortionDataOffset ||
       answer[wire::kFunctionOffset] != static_cast<std::uint8_t>(wire::FunctionCode::AreaPortion) ||
-      get16(answer, wire::kNumberOffset) != *options_.shortAnswerArea) {
+      wire::get16(answer, wire::kNumberOffset) != *options_.shortAnswerArea) {
     return false;
   }
   answer.pop_back();
-  const auto count = static_cast<std::uint16_t>(answer.size() - wire::kPortionDataOffset);
-  answer[wire::kCountOffset] = static_cast<std::uint8_t>(count & 0xFF);
-  answer[wire::kCountOffset + 1] = static_cast<std::uint8_t>(count >> 8);
+  wire::put16(answer, wire::kCountOffset, static_cast<std::uint16_t>(answer.size() - wire::kPortionDataOffset));
   return true;
 }
 
-bool FaultPlan::readdresses(Bytes& answer) {
+std::optional<std::string_view> FaultPlan::misanswers(std::span<const std::uint8_t> request, wire::Bytes& answer) {
+  // A write's acknowledgement is its head alone: nothing to cut.
+  if (!options_.wrongAnswerEvery || wire::errorOf(answer) ||
+      request[wire::kFunctionOffset] == static_cast<std::uint8_t>(wire::FunctionCode::ObjectWrite)) {
+    return std::nullopt;
+  }
+  const wire::Bytes asked(request.begin(), request.end());
+  wire::Bytes& last = lastAnswers_[request[wire::kFunctionOffset]];
+  const wire::Bytes earlier = std::exchange(last, answer);
+  // A repeat of the request answered wrongly gets the truth.
+  if (asked == lastMisanswered_ || ++answered_ % *options_.wrongAnswerEvery != 0) return std::nullopt;
+  lastMisanswered_ = asked;
+  const std::size_t head = std::min(answer.size(), request[wire::kFunctionOffset] ==
+                                                           static_cast<std::uint8_t>(wire::FunctionCode::AreaPortion)
+                                                       ? wire::kPortionDataOffset
+                                                       : wire::kCountOffset + 2);
+  const int kind = wrongKind_++ % 3;
+  // An earlier request's answer: only one that echoes something else.
+  if (kind == 2 && !earlier.empty() && !wire::isAnswerTo(request, earlier)) {
+    answer = earlier;
+    return "an earlier request's answer";
+  }
+  if (kind == 1 && answer.size() > head + 1) {
+    answer.resize(head + (answer.size() - head) / 2);
+    return "half its data";
+  }
+  answer.resize(head);
+  return "cut to its head";
+}
+
+bool FaultPlan::readdresses(wire::Bytes& answer) {
   if (!roll(options_.wrongAddressRate)) return false;
   // Another number in 1..250 whatever the own number is.
   answer[wire::kNetworkOffset] = static_cast<std::uint8_t>(answer[wire::kNetworkOffset] % 250 + 1);
   return true;
 }
 
-bool FaultPlan::corrupts(Bytes& frame) {
+bool FaultPlan::corrupts(wire::Bytes& frame) {
   if (!roll(options_.corruptRate)) return false;
   const auto at = static_cast<std::size_t>(random_() % frame.size());
   frame[at] ^= static_cast<std::uint8_t>(1 + random_() % 255);

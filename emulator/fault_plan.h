@@ -2,11 +2,14 @@
 // The faults ctlemu commits on request, each roll drawn from one generator
 // seeded with --seed, so that the same requests meet the same faults.
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <string_view>
 #include <random>
 #include <span>
 
-#include "emulator/bytes.h"
 #include "emulator/options.h"
+#include "wire/bytes.h"
 
 namespace ctlemu {
 
@@ -20,17 +23,24 @@ class FaultPlan {
   bool dropsAnswer();
   // A portion of the short-answer area loses its last byte (and its count
   // says so). True when the answer was changed.
-  bool shortens(Bytes& answer) const;
+  bool shortens(wire::Bytes& answer) const;
+  // Every --wrong-answer-every'th request's first answer is made wrong; says
+  // how, or nothing when the answer stays true.
+  std::optional<std::string_view> misanswers(std::span<const std::uint8_t> request, wire::Bytes& answer);
   // Rolls whether the answer goes out under another network number.
-  bool readdresses(Bytes& answer);
+  bool readdresses(wire::Bytes& answer);
   // Rolls whether one byte of the frame is damaged.
-  bool corrupts(Bytes& frame);
+  bool corrupts(wire::Bytes& frame);
 
  private:
   bool roll(double probability);
 
   FaultOptions options_;
   std::mt19937_64 random_;
+  std::uint64_t answered_ = 0;
+  int wrongKind_ = 0;
+  wire::Bytes lastMisanswered_;
+  std::map<std::uint8_t, wire::Bytes> lastAnswers_;  // the last true answer of each function
 };
 
 }  // namespace ctlemu

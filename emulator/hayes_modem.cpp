@@ -43,8 +43,8 @@ unsigned readNumber(std::string_view text, std::size_t& at) {
 HayesModem::HayesModem(const ModemOptions& options, std::uint32_t connectRate, Logger logger)
     : options_(options), connectRate_(connectRate), logger_(std::move(logger)) {}
 
-Bytes HayesModem::fromLine(std::span<const std::uint8_t> bytes, TimePoint now) {
-  Bytes passed;
+wire::Bytes HayesModem::fromLine(std::span<const std::uint8_t> bytes, TimePoint now) {
+  wire::Bytes passed;
   for (std::uint8_t byte : bytes) {
     switch (state_) {
       case State::Online:

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "emulator/bytes.h"
 #include "emulator/options.h"
+#include "wire/bytes.h"
 
 namespace ctlemu {
 
@@ -27,7 +27,7 @@ class HayesModem {
   HayesModem(const ModemOptions& options, std::uint32_t connectRate, Logger logger);
 
   // Bytes from the line; returns those that pass through to the controllers.
-  Bytes fromLine(std::span<const std::uint8_t> bytes, TimePoint now);
+  wire::Bytes fromLine(std::span<const std::uint8_t> bytes, TimePoint now);
   // Runs what is due by `now`: a dial's result, the end of an escape.
   void advance(TimePoint now);
   std::optional<TimePoint> deadline() const;

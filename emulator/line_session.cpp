@@ -41,7 +41,7 @@ void LineSession::received(std::span<const std::uint8_t> bytes, Clock::time_poin
     decoder_.feed(bytes);
     return;
   }
-  const Bytes passed = modem_->fromLine(bytes, now);
+  const wire::Bytes passed = modem_->fromLine(bytes, now);
   const std::string text = modem_->takeOutput();
   queueForLine(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   decoder_.feed(passed);
@@ -126,12 +126,13 @@ void LineSession::onRequest(std::span<const std::uint8_t> request) {
     log("   (answer dropped on purpose)");
     return;
   }
-  Bytes answer = controller->answer(request, std::chrono::system_clock::now());
+  wire::Bytes answer = controller->answer(request, std::chrono::system_clock::now());
   if (faults_.shortens(answer)) log("   (answer one byte short on purpose)");
+  if (const auto how = faults_.misanswers(request, answer)) log("   (wrong answer on purpose: " + std::string(*how) + ")");
   if (faults_.readdresses(answer)) log("   (answer under another network number on purpose)");
   // Every roll for a request is made as it arrives, so the faults follow the
   // requests whatever the timing.
-  Bytes frame = wire::encodeFrame(answer);
+  wire::Bytes frame = wire::encodeFrame(answer);
   const bool damaged = faults_.corrupts(frame);
   answers_.push_back({now_ + options_.turnaround, std::move(answer), std::move(frame), damaged});
 }

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "emulator/bytes.h"
 #include "emulator/controller.h"
 #include "emulator/controller_content.h"
 #include "emulator/fault_plan.h"
 #include "emulator/hayes_modem.h"
 #include "emulator/line_pacer.h"
 #include "emulator/options.h"
+#include "wire/bytes.h"
 #include "wire/frame_codec.h"
 
 namespace ctlemu {
@@ -58,8 +58,8 @@ class LineSession {
  private:
   struct PendingAnswer {
     Clock::time_point due;
-    Bytes payload;
-    Bytes frame;  // damaged already when a fault asked for it
+    wire::Bytes payload;
+    wire::Bytes frame;  // damaged already when a fault asked for it
     bool damaged = false;
   };
 
@@ -79,7 +79,7 @@ class LineSession {
   Clock::time_point lastReceived_{};
   Clock::time_point now_{};
   std::deque<PendingAnswer> answers_;
-  Bytes output_;
+  wire::Bytes output_;
   std::size_t outputStart_ = 0;
 };
 

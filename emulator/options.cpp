@@ -1,5 +1,6 @@
 #include "emulator/options.h"
 
+#include <array>
 #include <charconv>
 #include <functional>
 #include <limits>
@@ -67,7 +68,7 @@ ValueHandler readings(std::string_view name) {
       at = next;
     }
     if (at != end) return std::string(name) + " needs three numbers V,F,T";
-    options.power = values;
+    options.power = wire::PowerReadings{values[0], values[1], values[2]};
     return {};
   };
 }
@@ -141,6 +142,8 @@ const std::map<std::string_view, ValueHandler>& valueOptions() {
        number<uint16_t>("--silent-object", 0, 65535, [](Options& o, uint16_t v) { o.faults.silentObject = v; })},
       {"--short-answer-area",
        number<uint16_t>("--short-answer-area", 0, 65535, [](Options& o, uint16_t v) { o.faults.shortAnswerArea = v; })},
+      {"--wrong-answer-every", number<uint32_t>("--wrong-answer-every", 1, std::numeric_limits<uint32_t>::max(),
+                                                [](Options& o, uint32_t v) { o.faults.wrongAnswerEvery = v; })},
       {"--cut-after-bytes", number<uint64_t>("--cut-after-bytes", 1, std::numeric_limits<uint64_t>::max(),
                                              [](Options& o, uint64_t v) { o.faults.cutAfterBytes = v; })},
   };
@@ -268,6 +271,10 @@ Faults (reproducible with --seed):
   --wrong-address-rate P answer with another network number with probability P
   --silent-object N      never answer requests for object or area N
   --short-answer-area N  portions of area N come back one byte short
+  --wrong-answer-every N the first answer to every Nth request is wrong, in a
+                         sound frame: in turn cut to its head, half its data,
+                         and an earlier request's answer; a repeat of that
+                         request is answered truly
   --cut-after-bytes N    close the line after N bytes received, then end
 
   --log                  print every frame received and sent, in hex, on

@@ -1,6 +1,5 @@
 #pragma once
 // The command line of ctlemu.
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -8,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "wire/objects.h"
 
 namespace ctlemu {
 
@@ -35,6 +36,10 @@ struct FaultOptions {
   double wrongAddressRate = 0;
   std::optional<uint16_t> silentObject;
   std::optional<uint16_t> shortAnswerArea;
+  // The first answer to every Nth request is a wrong one (cut short, half its
+  // data, or an earlier request's answer), its frame sound; a repeat of that
+  // request gets the true answer.
+  std::optional<uint32_t> wrongAnswerEvery;
   std::optional<uint64_t> cutAfterBytes;
 };
 
@@ -46,8 +51,8 @@ struct Options {
   uint32_t flashSize = 0x80000;
   std::string flashFile;
   bool handlerVersion = true;
-  // Supply readings held fixed: voltage, frequency, temperature.
-  std::optional<std::array<float, 3>> power;
+  // Supply readings held fixed.
+  std::optional<wire::PowerReadings> power;
   uint32_t baud = 0;  // 0: as fast as the device goes
   std::chrono::milliseconds turnaround{0};
   ModemOptions modem;

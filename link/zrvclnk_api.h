@@ -56,5 +56,58 @@ typedef int32_t (*ZrvAboutFunction)(const char* title, const char* name, const c
 #define ZRV_NAME_SET_EVENT "_zrvCL_fSetEvent"
 #define ZRV_NAME_ABOUT "_zrv_about"
 
+// _zrvCL_fDlgSetup's modes.
+#define ZRV_DLG_SETTINGS 0
+#define ZRV_DLG_PORT_CHOICE 1
+#define ZRV_DLG_STATISTICS 2
+#define ZRV_DLG_TRAFFIC_MONITOR 3
+
+// Result codes, by range. _zrvCL_fErr2str gives each its text and
+// _zrvCL_fChkErrType its retry class; the ranges let a program tell what kind
+// of failure a code is without knowing every code.
+// Calls made wrongly.
+#define ZRV_ERR_PORT_INDEX (-1)
+#define ZRV_ERR_BAD_ARGUMENT (-2)
+#define ZRV_ERR_REQUEST_LENGTH (-3)
+#define ZRV_ERR_LIBRARY_BUSY (-4)
+#define ZRV_ERR_NOT_OPEN (-5)
+#define ZRV_ERR_CALL_FIRST (-5)
+#define ZRV_ERR_CALL_LAST (-1)
+// The device behind the port; a line cut or an I/O error means the line went
+// away during an exchange.
+#define ZRV_ERR_NO_DEVICE (-6)
+#define ZRV_ERR_PERMISSION (-7)
+#define ZRV_ERR_DEVICE_BUSY (-8)
+#define ZRV_ERR_NOT_SERIAL (-9)
+#define ZRV_ERR_PORT_SETUP (-10)
+#define ZRV_ERR_DEVICE_IO (-11)
+#define ZRV_ERR_LINE_CUT (-12)
+#define ZRV_ERR_DEVICE_FIRST (-12)
+#define ZRV_ERR_DEVICE_LAST (-6)
+// The answer: none came, or none came whole and sound.
+#define ZRV_ERR_TIMEOUT (-13)
+#define ZRV_ERR_CHECKSUM (-14)
+#define ZRV_ERR_WRONG_ADDRESS (-15)
+#define ZRV_ERR_NOISE (-16)
+#define ZRV_ERR_ANSWER_TOO_LARGE (-17)
+// The programs' check found the answer is not the one to their request
+// (docs/wire-protocol.md, "Payloads"); worth retrying like a bad checksum.
+#define ZRV_ERR_ANSWER_MISMATCH (-18)
+#define ZRV_ERR_ANSWER_FIRST (-18)
+#define ZRV_ERR_ANSWER_LAST (-13)
+// The controller refused the request: its error codes 1 to 5 are -20 to -24,
+// any other is -25.
+#define ZRV_ERR_REFUSED_FIRST (-25)
+#define ZRV_ERR_REFUSED_LAST (-20)
+#define ZRV_ERR_REFUSED_OTHER (-25)
+// Serial device servers.
+#define ZRV_ERR_SERVER_FIRST (-32)
+#define ZRV_ERR_SERVER_LAST (-30)
+// Modem.
+#define ZRV_ERR_MODEM_FIRST (-47)
+#define ZRV_ERR_MODEM_LAST (-40)
+#define ZRV_ERR_MODEM_NO_CARRIER (-42)
+// A dialog asked of a program without a graphical interface.
+#define ZRV_ERR_NO_GUI (-48)
 // The code the programs use for an exchange the user stopped.
 #define ZRV_ERR_STOPPED (-51)

@@ -10,15 +10,14 @@
 #include <span>
 #include <vector>
 
+#include "wire/protocol.h"
+
 namespace wire {
 
 inline constexpr std::uint8_t kStartByte = 0xA5;
 inline constexpr std::size_t kHeaderSize = 4;
 inline constexpr std::size_t kChecksumSize = 2;
 inline constexpr std::size_t kFrameOverhead = kHeaderSize + kChecksumSize;
-// A payload holds at least the network number and the function code.
-inline constexpr std::size_t kMinPayload = 2;
-inline constexpr std::size_t kMaxPayload = 1071;
 inline constexpr std::size_t kMaxFrame = kMaxPayload + kFrameOverhead;
 
 // CRC-16/IBM-3740: polynomial 0x1021, init 0xFFFF, no reflection, xorout 0;

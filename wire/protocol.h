@@ -10,6 +10,11 @@
 
 namespace wire {
 
+// A payload holds at least the network number and the function code, and
+// at most 1071 bytes, both ways.
+inline constexpr std::size_t kMinPayload = 2;
+inline constexpr std::size_t kMaxPayload = 1071;
+
 enum class FunctionCode : std::uint8_t {
   AreaSize = 1,
   ObjectRead = 2,
@@ -50,6 +55,11 @@ inline constexpr std::size_t kPortionDataOffset = 10;   // code 3: data
 inline constexpr std::uint16_t kAreaSizeRequestLength = 4;  // code 1
 inline constexpr std::uint16_t kObjectHeadLength = 6;       // codes 2 and 4, before parameters or data
 inline constexpr std::uint16_t kPortionRequestLength = 10;  // code 3
+inline constexpr std::uint16_t kAreaSizeAnswerLength = 8;   // code 1
+// The most data one payload carries after the head of codes 2 and 4 (1065),
+// and after the head of a code 3 answer (1061).
+inline constexpr std::uint16_t kMaxObjectData = kMaxPayload - kObjectDataOffset;
+inline constexpr std::uint16_t kMaxPortionData = kMaxPayload - kPortionDataOffset;
 
 // The error code of an error answer, or nothing when the payload is not one.
 inline std::optional<ErrorCode> errorOf(std::span<const std::uint8_t> answer) {

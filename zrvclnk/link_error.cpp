@@ -34,6 +34,7 @@ constexpr std::array kErrors{
     ErrorInfo{WrongAddress, "Ответ пришёл от контроллера с другим сетевым номером", kRetry},
     ErrorInfo{Noise, "Помехи на линии: ответ не распознан", kRetry},
     ErrorInfo{AnswerTooLarge, "Ответ контроллера больше буфера программы", kUseless},
+    ErrorInfo{AnswerMismatch, "Ответ контроллера не соответствует запросу (неполный или на другой запрос)", kRetry},
     ErrorInfo{RefusedFunction, "Контроллер отказал: неизвестный код функции", kUseless},
     ErrorInfo{RefusedObject, "Контроллер отказал: нет такой области или объекта", kUseless},
     ErrorInfo{RefusedLength, "Контроллер отказал: неверная длина запроса или данных", kUseless},

@@ -8,37 +8,42 @@
 #include <string>
 #include <string_view>
 
+#include "link/zrvclnk_api.h"
+
 namespace zrvclnk {
 
 enum class [[nodiscard]] LinkError : std::int32_t {
   None = 0,
   // Calls made wrongly
-  PortIndex = -1,
-  BadArgument = -2,
-  RequestLength = -3,
-  Busy = -4,
-  NotOpen = -5,
+  PortIndex = ZRV_ERR_PORT_INDEX,
+  BadArgument = ZRV_ERR_BAD_ARGUMENT,
+  RequestLength = ZRV_ERR_REQUEST_LENGTH,
+  Busy = ZRV_ERR_LIBRARY_BUSY,
+  NotOpen = ZRV_ERR_NOT_OPEN,
   // The device behind the port
-  NoDevice = -6,
-  Permission = -7,
-  DeviceBusy = -8,
-  NotSerial = -9,
-  PortSetup = -10,
-  DeviceIo = -11,
-  LineCut = -12,
+  NoDevice = ZRV_ERR_NO_DEVICE,
+  Permission = ZRV_ERR_PERMISSION,
+  DeviceBusy = ZRV_ERR_DEVICE_BUSY,
+  NotSerial = ZRV_ERR_NOT_SERIAL,
+  PortSetup = ZRV_ERR_PORT_SETUP,
+  DeviceIo = ZRV_ERR_DEVICE_IO,
+  LineCut = ZRV_ERR_LINE_CUT,
   // The answer
-  Timeout = -13,
-  Checksum = -14,
-  WrongAddress = -15,
-  Noise = -16,
-  AnswerTooLarge = -17,
+  Timeout = ZRV_ERR_TIMEOUT,
+  Checksum = ZRV_ERR_CHECKSUM,
+  WrongAddress = ZRV_ERR_WRONG_ADDRESS,
+  Noise = ZRV_ERR_NOISE,
+  AnswerTooLarge = ZRV_ERR_ANSWER_TOO_LARGE,
+  // Never produced here: the programs' code for an answer that failed their
+  // check against the request.
+  AnswerMismatch = ZRV_ERR_ANSWER_MISMATCH,
   // The controller refused the request
   RefusedFunction = -20,
   RefusedObject = -21,
   RefusedLength = -22,
   RefusedOffset = -23,
   RefusedWrite = -24,
-  RefusedOther = -25,
+  RefusedOther = ZRV_ERR_REFUSED_OTHER,
   // Serial device servers
   HostNotFound = -30,
   ConnectRefused = -31,
@@ -46,16 +51,16 @@ enum class [[nodiscard]] LinkError : std::int32_t {
   // Modem
   ModemSilent = -40,
   ModemBusy = -41,
-  ModemNoCarrier = -42,
+  ModemNoCarrier = ZRV_ERR_MODEM_NO_CARRIER,
   ModemNoDialtone = -43,
   ModemNoAnswer = -44,
   ModemError = -45,
   ModemConnectTimeout = -46,
   BadPhone = -47,
   // Dialogs
-  NoGui = -48,
+  NoGui = ZRV_ERR_NO_GUI,
   // The programs' own code for an exchange the user stopped; never produced here.
-  Stopped = -51,
+  Stopped = ZRV_ERR_STOPPED,
 };
 
 enum class RetryClass : std::int32_t {

@@ -105,7 +105,7 @@ LinkError LinkPorts::request(int port, const std::uint8_t* request, std::uint16_
 
   const std::shared_ptr<Transport> transport = entry.transport;
   const WaitingCall call(waiting_);
-  ExchangeLink link{*transport, entry.settings.lineTiming(transport->frameGapFloor()), pump_, steadyTime(),
+  ExchangeLink link{*transport, lineTiming(entry.settings, transport->frameGapFloor()), pump_, steadyTime(),
                     entry.statistics, entry.traffic};
   return exchange(link, frame, std::span(response, responseCapacity), *responseLength);
 }

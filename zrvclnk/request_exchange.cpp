@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "wire/frame_codec.h"
-#include "wire/protocol.h"
+#include "wire/payloads.h"
 
 namespace zrvclnk {
 namespace {
@@ -23,10 +23,13 @@ LinkError refusal(wire::ErrorCode code) {
   return LinkError::RefusedOther;
 }
 
-bool answersRequest(std::span<const std::uint8_t> answer, std::span<const std::uint8_t> request) {
-  return answer[wire::kNetworkOffset] == request[wire::kNetworkOffset] &&
-         (answer[wire::kFunctionOffset] == request[wire::kFunctionOffset] ||
-          answer[wire::kFunctionOffset] == (request[wire::kFunctionOffset] | wire::kErrorFlag));
+// Why a decoded payload is not this request's answer, for the traffic log.
+const char* notTheAnswerReason(std::span<const std::uint8_t> answer, std::span<const std::uint8_t> request) {
+  if (answer[wire::kNetworkOffset] != request[wire::kNetworkOffset]) return "другой сетевой номер";
+  if ((answer[wire::kFunctionOffset] & ~wire::kErrorFlag) != request[wire::kFunctionOffset]) {
+    return "ответ на другую функцию";
+  }
+  return "ответ на другой запрос";
 }
 
 class Receiver {
@@ -159,12 +162,10 @@ std::optional<LinkError> Receiver::takeArrived() {
 
 std::optional<LinkError> Receiver::take(std::span<const std::uint8_t> answer) {
   LinkStatistics& stats = link_.statistics;
-  if (!answersRequest(answer, request_)) {
+  if (!wire::isAnswerTo(request_, answer)) {
     ++stats.wrongAddress;
     foreignSeen_ = true;
-    link_.traffic.add(TrafficKind::Dropped, answer,
-                      answer[wire::kNetworkOffset] != request_[wire::kNetworkOffset] ? "другой сетевой номер"
-                                                                                      : "ответ на другую функцию");
+    link_.traffic.add(TrafficKind::Dropped, answer, notTheAnswerReason(answer, request_));
     return std::nullopt;
   }
   link_.traffic.add(TrafficKind::Received, answer);

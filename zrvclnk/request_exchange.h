@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "wire/protocol.h"
 #include "zrvclnk/deadline.h"
 #include "zrvclnk/event_pump.h"
 #include "zrvclnk/link_error.h"
@@ -15,8 +16,8 @@
 namespace zrvclnk {
 
 // Request lengths the callers' frames may have.
-inline constexpr std::size_t kMinRequest = 2;
-inline constexpr std::size_t kMaxRequest = 1071;
+inline constexpr std::size_t kMinRequest = wire::kMinPayload;
+inline constexpr std::size_t kMaxRequest = wire::kMaxPayload;
 
 struct ExchangeLink {
   Transport& transport;
@@ -27,8 +28,8 @@ struct ExchangeLink {
   TrafficLog& traffic;
 };
 
-// Sends `request` and waits for the answer from the same network number to
-// the same function. On success the answer is in `response` and its length
+// Sends `request` and waits for its answer (wire::isAnswerTo): the same
+// network number and function, and the request's own area, object and offset. On success the answer is in `response` and its length
 // in `answerLength`; otherwise `answerLength` is 0 and nothing past
 // `response`'s size is ever written.
 LinkError exchange(ExchangeLink& link, std::span<const std::uint8_t> request, std::span<std::uint8_t> response,

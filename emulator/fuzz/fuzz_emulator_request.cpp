@@ -1,6 +1,7 @@
 // Any request, any bytes on the line: the emulator never crashes, every answer
-// is 3 to 1071 bytes and carries the controller's number, and what goes on the
-// line is whole frames.
+// is an error answer or one that passes the programs' own check of the answer
+// to that request, at most wire::kMaxPayload bytes and under the controller's
+// number, and what goes on the line is whole frames.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -8,8 +9,9 @@
 #include "emulator/controller.h"
 #include "emulator/controller_content.h"
 #include "emulator/line_session.h"
+#include "wire/bytes.h"
 #include "wire/frame_codec.h"
-#include "wire/protocol.h"
+#include "wire/payloads.h"
 
 namespace {
 
@@ -25,11 +27,16 @@ const ctlemu::ControllerContent& content() {
 
 void answerDirectly(std::span<const std::uint8_t> input) {
   if (input.size() < wire::kMinPayload) return;
-  ctlemu::Bytes request(input.begin(), input.end());
-  request[0] = 33;
+  wire::Bytes request(input.begin(), input.end());
+  request[wire::kNetworkOffset] = 33;
   ctlemu::Controller controller(33, content());
-  const ctlemu::Bytes answer = controller.answer(request, std::chrono::system_clock::now());
-  if (answer.size() < wire::kErrorAnswerSize || answer.size() > wire::kMaxPayload || answer[0] != 33) std::abort();
+  const wire::Bytes answer = controller.answer(request, std::chrono::system_clock::now());
+  if (answer.size() < wire::kErrorAnswerSize || answer.size() > wire::kMaxPayload ||
+      answer[wire::kNetworkOffset] != 33) {
+    std::abort();
+  }
+  const wire::AnswerFault fault = wire::checkAnswer(request, answer);
+  if (fault != wire::AnswerFault::None && fault != wire::AnswerFault::ErrorAnswer) std::abort();
 }
 
 }  // namespace

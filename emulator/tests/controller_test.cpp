@@ -2,20 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
+#include <algorithm>
 #include <ctime>
+#include <span>
 
-#include "emulator/bytes.h"
-#include "wire/protocol.h"
+#include "wire/bytes.h"
+#include "wire/objects.h"
+#include "wire/payloads.h"
 #include "wire/tests/golden_test_support.h"
 #include "zarven/journal_generator.h"
 
 namespace {
 
-using ctlemu::Bytes;
 using ctlemu::Controller;
 using ctlemu::ControllerContent;
 using std::chrono::system_clock;
+using wire::Bytes;
 using wire::ErrorCode;
 using wire_test::bytes;
 
@@ -139,42 +141,49 @@ TEST(Controller, ServesAPortionEndingAtTheAreaEnd) {
   const ControllerContent content = withJournal(ctlemu::generatedJournal(10, 0));
   Controller controller(kNet, content);
   const auto size = static_cast<std::uint32_t>(content.flash.size());
-  Bytes request = bytes("21 03 00 09 10 00");
-  ctlemu::put32(request, size - 16);
+  const Bytes request = wire::portionRequest(kNet, wire::AreaFlashSystem, 16, size - 16);
   const Bytes answer = controller.answer(request, system_clock::now());
-  ASSERT_EQ(answer.size(), wire::kPortionDataOffset + 16);
-  EXPECT_TRUE(std::equal(answer.begin() + wire::kPortionDataOffset, answer.end(), content.flash.end() - 16));
+  ASSERT_EQ(wire::checkAnswer(request, answer), wire::AnswerFault::None) << wire::toHex(answer);
+  EXPECT_TRUE(std::ranges::equal(wire::answerPortionData(answer), std::span(content.flash).last(16)));
 
-  Bytes empty = bytes("21 03 00 09 00 00");
-  ctlemu::put32(empty, size);
-  EXPECT_EQ(controller.answer(empty, system_clock::now()).size(), wire::kPortionDataOffset);
+  const Bytes empty = wire::portionRequest(kNet, wire::AreaFlashSystem, 0, size);
+  EXPECT_EQ(controller.answer(empty, system_clock::now()), wire::portionAnswer(empty, {}));
 }
 
 TEST(Controller, ReadsVariablesAsARunPastObject65535) {
   const ControllerContent content = withJournal(ctlemu::generatedJournal(10, 0));
   Controller controller(kNet, content);
-  const Bytes answer = controller.answer(bytes("21 02 FE FF 0B 00"), system_clock::now());
-  ASSERT_EQ(answer.size(), wire::kObjectDataOffset + 11);
-  EXPECT_EQ(ctlemu::get16(answer, wire::kCountOffset), 11);
-  for (std::uint32_t i = 0; i < 3; ++i) {
-    const std::uint32_t expected = std::bit_cast<std::uint32_t>(static_cast<float>(65534 + i) + 0.5f);
-    for (std::uint32_t b = 0; b < 4 && 4 * i + b < 11; ++b) {
-      EXPECT_EQ(answer[wire::kObjectDataOffset + 4 * i + b], static_cast<std::uint8_t>(expected >> (8 * b)))
-          << "variable " << 65534 + i;
-    }
+  const Bytes request = bytes("21 02 FE FF 0B 00");
+  const Bytes answer = controller.answer(request, system_clock::now());
+  ASSERT_EQ(wire::checkAnswer(request, answer), wire::AnswerFault::None) << wire::toHex(answer);
+  // Variables 65534, 65535 and 65536, the last one cut to three bytes.
+  Bytes expected;
+  for (std::uint32_t number = 65534; number <= 65536; ++number) {
+    wire::appendFloat(expected, static_cast<float>(number) + 0.5f);
   }
+  expected.resize(11);
+  EXPECT_TRUE(std::ranges::equal(wire::answerObjectData(answer), expected)) << wire::toHex(answer);
+}
+
+wire::ControllerDateTime dateTime(int second, int minute, int hour, int day, int month, int year, int weekday) {
+  wire::ControllerDateTime value;
+  value.second = static_cast<std::uint8_t>(second);
+  value.minute = static_cast<std::uint8_t>(minute);
+  value.hour = static_cast<std::uint8_t>(hour);
+  value.day = static_cast<std::uint8_t>(day);
+  value.month = static_cast<std::uint8_t>(month);
+  value.year = static_cast<std::uint16_t>(year);
+  value.weekday = static_cast<std::uint8_t>(weekday);
+  return value;
 }
 
 // The clock's fields for a moment of the PC's local time.
-ctlemu::DateTimeBytes localFields(system_clock::time_point moment) {
+wire::ControllerDateTime localFields(system_clock::time_point moment) {
   const std::time_t t = system_clock::to_time_t(moment);
   std::tm local{};
   localtime_r(&t, &local);
-  const auto year = static_cast<std::uint16_t>(local.tm_year + 1900);
-  return {static_cast<std::uint8_t>(local.tm_sec),     static_cast<std::uint8_t>(local.tm_min),
-          static_cast<std::uint8_t>(local.tm_hour),    static_cast<std::uint8_t>(local.tm_mday),
-          static_cast<std::uint8_t>(local.tm_mon + 1), static_cast<std::uint8_t>(year & 0xFF),
-          static_cast<std::uint8_t>(year >> 8),        static_cast<std::uint8_t>(local.tm_wday)};
+  return dateTime(local.tm_sec, local.tm_min, local.tm_hour, local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
+                  local.tm_wday);
 }
 
 TEST(ControllerClock, RunsFromThePcsLocalTime) {
@@ -186,23 +195,23 @@ TEST(ControllerClock, RunsFromThePcsLocalTime) {
 TEST(ControllerClock, RunsOnFromTheLastSetAndComputesTheWeekday) {
   ctlemu::ControllerClock clock;
   const auto then = system_clock::now();
-  const std::uint8_t newYearsEve[8] = {50, 59, 23, 31, 12, 0xE7, 0x07, 6};  // 31.12.2023 23:59:50
-  ASSERT_TRUE(clock.set(std::span<const std::uint8_t, 8>(newYearsEve), then));
+  // 31.12.2023 23:59:50, a Sunday; the weekday given is wrong on purpose.
+  ASSERT_TRUE(clock.set(dateTime(50, 59, 23, 31, 12, 2023, 6), then));
   // 15 s later it is Monday, 1 January 2024.
-  const ctlemu::DateTimeBytes expected = {5, 0, 0, 1, 1, 0xE8, 0x07, 1};
-  EXPECT_EQ(clock.read(then + std::chrono::seconds(15)), expected);
+  EXPECT_EQ(clock.read(then + std::chrono::seconds(15)), dateTime(5, 0, 0, 1, 1, 2024, 1));
 }
 
 class RecordSearch : public ::testing::Test {
  protected:
-  Bytes search(const zarven::RecordTime& key) {
-    Bytes request = bytes("21 02 FF 0A 0B 00 00 00");
-    ctlemu::put16(request, key.year);
-    request.insert(request.end(), {key.month, key.day, key.hour, key.minute, key.second});
-    ctlemu::put16(request, key.millisecond);
-    Bytes answer = controller_.answer(request, system_clock::now());
-    EXPECT_EQ(answer.size(), wire::kObjectDataOffset + 11);
-    return Bytes(answer.begin() + wire::kObjectDataOffset, answer.end());
+  Bytes search(const zarven::RecordTime& time) {
+    const wire::RecordSearchKey key{0, time.year, time.month, time.day, time.hour, time.minute, time.second,
+                                    time.millisecond};
+    const Bytes request =
+        wire::objectReadRequest(kNet, wire::ObjRecordSearch, wire::RecordSearchKey::Size, key.toBytes());
+    const Bytes answer = controller_.answer(request, system_clock::now());
+    EXPECT_EQ(wire::checkAnswer(request, answer), wire::AnswerFault::None) << wire::toHex(answer);
+    const auto found = wire::answerObjectData(answer);
+    return Bytes(found.begin(), found.end());
   }
 
   ControllerContent content_ = withJournal(searchJournal());
@@ -227,9 +236,11 @@ TEST_F(RecordSearch, FindsTheLastRecordWithTheLargestYear) {
 TEST(RecordSearchWithoutJournal, FindsNothing) {
   const ControllerContent empty = withJournal(ctlemu::generatedJournal(0, 0));
   Controller controller(kNet, empty);
-  const Bytes answer =
-      controller.answer(bytes("21 02 FF 0A 0B 00 00 00 FF FF 0C 1F 17 3B 3B E7 03"), system_clock::now());
-  EXPECT_EQ(ctlemu::get16(answer, wire::kObjectDataOffset), 0);
+  const Bytes request = bytes("21 02 FF 0A 0B 00 00 00 FF FF 0C 1F 17 3B 3B E7 03");
+  const Bytes answer = controller.answer(request, system_clock::now());
+  ASSERT_EQ(wire::checkAnswer(request, answer), wire::AnswerFault::None) << wire::toHex(answer);
+  const auto found = wire::answerObjectData(answer).first<wire::RecordSearchKey::Size>();
+  EXPECT_EQ(wire::RecordSearchKey::fromBytes(found).record, 0);
 }
 
 TEST(PowerReadings, FixedOnesAreAnsweredAsTheyAre) {

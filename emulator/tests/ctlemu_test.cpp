@@ -7,29 +7,32 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <bit>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <span>
 
-#include "emulator/bytes.h"
 #include "emulator/controller_content.h"
 #include "emulator/tests/line_client.h"
 #include "tests/support/emulator_process.h"
+#include "wire/bytes.h"
 #include "wire/hex.h"
-#include "wire/protocol.h"
+#include "wire/objects.h"
+#include "wire/payloads.h"
 #include "zarven/journal_generator.h"
 
 namespace {
 
-using ctlemu::get16;
-using ctlemu::get32;
 using namespace ctlemu_test;
+using wire::get16;
+using wire::get32;
 using namespace std::chrono;
 
 constexpr std::uint8_t kNet = 33;
+constexpr std::size_t kSizeAnswerLength = wire::kAreaSizeAnswerLength;
 
 class Ctlemu : public ::testing::Test {
  protected:
@@ -54,22 +57,23 @@ class Ctlemu : public ::testing::Test {
   // The whole area, read as the programs read it: its size, then portions,
   // each answer checked field by field.
   Bytes readArea(std::uint16_t area, std::uint16_t portion) {
-    const Bytes sizeAnswer = ask(areaSizeRequest(kNet, area));
-    EXPECT_EQ(sizeAnswer.size(), 8u);
-    if (sizeAnswer.size() != 8) return {};
-    const std::uint32_t size = get32(sizeAnswer, wire::kCountOffset);
+    const Bytes sizeRequest = wire::areaSizeRequest(kNet, area);
+    const Bytes sizeAnswer = ask(sizeRequest);
+    EXPECT_EQ(wire::checkAnswer(sizeRequest, sizeAnswer), wire::AnswerFault::None);
+    if (wire::checkAnswer(sizeRequest, sizeAnswer) != wire::AnswerFault::None) return {};
+    const std::uint32_t size = wire::answerAreaSize(sizeAnswer);
     Bytes bytes;
     while (bytes.size() < size) {
       const auto offset = static_cast<std::uint32_t>(bytes.size());
       const auto count = static_cast<std::uint16_t>(std::min<std::uint32_t>(portion, size - offset));
-      const Bytes answer = ask(areaPortionRequest(kNet, area, count, offset));
-      EXPECT_EQ(answer.size(), wire::kPortionDataOffset + count);
-      if (answer.size() != wire::kPortionDataOffset + count) return {};
-      EXPECT_EQ(answer[wire::kNetworkOffset], kNet);
-      EXPECT_EQ(answer[wire::kFunctionOffset], static_cast<std::uint8_t>(wire::FunctionCode::AreaPortion));
-      EXPECT_EQ(get16(answer, wire::kCountOffset), count);
-      EXPECT_EQ(get32(answer, wire::kPortionOffsetOffset), offset);
-      bytes.insert(bytes.end(), answer.begin() + wire::kPortionDataOffset, answer.end());
+      const Bytes request = wire::portionRequest(kNet, area, count, offset);
+      const Bytes answer = ask(request);
+      EXPECT_EQ(wire::checkAnswer(request, answer), wire::AnswerFault::None) << wire::toHex(answer);
+      if (wire::checkAnswer(request, answer) != wire::AnswerFault::None) return {};
+      const auto data = wire::answerPortionData(answer);
+      EXPECT_EQ(data.size(), count);
+      if (data.size() != count) return {};
+      bytes.insert(bytes.end(), data.begin(), data.end());
     }
     return bytes;
   }
@@ -95,15 +99,9 @@ Bytes concat(Bytes a, const Bytes& b) {
   return a;
 }
 
-// The 11-byte key of a record search, record number first.
-Bytes searchKey(std::uint16_t number, std::uint16_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour,
-                std::uint8_t minute, std::uint8_t second, std::uint16_t millisecond) {
-  Bytes key;
-  ctlemu::put16(key, number);
-  ctlemu::put16(key, year);
-  key.insert(key.end(), {month, day, hour, minute, second});
-  ctlemu::put16(key, millisecond);
-  return key;
+Bytes searchKey(const wire::RecordSearchKey& key) {
+  const auto bytes = key.toBytes();
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 TEST_F(Ctlemu, ServesAJournalFileByteForByte) {
@@ -130,13 +128,13 @@ TEST_F(Ctlemu, ServesTheGeneratedJournalAndSearchesIt) {
   EXPECT_EQ(readArea(wire::AreaJournalData, 512), expected.data);
 
   // Records are a minute apart from 01.01.2024 00:00:00.000.
-  const Bytes head = objectReadRequest(kNet, wire::ObjRecordSearch, 11);
-  EXPECT_EQ(ask(concat(head, searchKey(0, 2024, 1, 1, 0, 5, 30, 0))),
-            concat(head, searchKey(6, 2024, 1, 1, 0, 5, 0, 0)));
-  EXPECT_EQ(ask(concat(head, searchKey(0, 65535, 12, 31, 23, 59, 59, 999))),
-            concat(head, searchKey(25, 2024, 1, 1, 0, 24, 0, 0)));
-  EXPECT_EQ(ask(concat(head, searchKey(0, 2023, 12, 31, 23, 59, 59, 999))),
-            concat(head, searchKey(0, 2023, 12, 31, 23, 59, 59, 999)));
+  const Bytes head = wire::objectReadRequest(kNet, wire::ObjRecordSearch, wire::RecordSearchKey::Size);
+  EXPECT_EQ(ask(concat(head, searchKey({0, 2024, 1, 1, 0, 5, 30, 0}))),
+            concat(head, searchKey({6, 2024, 1, 1, 0, 5, 0, 0})));
+  EXPECT_EQ(ask(concat(head, searchKey({0, 65535, 12, 31, 23, 59, 59, 999}))),
+            concat(head, searchKey({25, 2024, 1, 1, 0, 24, 0, 0})));
+  EXPECT_EQ(ask(concat(head, searchKey({0, 2023, 12, 31, 23, 59, 59, 999}))),
+            concat(head, searchKey({0, 2023, 12, 31, 23, 59, 59, 999})));
 }
 
 TEST_F(Ctlemu, ServesTheFlashAreaFromAFile) {
@@ -151,19 +149,24 @@ TEST_F(Ctlemu, ServesTheFlashAreaFromAFile) {
 TEST_F(Ctlemu, ServesTheFlashAreaTheSeedGivesAndRefusesReadsPastItsEnd) {
   start({"--flash-size", "0x90000", "--seed", "5"});
   const Bytes expected = ctlemu::generatedFlash(0x90000, 5);
-  EXPECT_EQ(get32(ask(areaSizeRequest(kNet, wire::AreaFlashSystem)), wire::kCountOffset), 0x90000u);
-  const Bytes last = ask(areaPortionRequest(kNet, wire::AreaFlashSystem, 1024, 0x90000 - 1024));
+  EXPECT_EQ(wire::answerAreaSize(ask(wire::areaSizeRequest(kNet, wire::AreaFlashSystem))), 0x90000u);
+  const Bytes last = ask(wire::portionRequest(kNet, wire::AreaFlashSystem, 1024, 0x90000 - 1024));
   ASSERT_EQ(last.size(), wire::kPortionDataOffset + 1024);
-  EXPECT_TRUE(std::equal(last.begin() + wire::kPortionDataOffset, last.end(), expected.end() - 1024));
-  EXPECT_EQ(ask(areaPortionRequest(kNet, wire::AreaFlashSystem, 1024, 0x90000 - 1023)),
-            errorAnswer(kNet, wire::FunctionCode::AreaPortion, wire::ErrorCode::BadOffset));
+  EXPECT_TRUE(std::ranges::equal(wire::answerPortionData(last), std::span(expected).last(1024)));
+  const Bytes pastTheEnd = wire::portionRequest(kNet, wire::AreaFlashSystem, 1024, 0x90000 - 1023);
+  EXPECT_EQ(ask(pastTheEnd), wire::errorAnswer(pastTheEnd, wire::ErrorCode::BadOffset));
 }
 
 // Seconds of the civil calendar, for comparing clock readings.
-sys_seconds civil(const Bytes& clock, std::size_t at) {
-  const int year = get16(clock, at + 5);
-  return sys_days{std::chrono::year{year} / clock[at + 4] / clock[at + 3]} + hours{clock[at + 2]} +
-         minutes{clock[at + 1]} + seconds{clock[at]};
+sys_seconds civil(const wire::ControllerDateTime& clock) {
+  return sys_days{std::chrono::year{clock.year} / clock.month / clock.day} + hours{clock.hour} +
+         minutes{clock.minute} + seconds{clock.second};
+}
+
+// The clock reading of a clock read's answer.
+wire::ControllerDateTime clockOf(const Bytes& answer) {
+  return wire::ControllerDateTime::fromBytes(
+      wire::answerObjectData(answer).first<wire::ControllerDateTime::Size>());
 }
 
 sys_seconds localCivilNow() {
@@ -176,37 +179,41 @@ sys_seconds localCivilNow() {
 
 TEST_F(Ctlemu, KeepsAClockPerControllerOnTheLine) {
   start({"--net", "33", "--net", "34"});
-  const Bytes read33 = objectReadRequest(33, wire::ObjDateTime, 8);
-  const Bytes read34 = objectReadRequest(34, wire::ObjDateTime, 8);
-  constexpr std::size_t kTimeAnswerSize = wire::kObjectDataOffset + 8;
-  constexpr std::size_t kWeekday = wire::kObjectDataOffset + 7;
+  using wire::ControllerDateTime;
+  const Bytes read33 = wire::objectReadRequest(33, wire::ObjDateTime, ControllerDateTime::Size);
+  const Bytes read34 = wire::objectReadRequest(34, wire::ObjDateTime, ControllerDateTime::Size);
   const Bytes pcTime = ask(read33);
-  ASSERT_EQ(pcTime.size(), kTimeAnswerSize);
-  EXPECT_LE(abs(civil(pcTime, wire::kObjectDataOffset) - localCivilNow()), seconds(5));
+  ASSERT_EQ(wire::checkAnswer(read33, pcTime), wire::AnswerFault::None) << wire::toHex(pcTime);
+  EXPECT_LE(abs(civil(clockOf(pcTime)) - localCivilNow()), seconds(5));
 
-  const Bytes setting{7, 5, 9, 19, 12, 0xD1, 0x07, 0};  // 19.12.2001 09:05:07
-  const Bytes write = objectWriteRequest(33, wire::ObjDateTime, setting);
-  EXPECT_EQ(ask(write), Bytes(write.begin(), write.begin() + wire::kObjectHeadLength));
+  ControllerDateTime setting;  // 19.12.2001 09:05:07
+  setting.second = 7;
+  setting.minute = 5;
+  setting.hour = 9;
+  setting.day = 19;
+  setting.month = 12;
+  setting.year = 2001;
+  const Bytes write = wire::objectWriteRequest(33, wire::ObjDateTime, setting.toBytes());
+  EXPECT_EQ(ask(write), wire::objectWriteAnswer(write));
   const Bytes set = ask(read33);
-  ASSERT_EQ(set.size(), kTimeAnswerSize);
-  EXPECT_LE(civil(set, wire::kObjectDataOffset) - civil(setting, 0), seconds(5));
-  EXPECT_GE(civil(set, wire::kObjectDataOffset), civil(setting, 0));
-  EXPECT_EQ(set[kWeekday], 3) << "19.12.2001 is a Wednesday";
+  ASSERT_EQ(wire::checkAnswer(read33, set), wire::AnswerFault::None) << wire::toHex(set);
+  EXPECT_LE(civil(clockOf(set)) - civil(setting), seconds(5));
+  EXPECT_GE(civil(clockOf(set)), civil(setting));
+  EXPECT_EQ(clockOf(set).weekday, 3) << "19.12.2001 is a Wednesday";
 
   const Bytes other = ask(read34);
-  ASSERT_EQ(other.size(), kTimeAnswerSize);
-  EXPECT_EQ(other[wire::kNetworkOffset], 34);
-  EXPECT_LE(abs(civil(other, wire::kObjectDataOffset) - localCivilNow()), seconds(5));
+  ASSERT_EQ(wire::checkAnswer(read34, other), wire::AnswerFault::None) << wire::toHex(other);
+  EXPECT_LE(abs(civil(clockOf(other)) - localCivilNow()), seconds(5));
 }
 
 TEST_F(Ctlemu, AnswersOnlyIntactRequestsForItsOwnNumbers) {
   start({"--net", "33", "--net", "34"});
-  const Bytes request = areaSizeRequest(34, wire::AreaJournalHeader);
-  line_->sendFrame(areaSizeRequest(35, wire::AreaJournalHeader));
-  Bytes damaged = wire::encodeFrame(areaSizeRequest(33, wire::AreaJournalHeader));
+  const Bytes request = wire::areaSizeRequest(34, wire::AreaJournalHeader);
+  line_->sendFrame(wire::areaSizeRequest(35, wire::AreaJournalHeader));
+  Bytes damaged = wire::encodeFrame(wire::areaSizeRequest(33, wire::AreaJournalHeader));
   damaged[6] ^= 0x10;
   line_->send(damaged);
-  Bytes shortened = wire::encodeFrame(areaSizeRequest(33, wire::AreaJournalHeader));
+  Bytes shortened = wire::encodeFrame(wire::areaSizeRequest(33, wire::AreaJournalHeader));
   shortened.erase(shortened.begin() + 5);
   line_->send(shortened);
   line_->sendFrame(request);
@@ -218,37 +225,42 @@ TEST_F(Ctlemu, AnswersOnlyIntactRequestsForItsOwnNumbers) {
 
 TEST_F(Ctlemu, AnswersTheNamedObjectsAndVariables) {
   start({});
-  const Bytes version = ask(objectReadRequest(kNet, wire::ObjHandlerVersion, 8));
-  EXPECT_EQ(version, concat(objectReadRequest(kNet, wire::ObjHandlerVersion, 8),
-                            Bytes(ctlemu::kHandlerVersion.begin(), ctlemu::kHandlerVersion.end())));
+  const Bytes versionRead = wire::objectReadRequest(kNet, wire::ObjHandlerVersion, wire::HandlerVersion::Size);
+  EXPECT_EQ(ask(versionRead), wire::objectReadAnswer(versionRead, ctlemu::kHandlerVersion.toBytes()));
 
-  const Bytes power = ask(objectReadRequest(kNet, wire::ObjPower, 12));
-  ASSERT_EQ(power.size(), wire::kObjectDataOffset + 12);
-  EXPECT_EQ(get16(power, wire::kCountOffset), 12);
-  EXPECT_NEAR(std::bit_cast<float>(get32(power, wire::kObjectDataOffset)), 230.0f, 1.6f);
-  EXPECT_NEAR(std::bit_cast<float>(get32(power, wire::kObjectDataOffset + 4)), 50.0f, 0.05f);
-  EXPECT_NEAR(std::bit_cast<float>(get32(power, wire::kObjectDataOffset + 8)), 36.5f, 0.9f);
+  const Bytes powerRead = wire::objectReadRequest(kNet, wire::ObjPower, wire::PowerReadings::Size);
+  const Bytes answer = ask(powerRead);
+  ASSERT_EQ(wire::checkAnswer(powerRead, answer), wire::AnswerFault::None) << wire::toHex(answer);
+  ASSERT_EQ(wire::answerCount(answer), wire::PowerReadings::Size);
+  const auto power =
+      wire::PowerReadings::fromBytes(wire::answerObjectData(answer).first<wire::PowerReadings::Size>());
+  EXPECT_NEAR(power.voltage, 230.0f, 1.6f);
+  EXPECT_NEAR(power.frequency, 50.0f, 0.05f);
+  EXPECT_NEAR(power.temperature, 36.5f, 0.9f);
 
   // As linktest asks: variables 256 on, 16 bytes.
-  const Bytes variables = ask(objectReadRequest(kNet, 0x0100, 16));
-  ASSERT_EQ(variables.size(), wire::kObjectDataOffset + 16);
-  EXPECT_EQ(get16(variables, wire::kCountOffset), 16);
+  const Bytes variablesRead = wire::objectReadRequest(kNet, 0x0100, 16);
+  const Bytes variables = ask(variablesRead);
+  ASSERT_EQ(wire::checkAnswer(variablesRead, variables), wire::AnswerFault::None) << wire::toHex(variables);
+  const auto values = wire::answerObjectData(variables);
+  ASSERT_EQ(values.size(), 16u);
   for (std::uint32_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(std::bit_cast<float>(get32(variables, wire::kObjectDataOffset + 4 * i)), 256.5f + static_cast<float>(i));
+    EXPECT_EQ(wire::getFloat(&values[4 * i]), 256.5f + static_cast<float>(i));
   }
 
-  EXPECT_EQ(ask(Bytes{kNet, 9, 0, 0}), errorAnswer(kNet, wire::FunctionCode{9}, wire::ErrorCode::UnknownFunction));
+  const Bytes unknown{kNet, 9, 0, 0};
+  EXPECT_EQ(ask(unknown), wire::errorAnswer(unknown, wire::ErrorCode::UnknownFunction));
 }
 
 TEST_F(Ctlemu, PlaysAnOldControllerWithoutHandlerVersion) {
   start({"--no-handler-version"});
-  EXPECT_EQ(ask(objectReadRequest(kNet, wire::ObjHandlerVersion, 8)),
-            errorAnswer(kNet, wire::FunctionCode::ObjectRead, wire::ErrorCode::UnknownAreaOrObject));
+  const Bytes versionRead = wire::objectReadRequest(kNet, wire::ObjHandlerVersion, wire::HandlerVersion::Size);
+  EXPECT_EQ(ask(versionRead), wire::errorAnswer(versionRead, wire::ErrorCode::UnknownAreaOrObject));
 }
 
 TEST_F(Ctlemu, HoldsAConversationThroughTheModem) {
   start({"--modem", "--modem-busy", "555", "--modem-connect-ms", "50", "--modem-guard-ms", "200", "--log"});
-  const Bytes request = areaSizeRequest(kNet, wire::AreaJournalHeader);
+  const Bytes request = wire::areaSizeRequest(kNet, wire::AreaJournalHeader);
   line_->send("ATZ\r");
   ASSERT_TRUE(line_->receiveText("OK\r\n"));
   line_->send("AT&FE0V1X4&C1&D2\r");
@@ -263,7 +275,7 @@ TEST_F(Ctlemu, HoldsAConversationThroughTheModem) {
   EXPECT_FALSE(line_->receiveFrame(kSilence));
   line_->send("ATDT 8-800-1234\r");
   EXPECT_TRUE(line_->receiveText("CONNECT 9600\r\n"));
-  EXPECT_EQ(ask(request).size(), 8u);
+  EXPECT_EQ(ask(request).size(), kSizeAnswerLength);
 
   // +++ between guard times of silence: the controllers are cut off.
   EXPECT_FALSE(line_->receiveFrame(milliseconds(250)));
@@ -297,7 +309,7 @@ class CtlemuFaults : public Ctlemu {
   // Sends 16 portion requests at once and collects the answers.
   std::vector<Bytes> askSixteen() {
     for (std::uint32_t i = 0; i < 16; ++i)
-      line_->sendFrame(areaPortionRequest(kNet, wire::AreaFlashSystem, 16, 16 * i));
+      line_->sendFrame(wire::portionRequest(kNet, wire::AreaFlashSystem, 16, 16 * i));
     return answersUntilSilence();
   }
 };
@@ -326,16 +338,36 @@ TEST_F(CtlemuFaults, DamageAnswersTheSameWayForTheSameSeed) {
 
 TEST_F(CtlemuFaults, AnswerUnderAnotherNetworkNumber) {
   start({"--wrong-address-rate", "1"});
-  const Bytes answer = ask(areaSizeRequest(kNet, wire::AreaFlashSystem));
-  ASSERT_EQ(answer.size(), 8u);
+  const Bytes answer = ask(wire::areaSizeRequest(kNet, wire::AreaFlashSystem));
+  ASSERT_EQ(answer.size(), kSizeAnswerLength);
   EXPECT_EQ(answer[wire::kNetworkOffset], 34);
-  EXPECT_EQ(get32(answer, wire::kCountOffset), 0x80000u);
+  EXPECT_EQ(wire::answerAreaSize(answer), 0x80000u);
+}
+
+TEST_F(CtlemuFaults, AnswerEveryNthRequestWronglyInASoundFrameAndItsRepeatTruly) {
+  start({"--wrong-answer-every", "2"});
+  const auto portion = [](std::uint32_t offset) {
+    return wire::portionRequest(kNet, wire::AreaFlashSystem, 64, offset);
+  };
+  EXPECT_EQ(wire::checkAnswer(portion(0), ask(portion(0))), wire::AnswerFault::None);
+  const Bytes cut = ask(portion(64));
+  EXPECT_EQ(cut.size(), wire::kPortionDataOffset) << "cut to its head, its count unchanged";
+  EXPECT_EQ(wire::checkAnswer(portion(64), cut), wire::AnswerFault::WrongLength);
+  EXPECT_EQ(wire::checkAnswer(portion(64), ask(portion(64))), wire::AnswerFault::None) << "the repeat is true";
+  EXPECT_EQ(wire::checkAnswer(portion(128), ask(portion(128))), wire::AnswerFault::None);
+  const Bytes half = ask(portion(192));
+  EXPECT_EQ(half.size(), wire::kPortionDataOffset + 32);
+  EXPECT_EQ(wire::checkAnswer(portion(192), ask(portion(192))), wire::AnswerFault::None);
+  EXPECT_EQ(wire::checkAnswer(portion(256), ask(portion(256))), wire::AnswerFault::None);
+  const Bytes earlier = ask(portion(320));
+  EXPECT_EQ(wire::get32(earlier, wire::kPortionOffsetOffset), 256u) << "the previous portion's answer, echo and all";
+  EXPECT_EQ(wire::checkAnswer(portion(320), earlier), wire::AnswerFault::NotTheAnswer);
 }
 
 TEST_F(CtlemuFaults, KeepTheSilentObjectSilent) {
   start({"--silent-object", "0x0C02"});
-  line_->sendFrame(objectReadRequest(kNet, wire::ObjDateTime, 8));
-  line_->sendFrame(objectReadRequest(kNet, wire::ObjHandlerVersion, 8));
+  line_->sendFrame(wire::objectReadRequest(kNet, wire::ObjDateTime, wire::ControllerDateTime::Size));
+  line_->sendFrame(wire::objectReadRequest(kNet, wire::ObjHandlerVersion, wire::HandlerVersion::Size));
   const std::vector<Bytes> answers = answersUntilSilence();
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(get16(answers[0], wire::kNumberOffset), wire::ObjHandlerVersion);
@@ -343,17 +375,19 @@ TEST_F(CtlemuFaults, KeepTheSilentObjectSilent) {
 
 TEST_F(CtlemuFaults, AnswerPortionsOfTheShortAreaOneByteShort) {
   start({"--short-answer-area", "0x0B01"});
-  const Bytes data = ask(areaPortionRequest(kNet, wire::AreaJournalData, 16, 0));
+  const Bytes request = wire::portionRequest(kNet, wire::AreaJournalData, 16, 0);
+  const Bytes data = ask(request);
+  EXPECT_EQ(wire::checkAnswer(request, data), wire::AnswerFault::None) << "a short answer, but a sound one";
   EXPECT_EQ(data.size(), wire::kPortionDataOffset + 15);
-  EXPECT_EQ(get16(data, wire::kCountOffset), 15);
-  EXPECT_EQ(ask(areaPortionRequest(kNet, wire::AreaJournalHeader, 16, 0)).size(), wire::kPortionDataOffset + 16);
+  EXPECT_EQ(wire::answerCount(data), 15);
+  EXPECT_EQ(ask(wire::portionRequest(kNet, wire::AreaJournalHeader, 16, 0)).size(), wire::kPortionDataOffset + 16);
 }
 
 TEST_F(CtlemuFaults, CutTheLineAfterTheBytesAsked) {
   start({"--cut-after-bytes", "25"});
-  const Bytes request = areaSizeRequest(kNet, wire::AreaFlashSystem);  // 10 bytes framed
-  EXPECT_EQ(ask(request).size(), 8u);
-  EXPECT_EQ(ask(request).size(), 8u);
+  const Bytes request = wire::areaSizeRequest(kNet, wire::AreaFlashSystem);  // 10 bytes framed
+  EXPECT_EQ(ask(request).size(), kSizeAnswerLength);
+  EXPECT_EQ(ask(request).size(), kSizeAnswerLength);
   line_->sendFrame(request);
   EXPECT_TRUE(line_->waitForHangUp());
   EXPECT_EQ(emulator_.waitForExit(kAnswerDeadline), 0);
@@ -362,7 +396,7 @@ TEST_F(CtlemuFaults, CutTheLineAfterTheBytesAsked) {
 
 TEST_F(Ctlemu, LogsEveryFrameInHex) {
   start({"--log"});
-  ask(areaSizeRequest(kNet, wire::AreaFlashSystem));
+  ask(wire::areaSizeRequest(kNet, wire::AreaFlashSystem));
   ASSERT_EQ(emulator_.stop(), 0);
   const QString log = emulator_.errorLog();
   EXPECT_TRUE(log.contains("<- 21 01 00 09")) << log.toStdString();
@@ -371,11 +405,11 @@ TEST_F(Ctlemu, LogsEveryFrameInHex) {
 
 TEST_F(Ctlemu, ServesAProgramThatOpensTheLineAgain) {
   start({});
-  const Bytes request = areaSizeRequest(kNet, wire::AreaFlashSystem);
-  EXPECT_EQ(ask(request).size(), 8u);
+  const Bytes request = wire::areaSizeRequest(kNet, wire::AreaFlashSystem);
+  EXPECT_EQ(ask(request).size(), kSizeAnswerLength);
   line_.reset();
   openLine();
-  EXPECT_EQ(ask(request).size(), 8u);
+  EXPECT_EQ(ask(request).size(), kSizeAnswerLength);
 }
 
 TEST_F(Ctlemu, ServesAnExistingDevice) {
@@ -386,16 +420,16 @@ TEST_F(Ctlemu, ServesAnExistingDevice) {
   line_.emplace(LineClient::adopt(master));
   ASSERT_TRUE(emulator_.start({"--device", QString::fromLocal8Bit(ptsname(master))}))
       << emulator_.errorText().toStdString();
-  EXPECT_EQ(ask(areaSizeRequest(kNet, wire::AreaFlashSystem)).size(), 8u);
+  EXPECT_EQ(ask(wire::areaSizeRequest(kNet, wire::AreaFlashSystem)).size(), kSizeAnswerLength);
 }
 
 TEST_F(Ctlemu, ServesTcpConnectionsOneAfterAnother) {
   ASSERT_TRUE(emulator_.start({"--tcp-listen", "127.0.0.1:0"})) << emulator_.errorText().toStdString();
-  const Bytes request = areaSizeRequest(kNet, wire::AreaFlashSystem);
+  const Bytes request = wire::areaSizeRequest(kNet, wire::AreaFlashSystem);
   for (int connection = 0; connection < 2; ++connection) {
     line_.emplace(LineClient::connectTcp(emulator_.readyName().toStdString()));
     ASSERT_TRUE(line_->isOpen());
-    EXPECT_EQ(ask(request).size(), 8u) << "connection " << connection;
+    EXPECT_EQ(ask(request).size(), kSizeAnswerLength) << "connection " << connection;
   }
 }
 

@@ -21,7 +21,7 @@ class Modem : public ::testing::Test {
 
   // Sends text at the current time and returns what passed to the controllers.
   std::string type(std::string_view text) {
-    const ctlemu::Bytes passed =
+    const wire::Bytes passed =
         modem().fromLine(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), now_);
     return std::string(passed.begin(), passed.end());
   }

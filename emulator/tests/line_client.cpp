@@ -11,8 +11,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "emulator/bytes.h"
-
 namespace ctlemu_test {
 
 LineClient LineClient::openDevice(const std::string& path) {
@@ -128,48 +126,6 @@ std::optional<std::string> LineClient::receiveText(std::string_view expected, mi
 bool LineClient::waitForHangUp(milliseconds deadline) {
   readUntil(deadline, [&] { return hungUp_; });
   return hungUp_;
-}
-
-namespace {
-
-// Network number, function code and area or object number: how every request starts.
-Bytes requestHead(std::uint8_t net, wire::FunctionCode code, std::uint16_t number) {
-  Bytes request{net, static_cast<std::uint8_t>(code)};
-  ctlemu::put16(request, number);
-  return request;
-}
-
-}  // namespace
-
-Bytes areaSizeRequest(std::uint8_t net, std::uint16_t area) {
-  return requestHead(net, wire::FunctionCode::AreaSize, area);
-}
-
-Bytes objectReadRequest(std::uint8_t net, std::uint16_t object, std::uint16_t length,
-                        std::span<const std::uint8_t> parameters) {
-  Bytes request = requestHead(net, wire::FunctionCode::ObjectRead, object);
-  ctlemu::put16(request, length);
-  request.insert(request.end(), parameters.begin(), parameters.end());
-  return request;
-}
-
-Bytes areaPortionRequest(std::uint8_t net, std::uint16_t area, std::uint16_t count, std::uint32_t offset) {
-  Bytes request = requestHead(net, wire::FunctionCode::AreaPortion, area);
-  ctlemu::put16(request, count);
-  ctlemu::put32(request, offset);
-  return request;
-}
-
-Bytes objectWriteRequest(std::uint8_t net, std::uint16_t object, std::span<const std::uint8_t> data) {
-  Bytes request = requestHead(net, wire::FunctionCode::ObjectWrite, object);
-  ctlemu::put16(request, static_cast<std::uint16_t>(data.size()));
-  request.insert(request.end(), data.begin(), data.end());
-  return request;
-}
-
-Bytes errorAnswer(std::uint8_t net, wire::FunctionCode code, wire::ErrorCode error) {
-  return {net, static_cast<std::uint8_t>(static_cast<std::uint8_t>(code) | wire::kErrorFlag),
-          static_cast<std::uint8_t>(error)};
 }
 
 }  // namespace ctlemu_test

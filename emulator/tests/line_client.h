@@ -8,14 +8,13 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "wire/bytes.h"
 #include "wire/frame_codec.h"
-#include "wire/protocol.h"
 
 namespace ctlemu_test {
 
-using Bytes = std::vector<std::uint8_t>;
+using wire::Bytes;
 using std::chrono::milliseconds;
 
 // Long enough for a loaded machine; only waits that should end in silence use
@@ -61,14 +60,5 @@ class LineClient {
   bool hungUp_ = false;
   wire::FrameDecoder decoder_;
 };
-
-// A request payload from its fields, little-endian as on the wire.
-Bytes areaSizeRequest(std::uint8_t net, std::uint16_t area);
-Bytes objectReadRequest(std::uint8_t net, std::uint16_t object, std::uint16_t length,
-                        std::span<const std::uint8_t> parameters = {});
-Bytes areaPortionRequest(std::uint8_t net, std::uint16_t area, std::uint16_t count, std::uint32_t offset);
-Bytes objectWriteRequest(std::uint8_t net, std::uint16_t object, std::span<const std::uint8_t> data);
-// The answer a controller gives to a request it refuses.
-Bytes errorAnswer(std::uint8_t net, wire::FunctionCode code, wire::ErrorCode error);
 
 }  // namespace ctlemu_test

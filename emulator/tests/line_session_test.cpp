@@ -5,8 +5,8 @@
 #include <string>
 
 #include "emulator/line_pacer.h"
-#include "emulator/tests/line_client.h"
-#include "wire/protocol.h"
+#include "wire/frame_codec.h"
+#include "wire/payloads.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST_F(Session, AnswersAfterTheTurnaround) {
   options_.journal.records = 3;
   options_.turnaround = milliseconds(40);
   start();
-  receive(wire::encodeFrame(ctlemu_test::areaSizeRequest(33, wire::AreaFlashSystem)));
+  receive(wire::encodeFrame(wire::areaSizeRequest(33, wire::AreaFlashSystem)));
   wait(milliseconds(39));
   EXPECT_EQ(takeSent(), "");
   EXPECT_EQ(session_->nextDeadline(now_), now_ + milliseconds(1));
@@ -90,13 +90,13 @@ TEST_F(Session, LetsNothingReachAControllerBeforeConnect) {
   start();
   receive("ATE0\r");
   EXPECT_EQ(takeSent(), "ATE0\r\r\nOK\r\n");
-  receive(wire::encodeFrame(ctlemu_test::areaSizeRequest(33, wire::AreaFlashSystem)));
+  receive(wire::encodeFrame(wire::areaSizeRequest(33, wire::AreaFlashSystem)));
   wait(milliseconds(500));
   EXPECT_EQ(takeSent(), "");
   receive("ATD1\r");
   wait(milliseconds(100));
   EXPECT_EQ(takeSent(), "\r\nCONNECT 9600\r\n");
-  receive(wire::encodeFrame(ctlemu_test::areaSizeRequest(33, wire::AreaFlashSystem)));
+  receive(wire::encodeFrame(wire::areaSizeRequest(33, wire::AreaFlashSystem)));
   wait(milliseconds(0));
   const std::string answer = takeSent();
   int frames = 0;
@@ -108,7 +108,7 @@ TEST_F(Session, LetsNothingReachAControllerBeforeConnect) {
 TEST_F(Session, GivesUpAPartialFrameWhenTheLineFallsSilent) {
   options_.journal.records = 3;
   start();
-  const auto frame = wire::encodeFrame(ctlemu_test::areaSizeRequest(33, wire::AreaFlashSystem));
+  const auto frame = wire::encodeFrame(wire::areaSizeRequest(33, wire::AreaFlashSystem));
   receive(std::span(frame).first(5));
   EXPECT_EQ(session_->nextDeadline(now_), now_ + milliseconds(100));
   wait(milliseconds(100));

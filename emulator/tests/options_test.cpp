@@ -44,9 +44,9 @@ TEST(CommandLine, HoldsTheSupplyReadingsFixedNonFiniteIncluded) {
   ASSERT_TRUE(line.options) << line.error;
   ASSERT_TRUE(line.options->power);
   const auto& power = *line.options->power;
-  EXPECT_EQ(power[0], 230.5f);
-  EXPECT_TRUE(std::isnan(power[1]));
-  EXPECT_TRUE(std::isinf(power[2]) && power[2] < 0);
+  EXPECT_EQ(power.voltage, 230.5f);
+  EXPECT_TRUE(std::isnan(power.frequency));
+  EXPECT_TRUE(std::isinf(power.temperature) && power.temperature < 0);
   EXPECT_FALSE(parse({"--pty-link", "/tmp/l"}).options->power) << "the readings swing by default";
 }
 

@@ -3,13 +3,6 @@
 #include <algorithm>
 
 namespace linktest {
-namespace {
-
-constexpr int32_t kDialogSettings = 0;
-constexpr int32_t kDialogChoosePort = 1;
-constexpr int32_t kDialogStatistics = 2;
-
-}  // namespace
 
 LinkTest::LinkTest(const linklib::LinkFunctions& link, platform::MessageBoxes& boxes, LinkTestView& view)
     : link_(link), boxes_(boxes), view_(view) {}
@@ -27,7 +20,7 @@ void LinkTest::TestMessageBox(int32_t port, int32_t code) {
 }
 
 void LinkTest::BtBtnSelComClick() {
-  const int32_t chosen = link_.dlgSetup(kDialogChoosePort, state_.port);
+  const int32_t chosen = link_.dlgSetup(ZRV_DLG_PORT_CHOICE, state_.port);
   if (chosen >= 0) {
     link_.close(state_.port);
     state_.port = chosen;
@@ -55,9 +48,9 @@ void LinkTest::SBtnComOpenCloseClick() {
   ShowLinkStatus(state_.port, code, operation);
 }
 
-void LinkTest::SBtnComStatClick() { link_.dlgSetup(kDialogStatistics, state_.port); }
+void LinkTest::SBtnComStatClick() { link_.dlgSetup(ZRV_DLG_STATISTICS, state_.port); }
 
-void LinkTest::SBtnComSetClick() { link_.dlgSetup(kDialogSettings, state_.port); }
+void LinkTest::SBtnComSetClick() { link_.dlgSetup(ZRV_DLG_SETTINGS, state_.port); }
 
 QString LinkTest::TakeNetNumber(const QString& text) {
   state_.netNumber = static_cast<int32_t>(TakeNumber(text, state_.netNumber, kNetNumberRange));
@@ -88,8 +81,8 @@ void LinkTest::SBtnReadClick() {
   // changes meanwhile applies to the next read, not to this one.
   const LinkTestState asked = state_;
   ShowLinkStatus(asked.port, kCodeUnderWay, kOperationReadUnderWay);
-  const VariableAnswer answer = RequestVariables(link_.request, asked.port, static_cast<uint8_t>(asked.netNumber),
-                                                 asked.startVariable, asked.byteCount, answer_);
+  const linklib::VariableAnswer answer = linklib::RequestVariables(
+      link_.request, asked.port, static_cast<uint8_t>(asked.netNumber), asked.startVariable, asked.byteCount, answer_);
   ShowLinkStatus(asked.port, answer.code, kOperationRead);
   if (answer.code == 0) {
     grid_.ShowVariables(asked.startVariable, answer.data);

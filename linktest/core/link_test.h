@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "link/link_functions.h"
+#include "link/variable_read.h"
 #include "linktest/core/link_test_rules.h"
 #include "linktest/core/variable_grid.h"
-#include "linktest/core/variable_read.h"
 #include "platform/message_box.h"
 
 namespace linktest {
@@ -61,7 +61,7 @@ class LinkTest {
   LinkTestView& view_;
   LinkTestState state_;
   VariableGrid grid_;
-  AnswerBuffer answer_{};
+  linklib::AnswerBuffer answer_{};
   bool readUnderWay_ = false;
 };
 

@@ -1,14 +1,14 @@
 #include "linktest/core/link_test_rules.h"
 
+#include "link/port_settings.h"
+#include "link/variable_read.h"
 #include "platform/atol_rules.h"
 #include "platform/cp1251_qt.h"
 
 namespace linktest {
 namespace {
 
-// The port as users count: 0 is COM1. Any index the port dialog may give
-// stays printable.
-QString portNumber(int32_t port) { return QString::number(int64_t{port} + 1); }
+static_assert(kCodeUnderWay != linklib::kCodeWrongAnswerLength, "each status code has its own text");
 
 QString libraryText(int32_t code, ZrvErr2strFunction errorText) { return platform::fromCp1251(errorText(code)); }
 
@@ -21,7 +21,7 @@ int64_t TakeNumber(const QString& text, int64_t current, NumberRange range) {
 
 LinkPanelLook linkPanelLook(int32_t port, int32_t isOpenResult, bool readUnderWay) {
   LinkPanelLook look;
-  look.comName = QStringLiteral(" COM") + portNumber(port);
+  look.comName = u' ' + linklib::portName(port);
   look.open = isOpenResult == 1;
   look.readEnabled = look.open && !readUnderWay;
   look.openCloseCaption = look.open ? QStringLiteral("Закрыть") : QStringLiteral("Открыть");
@@ -30,7 +30,7 @@ LinkPanelLook linkPanelLook(int32_t port, int32_t isOpenResult, bool readUnderWa
 
 QString LinkStatusText(int32_t port, int32_t code, const std::optional<QString>& operation,
                        ZrvErr2strFunction errorText) {
-  QString text = QStringLiteral(" [COM%1] ").arg(portNumber(port));
+  QString text = QStringLiteral(" [%1] ").arg(linklib::portName(port));
   if (operation) {
     text += *operation + QStringLiteral(": ");
     if (code == 0) {
@@ -39,7 +39,7 @@ QString LinkStatusText(int32_t port, int32_t code, const std::optional<QString>&
       text += libraryText(code, errorText);
     } else if (code == kCodeUnderWay) {
       text += u' ';
-    } else if (code == kCodeWrongAnswerLength) {
+    } else if (code == linklib::kCodeWrongAnswerLength) {
       text += QStringLiteral("Размер ответа не соответствует запросу");
     } else {
       text += u'?';
@@ -49,7 +49,7 @@ QString LinkStatusText(int32_t port, int32_t code, const std::optional<QString>&
 }
 
 QString TestMessageText(int32_t port, int32_t code, ZrvErr2strFunction errorText) {
-  const QString text = QStringLiteral("[COM%1] ").arg(portNumber(port)) + libraryText(code, errorText) + u'\n';
+  const QString text = QStringLiteral("[%1] ").arg(linklib::portName(port)) + libraryText(code, errorText) + u'\n';
   return text.left(kBoxTextRoom);
 }
 

@@ -42,9 +42,9 @@ struct LinkPanelLook {
 // button stays disabled then, whatever refreshes the panel.
 LinkPanelLook linkPanelLook(int32_t port, int32_t isOpenResult, bool readUnderWay);
 
-// Result codes of the status line besides 0 and the library's negative codes.
+// Result codes of the status line besides 0 and the library's negative codes:
+// this one and linklib::kCodeWrongAnswerLength.
 inline constexpr int32_t kCodeUnderWay = 1;
-inline constexpr int32_t kCodeWrongAnswerLength = 2;
 
 // The status line and the error box hold at most this many characters; longer
 // texts are cut at the end.

@@ -1,7 +1,15 @@
 #include "linktest/core/variable_grid.h"
 
+#include <algorithm>
+#include <array>
+
+#include "wire/bytes.h"
+
 namespace linktest {
 namespace {
+
+using linklib::kVariableColumns;
+using linklib::VariableRowTexts;
 
 constexpr int kEmptyRowsAtStart = 4;
 
@@ -10,7 +18,7 @@ const VariableRowTexts kHeaders = {QStringLiteral(" N пп : N пер"), QString
 const VariableRowTexts kBlankRow = {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
                                     QStringLiteral(" ")};
 
-// Bytes of one value, least significant first.
+// Bytes of one value, little-endian.
 constexpr std::size_t kValueSize = 4;
 
 }  // namespace
@@ -29,21 +37,20 @@ void VariableGrid::ShowVariables(uint32_t start, std::span<const uint8_t> data) 
   if (data.empty()) return;
   beginResetModel();
   cells_.resize(1);
-  uint32_t value = 0;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    value |= uint32_t{data[i]} << (8 * (i % kValueSize));
-    if (i % kValueSize == kValueSize - 1 || i + 1 == data.size()) {
-      const auto row = static_cast<uint32_t>(cells_.size());
-      cells_.emplace_back();
-      ShowVariableRow(static_cast<int>(row), start + row - 1, value);
-      value = 0;
-    }
+  for (std::size_t at = 0; at < data.size(); at += kValueSize) {
+    // A last partial value keeps its missing high bytes zero.
+    std::array<uint8_t, kValueSize> value{};
+    const auto bytes = data.subspan(at, std::min(kValueSize, data.size() - at));
+    std::ranges::copy(bytes, value.begin());
+    const auto row = static_cast<uint32_t>(cells_.size());
+    cells_.emplace_back();
+    ShowVariableRow(static_cast<int>(row), start + row - 1, wire::get32(value.data()));
   }
   endResetModel();
 }
 
 void VariableGrid::ShowVariableRow(int row, uint32_t number, uint32_t value) {
-  cells_[static_cast<std::size_t>(row)] = FormatVariableRow(static_cast<uint32_t>(row), number, value);
+  cells_[static_cast<std::size_t>(row)] = linklib::FormatVariableRow(static_cast<uint32_t>(row), number, value);
 }
 
 void VariableGrid::ClearVariables() {

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "linktest/core/variable_read.h"
+#include "link/variable_read.h"
 
 namespace linktest {
 
@@ -42,7 +42,7 @@ class VariableGrid final : public QAbstractTableModel {
   // Fills an existing row; the caller tells the views.
   void ShowVariableRow(int row, uint32_t number, uint32_t value);
 
-  std::vector<VariableRowTexts> cells_;
+  std::vector<linklib::VariableRowTexts> cells_;
 };
 
 }  // namespace linktest

@@ -6,7 +6,7 @@
 
 #include "tests/support/scripted_link.h"
 #include "tests/support/scripted_prompts.h"
-#include "wire/protocol.h"
+#include "wire/payloads.h"
 
 namespace {
 
@@ -30,12 +30,11 @@ class RecordingView final : public linktest::LinkTestView {
   std::vector<QString> statuses;
 };
 
-// An answer of the controller to a variable read: the request's head and
-// `count` bytes.
+// An answer of the controller to a variable read: `count` bytes.
 Bytes variableAnswer(const Bytes& frame, std::size_t count) {
-  Bytes answer(frame.begin(), frame.begin() + wire::kObjectDataOffset);
-  for (std::size_t i = 0; i < count; ++i) answer.push_back(static_cast<uint8_t>(i));
-  return answer;
+  Bytes data(count);
+  for (std::size_t i = 0; i < count; ++i) data[i] = static_cast<uint8_t>(i);
+  return wire::objectReadAnswer(frame, data);
 }
 
 class LinkTestHandlers : public ::testing::Test {
@@ -262,6 +261,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedReadCase{"OneByteLong",
                                      {0, Bytes(17, 0)},
                                      true,
+                                     " [COM2] Запрос переменных: Размер ответа не соответствует запросу"},
+                      FailedReadCase{"AnotherVariablesAnswer",
+                                     {0, wire::objectReadAnswer(wire::objectReadRequest(33, 1, 16), Bytes(16, 0))},
+                                     false,
                                      " [COM2] Запрос переменных: Размер ответа не соответствует запросу"},
                       FailedReadCase{"ErrorAnswerOfThreeBytes",
                                      {0, {33, 0x82, 3}},

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "link/variable_read.h"
 #include "linktest/tests/answering_line.h"
 #include "linktest/window/main_window.h"
 #include "platform/cp1251_qt.h"
@@ -222,7 +223,7 @@ TEST_P(BadAnswers, EndInAStatusTextAndOneBlankRow) {
   openLink();
   read(QStringLiteral("0"), QStringLiteral("16"));
 
-  const QString result = c.code == linktest::kCodeWrongAnswerLength
+  const QString result = c.code == linklib::kCodeWrongAnswerLength
                              ? QStringLiteral("Размер ответа не соответствует запросу")
                              : libraryText(c.code);
   EXPECT_EQ(window().StTxtStae->text(), QStringLiteral(" [COM2] Запрос переменных: ") + result);
@@ -235,14 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
     Line, BadAnswers,
     ::testing::Values(
         BadAnswerCase{"OneByteShort", [](std::span<const uint8_t> r) { return answerWithData(r, 15, r[0]); },
-                      linktest::kCodeWrongAnswerLength},
+                      linklib::kCodeWrongAnswerLength},
         BadAnswerCase{"OneByteLong", [](std::span<const uint8_t> r) { return answerWithData(r, 17, r[0]); },
-                      linktest::kCodeWrongAnswerLength},
+                      linklib::kCodeWrongAnswerLength},
         BadAnswerCase{"HeadOnly", [](std::span<const uint8_t> r) { return answerWithData(r, 0, r[0]); },
-                      linktest::kCodeWrongAnswerLength},
+                      linklib::kCodeWrongAnswerLength},
         BadAnswerCase{"LargerThanTheBuffer",
                       [](std::span<const uint8_t> r) {
-                        return answerWithData(r, wire::kMaxPayload - wire::kObjectDataOffset, r[0]);
+                        return answerWithData(r, wire::kMaxObjectData, r[0]);
                       },
                       -17},
         BadAnswerCase{"AnotherNetworkNumber",

@@ -14,7 +14,7 @@ namespace {
 constexpr int kDefaultColumnWidth = 60;
 constexpr int kRowHeight = 22;
 // Widths of grid columns 0 to 4 in points of the grid's font.
-constexpr std::array<int, kVariableColumns> kColumnWidthInPoints = {14, 15, 12, 38, 10};
+constexpr std::array<int, linklib::kVariableColumns> kColumnWidthInPoints = {14, 15, 12, 38, 10};
 
 constexpr Qt::Alignment kTextAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
@@ -49,7 +49,7 @@ void VariableGridView::setGrid(VariableGrid* grid) {
   setModel(grid);
   const int points = QFontInfo(font()).pointSize();
   verticalHeader()->setFixedWidth(points * kColumnWidthInPoints[0]);
-  for (int column = 1; column < kVariableColumns; ++column) {
+  for (int column = 1; column < linklib::kVariableColumns; ++column) {
     horizontalHeader()->resizeSection(column - 1, points * kColumnWidthInPoints[static_cast<std::size_t>(column)]);
   }
 }

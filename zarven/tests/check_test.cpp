@@ -104,12 +104,12 @@ TEST(JournalCheck, SummaryIsReadAtTheDocumentedOffsets) {
   ASSERT_EQ(checked.code, ZJ_OK);
   const auto* raw = reinterpret_cast<const uint8_t*>(&checked.summary);
   EXPECT_EQ(raw[5], 0xC7);                        // 'З', first letter of the version text
-  EXPECT_EQ(raw[69] | raw[70] << 8, 2001);        // first power-on year
+  EXPECT_EQ(zarven::readU16(&raw[69]), 2001);  // first power-on year
   EXPECT_EQ(raw[83 + 2], 13);                     // settings saved, month
   EXPECT_EQ(raw[97], 0xCA);                       // 'К', first letter of the name
-  EXPECT_EQ(raw[173] | raw[174] << 8, 300);       // record count
-  EXPECT_EQ(raw[175] | raw[176] << 8, 15);        // record size
-  EXPECT_EQ(raw[177] | raw[178] << 8, 2);         // variables
+  EXPECT_EQ(zarven::readU16(&raw[173]), 300);   // record count
+  EXPECT_EQ(zarven::readU16(&raw[175]), 15);    // record size
+  EXPECT_EQ(zarven::readU16(&raw[177]), 2);     // variables
 }
 
 TEST(JournalCheck, LongTextsAreCutToFitTheirFieldsWithTheirTerminator) {

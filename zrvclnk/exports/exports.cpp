@@ -6,6 +6,7 @@
 #include "link/zrvclnk_api.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251_qt.h"
+#include "wire/protocol.h"
 #include "zrvclnk/dialogs/link_dialogs.h"
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/link_ports.h"
@@ -22,10 +23,10 @@ ZRV_EXPORT int32_t _zrvCL_fInit(void) { return 0; }
 ZRV_EXPORT int32_t _zrvCL_fDlgSetup(int32_t mode, int32_t port) {
   if (!guiAvailable()) return toCode(LinkError::NoGui);
   switch (mode) {
-    case 0: return zrvclnk::dialogs::showSettings(port);
-    case 1: return zrvclnk::dialogs::choosePort(port);
-    case 2: return zrvclnk::dialogs::showStatistics(port);
-    case 3: return zrvclnk::dialogs::showTrafficMonitor(port);
+    case ZRV_DLG_SETTINGS: return zrvclnk::dialogs::showSettings(port);
+    case ZRV_DLG_PORT_CHOICE: return zrvclnk::dialogs::choosePort(port);
+    case ZRV_DLG_STATISTICS: return zrvclnk::dialogs::showStatistics(port);
+    case ZRV_DLG_TRAFFIC_MONITOR: return zrvclnk::dialogs::showTrafficMonitor(port);
     default: return toCode(LinkError::BadArgument);
   }
 }
@@ -80,4 +81,17 @@ static_assert(std::is_same_v<decltype(&_zrvCL_fSetPhone), ZrvSetPhoneFunction>);
 static_assert(std::is_same_v<decltype(&_zrvCL_fParamBaud), ZrvParamBaudFunction>);
 static_assert(std::is_same_v<decltype(&_zrvCL_fSetEvent), ZrvSetEventFunction>);
 static_assert(std::is_same_v<decltype(&_zrv_about), ZrvAboutFunction>);
+// The published ranges hold every code of the library's table.
 static_assert(ZRV_ERR_STOPPED == toCode(LinkError::Stopped));
+static_assert(ZRV_ERR_CALL_LAST == toCode(LinkError::PortIndex) && ZRV_ERR_CALL_FIRST == toCode(LinkError::NotOpen));
+static_assert(ZRV_ERR_DEVICE_LAST == toCode(LinkError::NoDevice) && ZRV_ERR_DEVICE_FIRST == toCode(LinkError::LineCut));
+static_assert(ZRV_ERR_ANSWER_LAST == toCode(LinkError::Timeout) &&
+              ZRV_ERR_ANSWER_FIRST == toCode(LinkError::AnswerMismatch));
+static_assert(ZRV_ERR_REFUSED_LAST == toCode(LinkError::RefusedFunction) &&
+              ZRV_ERR_REFUSED_FIRST == toCode(LinkError::RefusedOther));
+static_assert(ZRV_ERR_SERVER_LAST == toCode(LinkError::HostNotFound) &&
+              ZRV_ERR_SERVER_FIRST == toCode(LinkError::ConnectTimeout));
+static_assert(ZRV_ERR_MODEM_LAST == toCode(LinkError::ModemSilent) && ZRV_ERR_MODEM_FIRST == toCode(LinkError::BadPhone));
+// The controller's error codes 1 to 5 in order from the first refusal on.
+static_assert(toCode(LinkError::RefusedWrite) - toCode(LinkError::RefusedFunction) ==
+              static_cast<int>(wire::ErrorCode::UnknownFunction) - static_cast<int>(wire::ErrorCode::WriteRefused));

@@ -1,10 +1,11 @@
-// Seeds for fuzz_link_answer: each golden answer on the line, with a full
-// buffer and reads of a few bytes.
+// Seeds for fuzz_link_answer: each golden frame on the line, with a full
+// buffer, reads of a few bytes and the golden request it answers.
 #include <fstream>
 #include <string>
 
 #include "wire/golden_frames.h"
 #include "wire/hex.h"
+#include "zrvclnk/fuzz/golden_requests.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     std::ofstream seed(std::string(argv[1]) + "/golden-" + std::to_string(index++), std::ios::binary);
     seed.put(static_cast<char>(255));
     seed.put(static_cast<char>(7));
+    seed.put(static_cast<char>(zrvclnk::fuzzing::goldenRequestFor(frame.name)));
     seed.write(reinterpret_cast<const char*>(line->data()), static_cast<std::streamsize>(line->size()));
   }
   return 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "wire/frame_codec.h"
 #include "zrvclnk/deadline.h"
 
 namespace {
@@ -70,16 +71,16 @@ TEST_P(TransmitTime, IsBitsOverBaudRoundedUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TransmitTime,
-                         ::testing::Values(TimingCase{9600, 10, 1077, 1122},  // largest frame at 9600 8N1
+                         ::testing::Values(TimingCase{9600, 10, wire::kMaxFrame, 1122},  // largest frame at 9600 8N1
                                            TimingCase{9600, 10, 0, 0}, TimingCase{9600, 11, 96, 110},
-                                           TimingCase{115200, 10, 1077, 94}, TimingCase{300, 10, 1, 34}));
+                                           TimingCase{115200, 10, wire::kMaxFrame, 94}, TimingCase{300, 10, 1, 34}));
 
 TEST(LineTiming, ExchangeIsRequestThenResponseTimeThenAnswer) {
   LineTiming timing;
   timing.baud = 9600;
   timing.responseTimeout = Duration(500);
   EXPECT_EQ(timing.firstByteTime(16), Duration(17 + 500));
-  EXPECT_EQ(timing.exchangeTime(16, 1077), Duration(17 + 500 + 1122));
+  EXPECT_EQ(timing.exchangeTime(16, wire::kMaxFrame), Duration(17 + 500 + 1122));
 }
 
 TEST(LineTiming, FrameGapIsTenCharactersButAtLeastTheLinksFloor) {

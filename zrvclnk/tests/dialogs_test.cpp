@@ -64,7 +64,7 @@ TEST_F(LinkDialogs, SettingsAreSavedToTheLibrarysFileAndUsedAtTheNextOpen) {
     child<QSpinBox>(dialog, "SpinResponseTimeout")->setValue(700);
     child<QPushButton>(dialog, "BtnOk")->click();
   });
-  EXPECT_EQ(lib.dlgSetup(0, 6), 0);
+  EXPECT_EQ(lib.dlgSetup(ZRV_DLG_SETTINGS, 6), 0);
   const platform::IniFile ini = platform::IniFile::load(settingsPath());
   EXPECT_EQ(ini.read(QStringLiteral("COM7"), QStringLiteral("Device"), {}), QStringLiteral("tcp:localhost:4001"));
   EXPECT_EQ(ini.read(QStringLiteral("COM7"), QStringLiteral("ResponseTimeout"), {}), QStringLiteral("700"));
@@ -76,7 +76,7 @@ TEST_F(LinkDialogs, CancelledSettingsLeaveTheFileAlone) {
     child<QComboBox>(dialog, "CBoxDevice")->setEditText(QStringLiteral("/dev/ttyUSB3"));
     child<QPushButton>(dialog, "BtnCancel")->click();
   });
-  EXPECT_EQ(lib.dlgSetup(0, 0), 1);
+  EXPECT_EQ(lib.dlgSetup(ZRV_DLG_SETTINGS, 0), 1);
   EXPECT_FALSE(QFile::exists(settingsPath()));
 }
 
@@ -88,7 +88,7 @@ TEST_F(LinkDialogs, SettingsShowAnOverrideThatIsInForce) {
     }
     child<QPushButton>(dialog, "BtnCancel")->click();
   });
-  EXPECT_EQ(lib.dlgSetup(0, 1), 1);
+  EXPECT_EQ(lib.dlgSetup(ZRV_DLG_SETTINGS, 1), 1);
 }
 
 TEST_F(LinkDialogs, PortChoiceReturnsTheChosenPortWithoutOpeningIt) {
@@ -102,7 +102,7 @@ TEST_F(LinkDialogs, PortChoiceReturnsTheChosenPortWithoutOpeningIt) {
     table->selectRow(4);
     child<QPushButton>(dialog, "BtnOk")->click();
   });
-  EXPECT_EQ(lib.dlgSetup(1, 1), 4);
+  EXPECT_EQ(lib.dlgSetup(ZRV_DLG_PORT_CHOICE, 1), 4);
   EXPECT_EQ(lib.isOpen(4), 0);
 }
 
@@ -112,32 +112,32 @@ TEST_F(LinkDialogs, CancelledPortChoiceReturnsThePortGiven) {
       child<QTableWidget>(dialog, "TblPorts")->selectRow(9);
       child<QPushButton>(dialog, "BtnCancel")->click();
     });
-    EXPECT_EQ(lib.dlgSetup(1, given), given);
+    EXPECT_EQ(lib.dlgSetup(ZRV_DLG_PORT_CHOICE, given), given);
   }
 }
 
 TEST_F(LinkDialogs, StatisticsStayOpenAsOneWindowPerPort) {
-  EXPECT_EQ(lib.dlgSetup(2, 3), 0);
+  EXPECT_EQ(lib.dlgSetup(ZRV_DLG_STATISTICS, 3), 0);
   QWidget* window = topLevel("WndStatistics");
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->isModal());
   EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("COM4")));
   EXPECT_EQ(child<QLabel>(window, "StTxtRequests")->text(), QStringLiteral("0"));
-  EXPECT_EQ(lib.dlgSetup(2, 3), 0);
+  EXPECT_EQ(lib.dlgSetup(ZRV_DLG_STATISTICS, 3), 0);
   int shown = 0;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     shown += widget->objectName() == QLatin1String("WndStatistics") && widget->isVisible() ? 1 : 0;
   }
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(lib.dlgSetup(2, 16), toCode(LinkError::PortIndex));
+  EXPECT_EQ(lib.dlgSetup(ZRV_DLG_STATISTICS, 16), toCode(LinkError::PortIndex));
 }
 
 TEST_F(LinkDialogs, TrafficMonitorOpensWithoutBlocking) {
-  EXPECT_EQ(lib.dlgSetup(3, 0), 0);
+  EXPECT_EQ(lib.dlgSetup(ZRV_DLG_TRAFFIC_MONITOR, 0), 0);
   QWidget* window = topLevel("WndTraffic");
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->isModal());
-  EXPECT_EQ(lib.dlgSetup(3, -1), toCode(LinkError::PortIndex));
+  EXPECT_EQ(lib.dlgSetup(ZRV_DLG_TRAFFIC_MONITOR, -1), toCode(LinkError::PortIndex));
   EXPECT_EQ(lib.dlgSetup(7, 0), toCode(LinkError::BadArgument));
 }
 
@@ -172,7 +172,7 @@ TEST_F(LinkDialogs, EveryControlExplainsItself) {
     }
     child<QPushButton>(dialog, "BtnCancel")->click();
   });
-  EXPECT_EQ(lib.dlgSetup(0, 0), 1);
+  EXPECT_EQ(lib.dlgSetup(ZRV_DLG_SETTINGS, 0), 1);
 }
 
 }  // namespace

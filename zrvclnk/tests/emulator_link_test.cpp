@@ -20,43 +20,33 @@
 #include <vector>
 
 #include "tests/support/emulator_process.h"
-#include "wire/protocol.h"
+#include "wire/bytes.h"
+#include "wire/objects.h"
+#include "wire/payloads.h"
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/tests/loaded_link_library.h"
-#include "zrvclnk/tests/request_frames.h"
 
 namespace {
 
 using zrvclnk::LinkError;
 using zrvclnk::toCode;
-using Bytes = std::vector<std::uint8_t>;
+using wire::Bytes;
 
 constexpr int kPort = 1;  // COM2
 constexpr std::uint8_t kNet = 33;
 
-Bytes areaSize(std::uint16_t area) { return zrvclnk::testing::areaSizeRequest(kNet, area); }
-Bytes objectRead(std::uint16_t object, std::uint16_t length) {
-  return zrvclnk::testing::objectReadRequest(kNet, object, length);
-}
+Bytes areaSize(std::uint16_t area) { return wire::areaSizeRequest(kNet, area); }
+Bytes objectRead(std::uint16_t object, std::uint16_t length) { return wire::objectReadRequest(kNet, object, length); }
 Bytes portion(std::uint16_t area, std::uint16_t count, std::uint32_t offset) {
-  return zrvclnk::testing::portionRequest(kNet, area, count, offset);
+  return wire::portionRequest(kNet, area, count, offset);
 }
-
-// An object write of the given data bytes.
-Bytes objectWrite(std::uint16_t object, const Bytes& data) {
-  Bytes request{kNet, static_cast<std::uint8_t>(wire::FunctionCode::ObjectWrite)};
-  for (const std::uint16_t field : {object, static_cast<std::uint16_t>(data.size())}) {
-    request.push_back(zrvclnk::testing::byteOf(field, 0));
-    request.push_back(zrvclnk::testing::byteOf(field, 1));
-  }
-  request.insert(request.end(), data.begin(), data.end());
-  return request;
-}
+Bytes objectWrite(std::uint16_t object, const Bytes& data) { return wire::objectWriteRequest(kNet, object, data); }
 
 // 19.12.2001 09:05:07, a Wednesday.
 const Bytes kClockWrite = objectWrite(wire::ObjDateTime, {0x07, 0x05, 0x09, 0x13, 0x0C, 0xD1, 0x07, 0x03});
 constexpr std::uint16_t kJournalData = wire::AreaJournalData;
 constexpr std::uint16_t kClock = wire::ObjDateTime;
+constexpr std::uint16_t kClockSize = wire::ControllerDateTime::Size;
 
 class EmulatorLink : public zrvclnk::testing::LinkLibraryTest {
  protected:
@@ -70,14 +60,13 @@ class EmulatorLink : public zrvclnk::testing::LinkLibraryTest {
   }
 
   // The result of one request; the answer is in answer().
-  std::int32_t send(const Bytes& request, std::uint16_t capacity = 1071) {
+  std::int32_t send(const Bytes& request, std::uint16_t capacity = wire::kMaxPayload) {
     buffer_.fill(0xEE);
     length_ = 0xBEEF;
     return lib.request(kPort, request.data(), static_cast<std::uint16_t>(request.size()), buffer_.data(), capacity,
                        &length_);
   }
   Bytes answer() const { return Bytes(buffer_.begin(), buffer_.begin() + length_); }
-  std::uint16_t field16(std::size_t at) const { return static_cast<std::uint16_t>(buffer_[at] | buffer_[at + 1] << 8); }
 
   testsupport::EmulatorProcess emulator_;
   std::array<std::uint8_t, 1200> buffer_{};
@@ -101,17 +90,17 @@ TEST_F(EmulatorLink, EveryFunctionCodeGetsItsAnswer) {
   openLink({QStringLiteral("--journal-records"), QStringLiteral("100")});
 
   ASSERT_EQ(send(areaSize(kJournalData)), 0);
-  EXPECT_EQ(length_, 8);
+  EXPECT_EQ(length_, wire::kAreaSizeAnswerLength);
   EXPECT_EQ(Bytes(buffer_.begin(), buffer_.begin() + wire::kAreaSizeRequestLength), areaSize(kJournalData));
-  EXPECT_EQ(field16(wire::kCountOffset), 2100);  // 100 records of 21 bytes
+  EXPECT_EQ(wire::answerAreaSize(answer()), 2100u);  // 100 records of 21 bytes
 
-  ASSERT_EQ(send(objectRead(kClock, 8)), 0);
-  EXPECT_EQ(length_, wire::kObjectDataOffset + 8);
-  EXPECT_EQ(field16(wire::kCountOffset), 8);
+  ASSERT_EQ(send(objectRead(kClock, kClockSize)), 0);
+  EXPECT_EQ(length_, wire::kObjectDataOffset + kClockSize);
+  EXPECT_EQ(wire::answerCount(answer()), kClockSize);
 
   ASSERT_EQ(send(portion(kJournalData, 100, 21)), 0);
   EXPECT_EQ(length_, wire::kPortionDataOffset + 100);
-  EXPECT_EQ(field16(wire::kCountOffset), 100);
+  EXPECT_EQ(wire::answerCount(answer()), 100);
 
   ASSERT_EQ(send(kClockWrite), 0);
   EXPECT_EQ(answer(), Bytes(kClockWrite.begin(), kClockWrite.begin() + wire::kObjectHeadLength));
@@ -120,12 +109,12 @@ TEST_F(EmulatorLink, EveryFunctionCodeGetsItsAnswer) {
 TEST_F(EmulatorLink, AnswersHaveTheSizeAskedUpToTheLargestFrame) {
   openLink();
   for (const std::uint16_t count : {std::uint16_t{1}, std::uint16_t{16}, std::uint16_t{1000}, std::uint16_t{1024},
-                                    std::uint16_t{1061}}) {
+                                    wire::kMaxPortionData}) {
     ASSERT_EQ(send(portion(wire::AreaFlashSystem, count, 0x100)), 0) << count;
     EXPECT_EQ(length_, wire::kPortionDataOffset + count);
-    EXPECT_EQ(field16(wire::kCountOffset), count);
+    EXPECT_EQ(wire::answerCount(answer()), count);
   }
-  for (const std::uint16_t length : {std::uint16_t{4}, std::uint16_t{64}, std::uint16_t{1065}}) {
+  for (const std::uint16_t length : {std::uint16_t{4}, std::uint16_t{64}, wire::kMaxObjectData}) {
     ASSERT_EQ(send(objectRead(256, length)), 0) << length;
     EXPECT_EQ(length_, wire::kObjectDataOffset + length);
   }
@@ -184,18 +173,18 @@ TEST_P(EmulatorFault, GivesItsCodeAndRetryClass) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, EmulatorFault,
     ::testing::Values(
-        FaultCase{"silence", {QStringLiteral("--silent-object"), QStringLiteral("3074")}, objectRead(kClock, 8),
-                  {LinkError::Timeout}, true},
+        FaultCase{"silence", {QStringLiteral("--silent-object"), QStringLiteral("3074")},
+                  objectRead(kClock, kClockSize), {LinkError::Timeout}, true},
         FaultCase{"dropped answer", {QStringLiteral("--drop-rate"), QStringLiteral("1")}, areaSize(kJournalData),
                   {LinkError::Timeout}, true},
         // A damaged byte in the frame's header leaves no frame to check: noise.
-        FaultCase{"damaged answer", {QStringLiteral("--corrupt-rate"), QStringLiteral("1")}, objectRead(kClock, 8),
-                  {LinkError::Checksum, LinkError::Noise}, true},
+        FaultCase{"damaged answer", {QStringLiteral("--corrupt-rate"), QStringLiteral("1")},
+                  objectRead(kClock, kClockSize), {LinkError::Checksum, LinkError::Noise}, true},
         FaultCase{"unknown object", {}, areaSize(0x1234), {LinkError::RefusedObject}, false},
         FaultCase{"bad offset", {}, portion(wire::AreaJournalHeader, 16, 0x7FFFFFFF), {LinkError::RefusedOffset},
                   false},
         FaultCase{"unknown function", {}, Bytes{kNet, 9, 0, 0}, {LinkError::RefusedFunction}, false},
-        FaultCase{"bad length", {}, objectRead(kClock, 7), {LinkError::RefusedLength}, false},
+        FaultCase{"bad length", {}, objectRead(kClock, kClockSize - 1), {LinkError::RefusedLength}, false},
         FaultCase{"read-only object", {}, objectWrite(wire::ObjPower, {0}), {LinkError::RefusedWrite}, false},
         FaultCase{"line cut", {QStringLiteral("--cut-after-bytes"), QStringLiteral("3")}, areaSize(kJournalData),
                   {LinkError::LineCut}, false}),
@@ -237,12 +226,13 @@ TEST_F(EmulatorLink, OnANoisyLineEveryAnswerReportedGoodIsTheControllersOwn) {
   std::map<std::int32_t, int> failures;
   int portions = 0;
   std::uint32_t offset = 0;
-  for (std::uint16_t count = 1; offset < flash.size(); count = static_cast<std::uint16_t>(count * 7 % 1061 + 1)) {
+  for (std::uint16_t count = 1; offset < flash.size();
+       count = static_cast<std::uint16_t>(count * 7 % wire::kMaxPortionData + 1)) {
     count = static_cast<std::uint16_t>(std::min<std::size_t>(count, flash.size() - offset));
     std::int32_t result = 0;
     for (int attempt = 0; attempt < 30; ++attempt) {
       const auto start = std::chrono::steady_clock::now();
-      result = send(portion(0x0900, count, offset));
+      result = send(portion(wire::AreaFlashSystem, count, offset));
       EXPECT_LE(std::chrono::steady_clock::now() - start, limit + slack);
       if (result == 0) break;
       ASSERT_EQ(lib.chkErrType(result), 0) << result;
@@ -250,9 +240,8 @@ TEST_F(EmulatorLink, OnANoisyLineEveryAnswerReportedGoodIsTheControllersOwn) {
       ++failures[result];
     }
     ASSERT_EQ(result, 0) << "portion at " << offset;
-    ASSERT_EQ(length_, 10 + count);
-    ASSERT_EQ(Bytes(buffer_.begin(), buffer_.begin() + 10), portion(0x0900, count, offset));
-    ASSERT_TRUE(std::equal(buffer_.begin() + 10, buffer_.begin() + 10 + count, flash.begin() + offset))
+    const Bytes request = portion(wire::AreaFlashSystem, count, offset);
+    ASSERT_EQ(answer(), wire::portionAnswer(request, std::span(flash).subspan(offset, count)))
         << "portion at " << offset;
     offset += count;
     ++portions;
@@ -278,7 +267,7 @@ TEST_F(EmulatorLink, ACutLineStaysCutUntilReopened) {
 TEST_F(EmulatorLink, AShortAnswerPassesWithTheCountItGives) {
   openLink({QStringLiteral("--short-answer-area"), QStringLiteral("2817")});
   ASSERT_EQ(send(portion(kJournalData, 64, 0)), 0);
-  EXPECT_EQ(field16(wire::kCountOffset), 63);
+  EXPECT_EQ(wire::answerCount(answer()), 63);
   EXPECT_EQ(length_, wire::kPortionDataOffset + 63);
 }
 
@@ -295,7 +284,7 @@ TEST_F(EmulatorLink, WhileARequestWaitsTimersRunAndCallsInAreTurnedAway) {
     std::uint16_t length = 0;
     nested = lib.request(kPort, request.data(), 4, response.data(), 16, &length);
   });
-  EXPECT_EQ(send(objectRead(kClock, 8)), toCode(LinkError::Timeout));
+  EXPECT_EQ(send(objectRead(kClock, kClockSize)), toCode(LinkError::Timeout));
   EXPECT_EQ(nested, toCode(LinkError::Busy));
   EXPECT_GT(ticks, 0);
 }
@@ -303,13 +292,13 @@ TEST_F(EmulatorLink, WhileARequestWaitsTimersRunAndCallsInAreTurnedAway) {
 TEST_F(EmulatorLink, ACloseFromATimerEndsTheWaitingRequest) {
   openLink({QStringLiteral("--silent-object"), QStringLiteral("3074")});
   QTimer::singleShot(30, [this] { lib.close(kPort); });
-  EXPECT_EQ(send(objectRead(kClock, 8)), toCode(LinkError::NotOpen));
+  EXPECT_EQ(send(objectRead(kClock, kClockSize)), toCode(LinkError::NotOpen));
   EXPECT_EQ(lib.isOpen(kPort), 0);
 }
 
 TEST_F(EmulatorLink, StatisticsCountWhatHappenedAndTheWindowFollowsThem) {
   openLink({QStringLiteral("--silent-object"), QStringLiteral("3074")});
-  ASSERT_EQ(lib.dlgSetup(2, kPort), 0);
+  ASSERT_EQ(lib.dlgSetup(ZRV_DLG_STATISTICS, kPort), 0);
   QWidget* window = nullptr;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->objectName() == QLatin1String("WndStatistics") && widget->isVisible()) window = widget;
@@ -323,7 +312,7 @@ TEST_F(EmulatorLink, StatisticsCountWhatHappenedAndTheWindowFollowsThem) {
 
   ASSERT_EQ(send(areaSize(kJournalData)), 0);
   ASSERT_EQ(send(areaSize(kJournalData)), 0);  // the same frame again: a retry
-  ASSERT_EQ(send(objectRead(kClock, 8)), toCode(LinkError::Timeout));
+  ASSERT_EQ(send(objectRead(kClock, kClockSize)), toCode(LinkError::Timeout));
   ASSERT_EQ(send(areaSize(0x1234)), toCode(LinkError::RefusedObject));
   const QDeadlineTimer deadline(10000);
   while (shown("StTxtRequests") != QStringLiteral("4") && !deadline.hasExpired()) {
@@ -352,14 +341,14 @@ TEST_P(StatisticsRate, IsSetAgainstTheLinesCeilingOnlyWhenTheLineHasARate) {
   startEmulator({});
   mapPort(kPort, emulator_.linkPath().toLocal8Bit() + GetParam().rateGiven);
   ASSERT_EQ(lib.open(kPort), kPort);
-  ASSERT_EQ(lib.dlgSetup(2, kPort), 0);
+  ASSERT_EQ(lib.dlgSetup(ZRV_DLG_STATISTICS, kPort), 0);
   QWidget* window = nullptr;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->objectName() == QLatin1String("WndStatistics") && widget->isVisible()) window = widget;
   }
   ASSERT_NE(window, nullptr);
   window->findChild<QPushButton*>(QStringLiteral("BtnReset"))->click();
-  ASSERT_EQ(send(portion(0x0900, 1024, 0)), 0);
+  ASSERT_EQ(send(portion(wire::AreaFlashSystem, 1024, 0)), 0);
   auto* rate = window->findChild<QLabel*>(QStringLiteral("StTxtPayloadRate"));
   const QDeadlineTimer deadline(10000);
   while (rate->text().startsWith(u'0') && !deadline.hasExpired()) {
@@ -380,8 +369,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, StatisticsRate,
 
 TEST_F(EmulatorLink, TheTrafficMonitorShowsTheFramesInHex) {
   openLink({QStringLiteral("--wrong-address-rate"), QStringLiteral("1")});
-  ASSERT_EQ(send(objectRead(kClock, 8)), toCode(LinkError::WrongAddress));
-  ASSERT_EQ(lib.dlgSetup(3, kPort), 0);
+  ASSERT_EQ(send(objectRead(kClock, kClockSize)), toCode(LinkError::WrongAddress));
+  ASSERT_EQ(lib.dlgSetup(ZRV_DLG_TRAFFIC_MONITOR, kPort), 0);
   QWidget* window = nullptr;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->objectName() == QLatin1String("WndTraffic") && widget->isVisible()) window = widget;

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "platform/cp1251_qt.h"
+#include "wire/payloads.h"
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/serial_transport.h"
 #include "zrvclnk/tests/loaded_link_library.h"
@@ -60,16 +61,18 @@ TEST_F(LinkLibraryInterface, ErrorTextsAreWindows1251AndKnowTheStoppedCode) {
 }
 
 TEST_F(LinkLibraryInterface, PortOutsideCom1ToCom16IsAnErrorCode) {
-  std::array<std::uint8_t, 4> request{33, 1, 0, 0x0B};
+  const wire::Bytes request = wire::areaSizeRequest(33, wire::AreaJournalHeader);
   std::array<std::uint8_t, 16> response{};
   std::uint16_t length = 77;
   for (const int port : {-1, 16, 1000, INT32_MIN}) {
     EXPECT_EQ(lib.open(port), toCode(LinkError::PortIndex));
     EXPECT_EQ(lib.isOpen(port), 0);
     EXPECT_EQ(lib.paramBaud(port), 0U);
-    EXPECT_EQ(lib.request(port, request.data(), 4, response.data(), 16, &length), toCode(LinkError::PortIndex));
+    EXPECT_EQ(lib.request(port, request.data(), static_cast<std::uint16_t>(request.size()), response.data(), 16,
+                          &length),
+              toCode(LinkError::PortIndex));
     EXPECT_EQ(length, 0);
-    EXPECT_EQ(lib.dlgSetup(2, port), toCode(LinkError::PortIndex));
+    EXPECT_EQ(lib.dlgSetup(ZRV_DLG_STATISTICS, port), toCode(LinkError::PortIndex));
     lib.close(port);
     lib.setEvent(port, 1);
     lib.setPhone(port, "123");

@@ -25,7 +25,7 @@ TEST(ErrorTable, EveryCodeIsNegativeUniqueAndHasAText) {
 
 TEST(ErrorTable, OnlyLineTroubleIsWorthRetrying) {
   const std::set<LinkError> worthRetrying{LinkError::Timeout, LinkError::Checksum, LinkError::WrongAddress,
-                                          LinkError::Noise};
+                                          LinkError::Noise, LinkError::AnswerMismatch};
   for (const auto& info : zrvclnk::errorTable()) {
     const bool retry = zrvclnk::retryClass(toCode(info.code)) == RetryClass::WorthRetrying;
     EXPECT_EQ(retry, worthRetrying.contains(info.code)) << toCode(info.code);

@@ -1,167 +1,26 @@
-#include <gtest/gtest.h>
-
-#include <QFile>
-#include <QTemporaryDir>
-#include <cstdlib>
-
-#include "platform/ini_file.h"
 #include "zrvclnk/link_settings.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
-using zrvclnk::LinkKind;
-using zrvclnk::PortSettings;
-using zrvclnk::Parity;
-
-struct AddressCase {
-  const char* text = "";
-  bool valid = false;
-  LinkKind kind = LinkKind::Serial;
-  const char* deviceOrHost = "";
-  quint16 tcpPort = 0;
-  unsigned baud = 0;  // 0: none given
-};
-
-void PrintTo(const AddressCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
-
-class LinkAddressParsing : public ::testing::TestWithParam<AddressCase> {};
-
-TEST_P(LinkAddressParsing, ReadsDevicesServersAndRates) {
-  const AddressCase c = GetParam();
-  const auto address = zrvclnk::parseLinkAddress(QString::fromUtf8(c.text));
-  ASSERT_EQ(address.has_value(), c.valid) << c.text;
-  if (!c.valid) return;
-  EXPECT_EQ(address->kind, c.kind);
-  EXPECT_EQ(c.kind == LinkKind::Serial ? address->device : address->host, QString::fromUtf8(c.deviceOrHost));
-  EXPECT_EQ(address->tcpPort, c.tcpPort);
-  EXPECT_EQ(address->baud.value_or(0), c.baud);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, LinkAddressParsing,
-    ::testing::Values(AddressCase{"/dev/ttyUSB0", true, LinkKind::Serial, "/dev/ttyUSB0", 0, 0},
-                      AddressCase{"/dev/ttyUSB0,19200", true, LinkKind::Serial, "/dev/ttyUSB0", 0, 19200},
-                      AddressCase{" /dev/pts/7 , 115200 ", true, LinkKind::Serial, "/dev/pts/7", 0, 115200},
-                      AddressCase{"tcp:localhost:2000", true, LinkKind::Tcp, "localhost", 2000, 0},
-                      AddressCase{"TCP:10.0.0.5:4001,9600", true, LinkKind::Tcp, "10.0.0.5", 4001, 9600},
-                      AddressCase{"tcp:[::1]:2000", true, LinkKind::Tcp, "::1", 2000, 0},
-                      AddressCase{"/dev/ttyS0,12345", false}, AddressCase{"/dev/ttyS0,fast", false},
-                      AddressCase{"ttyS0", false}, AddressCase{"", false}, AddressCase{"/", false},
-                      AddressCase{"tcp:host", false}, AddressCase{"tcp::2000", false},
-                      AddressCase{"tcp:host:0", false}, AddressCase{"tcp:host:70000", false},
-                      AddressCase{"tcp:ho st:2000", false}, AddressCase{"tcp:[::1:2000", false}));
-
-class SettingsFile : public ::testing::Test {
- protected:
-  platform::IniFile load(const QByteArray& contents) {
-    const QString path = dir_.filePath(QStringLiteral("zrvCLNK.ini"));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-    file.close();
-    return platform::IniFile::load(path);
-  }
-  QTemporaryDir dir_;
-};
-
-TEST_F(SettingsFile, MissingSectionGivesTheDefaultsOfThePort) {
-  const PortSettings settings = zrvclnk::readPortSettings(load(""), 2);
-  EXPECT_EQ(settings.kind, LinkKind::Serial);
-  EXPECT_EQ(settings.device, QStringLiteral("/dev/ttyS2"));
-  EXPECT_EQ(settings.baud, 9600U);
-  EXPECT_EQ(settings.dataBits, 8);
-  EXPECT_EQ(settings.parity, Parity::None);
-  EXPECT_EQ(settings.stopBits, 1);
-  EXPECT_EQ(settings.responseTimeout.count(), 1000);
-}
-
-TEST_F(SettingsFile, GarbageValuesFallBackOneByOne) {
-  const platform::IniFile ini = load(
-      "[COM1]\nDevice=not a path\nBaud=fast\nDataBits=9\nParity=Q\nStopBits=3\nResponseTimeout=-5\n"
-      "ModemInit=ATZ\x01\nConnectTimeout=0\nModemGuardTime=x\nFrameGap=5\n"
-      "[COM2]\nDevice=/dev/ttyUSB1\nBaud=19200\nDataBits=7\nParity=even\nStopBits=2\nResponseTimeout=300\n"
-      "ModemInit=AT&F\nConnectTimeout=45\nModemGuardTime=200\nFrameGap=400\n\xff\xfe garbage line\n");
-  const PortSettings defaults = zrvclnk::defaultSettings(0);
-  EXPECT_EQ(zrvclnk::readPortSettings(ini, 0), defaults);
-
-  const PortSettings second = zrvclnk::readPortSettings(ini, 1);
-  EXPECT_EQ(second.device, QStringLiteral("/dev/ttyUSB1"));
-  EXPECT_EQ(second.baud, 19200U);
-  EXPECT_TRUE(second.baudGiven);
-  EXPECT_EQ(second.dataBits, 7);
-  EXPECT_EQ(second.parity, Parity::Even);
-  EXPECT_EQ(second.stopBits, 2);
-  EXPECT_EQ(second.responseTimeout.count(), 300);
-  EXPECT_EQ(second.modemInit, QStringLiteral("AT&F"));
-  EXPECT_EQ(second.connectTimeout.count(), 45000);
-  EXPECT_EQ(second.modemGuardTime.count(), 200);
-  EXPECT_EQ(second.frameGap.count(), 400);
-}
+using zrvclnk::Duration;
 
 TEST(LineTimingOfALink, FrameGapIsTheLinksFloorUnlessTheSettingAsksForMore) {
-  PortSettings settings = zrvclnk::defaultSettings(0);
-  EXPECT_EQ(settings.lineTiming().frameGap().count(), 100);
-  EXPECT_EQ(settings.lineTiming(zrvclnk::Duration(20)).frameGap().count(), 20);
-  settings.frameGap = zrvclnk::Duration(400);
-  EXPECT_EQ(settings.lineTiming(zrvclnk::Duration(20)).frameGap().count(), 400);
-  settings.frameGap = zrvclnk::Duration(50);
-  EXPECT_EQ(settings.lineTiming().frameGap().count(), 100);
+  zrvclnk::PortSettings settings = zrvclnk::defaultSettings(0);
+  EXPECT_EQ(zrvclnk::lineTiming(settings).frameGap().count(), 100);
+  EXPECT_EQ(zrvclnk::lineTiming(settings, Duration(20)).frameGap().count(), 20);
+  settings.frameGap = Duration(400);
+  EXPECT_EQ(zrvclnk::lineTiming(settings, Duration(20)).frameGap().count(), 400);
+  settings.frameGap = Duration(50);
+  EXPECT_EQ(zrvclnk::lineTiming(settings).frameGap().count(), 100);
 }
 
-TEST_F(SettingsFile, DeviceServerHasNoRateUnlessOneIsGiven) {
-  const platform::IniFile ini = load("[COM3]\nDevice=tcp:server:4001\n[COM4]\nDevice=tcp:server:4002\nBaud=38400\n");
-  const PortSettings third = zrvclnk::readPortSettings(ini, 2);
-  EXPECT_EQ(third.kind, LinkKind::Tcp);
-  EXPECT_EQ(third.host, QStringLiteral("server"));
-  EXPECT_EQ(third.tcpPort, 4001);
-  EXPECT_EQ(third.baud, 0U);
-  EXPECT_FALSE(third.baudGiven);
-  EXPECT_EQ(zrvclnk::readPortSettings(ini, 3).baud, 38400U);
-  EXPECT_TRUE(zrvclnk::readPortSettings(ini, 3).baudGiven);
-}
-
-TEST_F(SettingsFile, WrittenSettingsReadBackTheSame) {
-  platform::IniFile ini = load("");
-  PortSettings settings = zrvclnk::defaultSettings(5);
-  settings.kind = LinkKind::Tcp;
-  settings.host = QStringLiteral("::1");
-  settings.tcpPort = 3000;
-  settings.baud = 0;
-  settings.parity = Parity::Odd;
+TEST(LineTimingOfALink, CountsParityAndStopBitsInACharacter) {
+  zrvclnk::PortSettings settings = zrvclnk::defaultSettings(0);
+  settings.parity = zrvclnk::Parity::Even;
   settings.stopBits = 2;
-  settings.responseTimeout = zrvclnk::Duration(1500);
-  settings.modemInit = QStringLiteral("AT&FE0");
-  settings.frameGap = zrvclnk::Duration(250);
-  settings.device.clear();
-  zrvclnk::writePortSettings(ini, 5, settings);
-  EXPECT_EQ(zrvclnk::readPortSettings(ini, 5), settings);
-}
-
-TEST(LinkOverride, ReplacesTheAddressAndTheRateWhenGiven) {
-  PortSettings file = zrvclnk::defaultSettings(1);
-  file.baud = 19200;
-  file.responseTimeout = zrvclnk::Duration(700);
-
-  ::setenv("ZRVCLNK_COM2", "/dev/pts/9", 1);
-  PortSettings settings = zrvclnk::withOverride(file, 1);
-  EXPECT_EQ(settings.device, QStringLiteral("/dev/pts/9"));
-  EXPECT_EQ(settings.baud, 19200U);
-  EXPECT_FALSE(settings.baudGiven);
-  EXPECT_EQ(settings.responseTimeout.count(), 700);
-
-  ::setenv("ZRVCLNK_COM2", "/dev/ttyUSB0,115200", 1);
-  EXPECT_EQ(zrvclnk::withOverride(file, 1).baud, 115200U);
-  EXPECT_TRUE(zrvclnk::withOverride(file, 1).baudGiven);
-
-  ::setenv("ZRVCLNK_COM2", "tcp:localhost:2000", 1);
-  settings = zrvclnk::withOverride(file, 1);
-  EXPECT_EQ(settings.kind, LinkKind::Tcp);
-  EXPECT_EQ(settings.baud, 0U);
-
-  ::setenv("ZRVCLNK_COM2", "nonsense", 1);
-  EXPECT_EQ(zrvclnk::withOverride(file, 1), file);
-  EXPECT_EQ(zrvclnk::withOverride(file, 0), file);
-  ::unsetenv("ZRVCLNK_COM2");
+  EXPECT_EQ(zrvclnk::lineTiming(settings).bitsPerCharacter, 12u);
 }
 
 }  // namespace

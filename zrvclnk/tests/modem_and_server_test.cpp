@@ -9,12 +9,14 @@
 #include <QTemporaryDir>
 #include <array>
 #include <netinet/in.h>
+#include <span>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
 #include "platform/ini_file.h"
 #include "tests/support/emulator_process.h"
+#include "wire/payloads.h"
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/tests/loaded_link_library.h"
 
@@ -25,7 +27,7 @@ using zrvclnk::LinkError;
 using zrvclnk::toCode;
 
 constexpr int kPort = 1;  // COM2
-const std::array<std::uint8_t, 4> kAreaSize{33, 1, 0x01, 0x0B};
+const wire::Bytes kAreaSize = wire::areaSizeRequest(33, wire::AreaJournalData);
 
 class LinkBeyondSerial : public zrvclnk::testing::LinkLibraryTest {
  protected:
@@ -35,7 +37,8 @@ class LinkBeyondSerial : public zrvclnk::testing::LinkLibraryTest {
   std::int32_t askAreaSize() {
     std::array<std::uint8_t, 64> response{};
     std::uint16_t length = 0;
-    return lib.request(kPort, kAreaSize.data(), 4, response.data(), 64, &length);
+    return lib.request(kPort, kAreaSize.data(), static_cast<std::uint16_t>(kAreaSize.size()), response.data(), 64,
+                       &length);
   }
   testsupport::EmulatorProcess emulator_;
 };
@@ -192,14 +195,21 @@ TEST_F(DeviceServerLink, ExchangesPassThroughSer2net) {
   startServer({QStringLiteral("--journal-records"), QStringLiteral("100")});
   ASSERT_EQ(lib.open(kPort), kPort);
   EXPECT_EQ(lib.paramBaud(kPort), 0U);
-  std::array<std::uint8_t, 1071> response{};
+  std::array<std::uint8_t, wire::kMaxPayload> response{};
   std::uint16_t length = 0;
-  ASSERT_EQ(lib.request(kPort, kAreaSize.data(), 4, response.data(), 1071, &length), 0);
-  EXPECT_EQ(length, 8);
-  EXPECT_EQ(response[4] | response[5] << 8, 2100);
-  const std::array<std::uint8_t, 10> portion{33, 3, 0x00, 0x09, 0x00, 0x04, 0, 0, 0, 0};
-  ASSERT_EQ(lib.request(kPort, portion.data(), 10, response.data(), 1071, &length), 0);
-  EXPECT_EQ(length, 1034);
+  ASSERT_EQ(lib.request(kPort, kAreaSize.data(), static_cast<std::uint16_t>(kAreaSize.size()), response.data(),
+                        wire::kMaxPayload, &length),
+            0);
+  const auto sizeAnswer = std::span<const std::uint8_t>(response).first(length);
+  ASSERT_EQ(wire::checkAnswer(kAreaSize, sizeAnswer), wire::AnswerFault::None);
+  EXPECT_EQ(wire::answerAreaSize(sizeAnswer), 2100u);
+  const wire::Bytes portion = wire::portionRequest(33, wire::AreaFlashSystem, 1024, 0);
+  ASSERT_EQ(lib.request(kPort, portion.data(), static_cast<std::uint16_t>(portion.size()), response.data(),
+                        wire::kMaxPayload, &length),
+            0);
+  EXPECT_EQ(wire::checkAnswer(portion, std::span<const std::uint8_t>(response).first(length)),
+            wire::AnswerFault::None);
+  EXPECT_EQ(length, wire::kPortionDataOffset + 1024);
   lib.close(kPort);
   EXPECT_EQ(lib.isOpen(kPort), 0);
 }

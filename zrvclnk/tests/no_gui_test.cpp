@@ -15,7 +15,9 @@ using WithoutGui = zrvclnk::testing::LinkLibraryTest;
 
 TEST_F(WithoutGui, DialogsAndAboutGiveAnErrorCode) {
   ASSERT_EQ(QCoreApplication::instance(), nullptr);
-  for (int mode = 0; mode <= 3; ++mode) EXPECT_EQ(lib.dlgSetup(mode, 0), toCode(LinkError::NoGui)) << mode;
+  for (int mode = ZRV_DLG_SETTINGS; mode <= ZRV_DLG_TRAFFIC_MONITOR; ++mode) {
+    EXPECT_EQ(lib.dlgSetup(mode, 0), toCode(LinkError::NoGui)) << mode;
+  }
   EXPECT_EQ(lib.about("a", "b", "c", "d"), toCode(LinkError::NoGui));
   EXPECT_NE(lib.chkErrType(toCode(LinkError::NoGui)), 0);
 }

@@ -9,6 +9,7 @@
 #include "wire/frame_codec.h"
 #include "wire/golden_frames.h"
 #include "wire/hex.h"
+#include "wire/payloads.h"
 #include "zrvclnk/request_exchange.h"
 #include "zrvclnk/tests/scripted_line.h"
 
@@ -37,7 +38,7 @@ class RequestExchange : public ::testing::Test {
     timing_.responseTimeout = Duration(500);
   }
 
-  LinkError send(const Bytes& request, std::size_t capacity = 1071) {
+  LinkError send(const Bytes& request, std::size_t capacity = wire::kMaxPayload) {
     start_ = time_.now();
     response_.fill(0xEE);
     zrvclnk::ExchangeLink link{line_, timing_, pump_, time_, statistics_, traffic_};
@@ -114,10 +115,8 @@ TEST_F(RequestExchange, AnAnswerBeginningAfterTheResponseTimeIsTooLate) {
 }
 
 TEST_F(RequestExchange, ALargeAnswerMayTakeItsTimeOnTheWire) {
-  Bytes payload = golden("area-portion-answer", false);
-  payload.resize(1034, 0x5A);  // 1024 data bytes
-  payload[4] = 0x00;
-  payload[5] = 0x04;
+  const Bytes request = wire::portionRequest(0x21, wire::AreaJournalData, 1024, 0);
+  const Bytes payload = wire::portionAnswer(request, Bytes(1024, 0x5A));
   const Bytes frame = frameOf(payload);
   // At 9600 baud the frame takes 1.12 s: its bytes arrive over that time, a few at a time.
   std::vector<ScriptedLine::Arrival> arrivals;
@@ -127,7 +126,7 @@ TEST_F(RequestExchange, ALargeAnswerMayTakeItsTimeOnTheWire) {
                               frame.begin() + static_cast<std::ptrdiff_t>(std::min(at + 10, frame.size())))});
   }
   line_.answerWith(arrivals);
-  ASSERT_EQ(send(golden("area-portion-request", false)), LinkError::None);
+  ASSERT_EQ(send(request), LinkError::None);
   EXPECT_EQ(answer(), payload);
 }
 
@@ -244,7 +243,7 @@ TEST_F(RequestExchange, StrayBytesOfADamagedAnswerThatComeLateAreNeverTheNextAns
 
 TEST_F(RequestExchange, ALineThatNeverFallsSilentCannotHoldTheCallPastItsTimeOut) {
   const Bytes request = golden("area-portion-request", false);
-  const Duration limit = timing_.exchangeTime(golden("area-portion-request", true).size(), 1071 + 6) +
+  const Duration limit = timing_.exchangeTime(golden("area-portion-request", true).size(), wire::kMaxFrame) +
                          timing_.frameGap();
   struct Babble {
     const char* name;
@@ -281,9 +280,9 @@ struct RefusalCase {
 class ControllerRefusal : public RequestExchange, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(ControllerRefusal, MapsToItsOwnCode) {
-  const Bytes refusal{33, 0x81, GetParam().wireCode};
-  line_.answerWith({{20ms, frameOf(refusal)}});
-  EXPECT_EQ(send(golden("error-request", false)), GetParam().error);
+  const Bytes request = golden("error-request", false);
+  line_.answerWith({{20ms, frameOf(wire::errorAnswer(request, wire::ErrorCode{GetParam().wireCode}))}});
+  EXPECT_EQ(send(request), GetParam().error);
   EXPECT_EQ(statistics_.refusals, 1U);
 }
 
@@ -317,17 +316,16 @@ TEST(RequestExchangePumping, TheHostsEventsRunWhileALongAnswerTrickles) {
   zrvclnk::LinkStatistics statistics;
   zrvclnk::TrafficLog traffic;
   // A 1024-byte portion at 9600 baud: about a byte each millisecond for a second.
-  Bytes payload{0x21, 0x03, 0x01, 0x0B, 0x00, 0x04, 0, 0, 0, 0};
-  payload.resize(payload.size() + 1024, 0x5A);
+  const Bytes request = wire::portionRequest(0x21, wire::AreaJournalData, 1024, 0);
+  const Bytes payload = wire::portionAnswer(request, Bytes(1024, 0x5A));
   const Bytes frame = wire::encodeFrame(payload);
   std::vector<ScriptedLine::Arrival> arrivals;
   for (std::size_t i = 0; i < frame.size(); ++i) arrivals.push_back({Duration(10 + i), Bytes{frame[i]}});
   line.answerWith(std::move(arrivals));
 
-  std::array<std::uint8_t, 1071> response{};
+  std::array<std::uint8_t, wire::kMaxPayload> response{};
   std::uint16_t length = 0;
   zrvclnk::ExchangeLink link{line, timing, pump, time, statistics, traffic};
-  const Bytes request{0x21, 0x03, 0x01, 0x0B, 0x00, 0x04, 0, 0, 0, 0};
   ASSERT_EQ(zrvclnk::exchange(link, request, response, length), LinkError::None);
   EXPECT_EQ(length, payload.size());
   // At most a slice between two turns of the host's events.

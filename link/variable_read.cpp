@@ -1,15 +1,12 @@
-#include "linktest/core/variable_read.h"
+#include "link/variable_read.h"
 
 #include <bit>
 #include <cstdio>
 
-#include "linktest/core/link_test_rules.h"
+#include "wire/payloads.h"
 
-namespace linktest {
+namespace linklib {
 namespace {
-
-uint8_t lowByte(uint16_t value) { return static_cast<uint8_t>(value & 0xFF); }
-uint8_t highByte(uint16_t value) { return static_cast<uint8_t>(value >> 8); }
 
 // A C format applied as printf does, also to infinities and NaNs.
 template <typename... Values>
@@ -21,20 +18,9 @@ QString printed(const char* format, Values... values) {
 
 }  // namespace
 
-VariableRequest BuildVariableRequest(uint8_t netNumber, uint16_t startVariable, uint16_t byteCount) {
-  VariableRequest request{};
-  request[wire::kNetworkOffset] = netNumber;
-  request[wire::kFunctionOffset] = static_cast<uint8_t>(wire::FunctionCode::ObjectRead);
-  request[wire::kNumberOffset] = lowByte(startVariable);
-  request[wire::kNumberOffset + 1] = highByte(startVariable);
-  request[wire::kCountOffset] = lowByte(byteCount);
-  request[wire::kCountOffset + 1] = highByte(byteCount);
-  return request;
-}
-
 VariableAnswer RequestVariables(ZrvRequestFunction request, int32_t port, uint8_t netNumber, uint16_t startVariable,
                                 uint16_t byteCount, AnswerBuffer& answer) {
-  const VariableRequest frame = BuildVariableRequest(netNumber, startVariable, byteCount);
+  const wire::Bytes frame = wire::objectReadRequest(netNumber, startVariable, byteCount);
   uint16_t answerLength = 0;
   VariableAnswer result;
   result.code = request(port, frame.data(), static_cast<uint16_t>(frame.size()), answer.data(),
@@ -45,8 +31,13 @@ VariableAnswer RequestVariables(ZrvRequestFunction request, int32_t port, uint8_
   // outside it whatever the library reports.
   if (answerLength != expected || expected > answer.size()) {
     result.code = kCodeWrongAnswerLength;
+    return result;
+  }
+  const auto received = std::span<const uint8_t>(answer).first(answerLength);
+  if (wire::checkAnswer(frame, received) != wire::AnswerFault::None) {
+    result.code = kCodeWrongAnswerLength;
   } else if (result.code == 0) {
-    result.data = std::span<const uint8_t>(answer).subspan(wire::kObjectDataOffset, byteCount);
+    result.data = wire::answerObjectData(received);
   }
   return result;
 }
@@ -70,4 +61,4 @@ VariableRowTexts FormatVariableRow(uint32_t row, uint32_t number, uint32_t value
   };
 }
 
-}  // namespace linktest
+}  // namespace linklib
