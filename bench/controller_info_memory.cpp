@@ -1,5 +1,5 @@
 // Memory of the information button against the size of the journal header:
-// the same core as the window's button, the real link library and an unpaced
+// the same operation as the window's button, the real link library and an unpaced
 // ctlemu serving a journal file, portions of 1024 bytes. The header is held
 // in memory once, so the resident set may grow by the header's size and no
 // more.
@@ -18,28 +18,11 @@
 
 namespace {
 
-// The resident set is sampled as the lamp turns before each portion, and as
-// the outcome is shown, while the whole header is still held.
-class SamplingView final : public ctlaccess::ControllerInfoView {
- public:
-  void setReadEnabled(bool) override {}
-  void ShowLamp(ctlaccess::Lamp lamp) override {
-    lastLamp = lamp;
-    sample();
-  }
-  void clearInfo() override { lines.clear(); }
-  void addInfoLine(const QString& line) override {
-    sample();
-    lines.push_back(line);
-  }
-  void setHandlerVersion(const QString&) override {}
-  void setControllerVersion(const QString&) override {}
-
+// The largest resident set seen, sampled before each portion and once the
+// header has been checked, while the whole header is still held.
+struct Sampler {
   void sample() { largestRssKiB = std::max(largestRssKiB, bench::readProcessMemory().currentKiB); }
-
-  ctlaccess::Lamp lastLamp = ctlaccess::Lamp::Grey;
   uint64_t largestRssKiB = 0;
-  QStringList lines;
 };
 
 std::vector<uint8_t> journalFileBytes(const zarven::Journal& journal) {
@@ -98,23 +81,25 @@ bool measure(bench::JournalDownloadRig& rig, const Shape& shape, const QTemporar
   if (!rig.connect(emulator.linkPath())) return false;
 
   ctlaccess::ProgramState& state = rig.state();
-  uint32_t headerSize = 0;
-  state.transport.ReadAreaSize(ctlaccess::AreaJournalHeader, &headerSize, QString(), true);
-  SamplingView view;
+  const auto size = state.transport.ReadAreaSize(ctlaccess::AreaJournalHeader, QString(), true);
+  const uint32_t headerSize = size ? *size : 0;
+  Sampler view;
   const bench::ProcessMemory before = bench::readProcessMemory();
   view.largestRssKiB = before.currentKiB;
+  ctlaccess::InformationProgress progress;
+  progress.beforePortion = [&view](int) { view.sample(); };
   const auto start = std::chrono::steady_clock::now();
-  ctlaccess::BtnI1Click(state, view);
+  const auto information = ctlaccess::ReadControllerInformation(state, progress);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   view.sample();
 
-  const bool read = !rig.takeFailure() && view.lastLamp == ctlaccess::Lamp::Green;
-  const bool summary = view.lines.size() > 1;
+  const bool read = information.ok();
+  const bool summary = read && information->summary != nullptr;
   const double growthKiB = static_cast<double>(view.largestRssKiB - before.currentKiB);
   std::printf("%-10s  %10u  %8.2f  %9.1f  %9.1f  %9.1f  %9.1f  %6.2f  %s\n", shape.name, headerSize, seconds,
               static_cast<double>(before.currentKiB) / 1024.0, static_cast<double>(view.largestRssKiB) / 1024.0,
               growthKiB, headerSize / 1024.0, headerSize != 0 ? growthKiB * 1024.0 / headerSize : 0.0,
-              !read ? "NOT READ" : summary ? "summary" : qPrintable(view.lines.value(0)));
+              !read ? "NOT READ" : summary ? "summary" : qPrintable(information->headerCheckText));
   std::fflush(stdout);
   return read;
 }

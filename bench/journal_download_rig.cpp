@@ -8,10 +8,27 @@
 #include <fstream>
 #include <string>
 
+#include "link/port_settings.h"
+
 namespace bench {
 namespace {
 
-const QString kSaveQuestion = QStringLiteral("Записать журнал в файл");
+// The file sink, telling when every byte has arrived.
+class NotifyingSink final : public ctlaccess::TransferSink {
+ public:
+  NotifyingSink(const QString& target, const std::function<void()>& allRead) : file_(target, true), allRead_(allRead) {}
+  ctlaccess::Outcome<ctlaccess::Done> begin() override { return file_.begin(); }
+  ctlaccess::Outcome<ctlaccess::Done> write(std::span<const uint8_t> bytes) override { return file_.write(bytes); }
+  ctlaccess::Outcome<QString> keep() override {
+    if (allRead_) allRead_();
+    return file_.keep();
+  }
+  void end() override { file_.end(); }
+
+ private:
+  ctlaccess::OutputFileSink file_;
+  const std::function<void()>& allRead_;
+};
 
 }  // namespace
 
@@ -31,23 +48,10 @@ std::optional<JournalShape> parseJournalShape(const char* text) {
   return JournalShape{records, static_cast<uint16_t>(recordSize)};
 }
 
-platform::BoxAnswer JournalDownloadRig::User::show(const QString& text, const QString& caption,
-                                                   platform::BoxType type) {
-  if (type == platform::BoxType::Question && text == kSaveQuestion) {
-    if (rig_.onSaveQuestion) rig_.onSaveQuestion();
-    return platform::BoxAnswer::Yes;
-  }
+platform::BoxAnswer JournalDownloadRig::User::show(const QString& text, const QString& caption, platform::BoxType) {
   std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
   sawFailure = true;
   return platform::BoxAnswer::No;
-}
-
-std::optional<QString> JournalDownloadRig::User::askSaveFileName(const QString&, const QString&) {
-  return rig_.targetPath();
-}
-
-std::optional<QString> JournalDownloadRig::User::askOpenFileName(const QString&, const QString&) {
-  return std::nullopt;
 }
 
 void JournalDownloadRig::Panel::stepBar() {
@@ -69,7 +73,7 @@ bool JournalDownloadRig::bind() {
     return false;
   }
   const QString programPath = work_.filePath(QStringLiteral("ctlaccess"));
-  ctlaccess::ProgramHost host{platform::ProgramLocation::fromPath(programPath), &user_, &pending_, &user_, &panel_};
+  ctlaccess::ProgramHost host{platform::ProgramLocation::fromPath(programPath), &user_, &pending_, nullptr, &panel_};
   host.temporaryFolder = [this] { return work_.path() + u'/'; };
   state_ = std::make_unique<ctlaccess::ProgramState>(std::move(host));
   return state_->Start();
@@ -78,8 +82,7 @@ bool JournalDownloadRig::bind() {
 bool JournalDownloadRig::connect(const QString& line) {
   ctlaccess::LinkContext& context = state_->link;
   state_->library.functions.close(context.Port);
-  ::setenv(QStringLiteral("ZRVCLNK_COM%1").arg(context.Port + 1).toLatin1().constData(),
-           QFile::encodeName(line).constData(), 1);
+  ::setenv(linklib::overrideVariable(context.Port).constData(), QFile::encodeName(line).constData(), 1);
   const int32_t result = state_->library.functions.open(context.Port);
   context.IsOpen = result < 0 ? 0 : 1;
   if (result < 0) state_->transport.ShowLinkError(result, line);
@@ -88,13 +91,14 @@ bool JournalDownloadRig::connect(const QString& line) {
 
 DownloadOutcome JournalDownloadRig::download() {
   user_.sawFailure = false;
-  state_->lastJournal = {};
-  ctlaccess::SBtnJurLinkClick(*state_, false);
-  const ctlaccess::LastJournal& last = state_->lastJournal;
+  NotifyingSink sink(targetPath(), onAllRead);
+  ctlaccess::JournalSizes sizes;
+  const auto read = ctlaccess::ReadJournal(*state_, false, sink, sizes);
   DownloadOutcome outcome;
-  outcome.saved = !user_.sawFailure && last.LastJournalFile == targetPath();
-  outcome.headerSize = last.LastJournalHeaderSize;
-  outcome.dataSize = last.LastJournalDataSize;
+  outcome.saved = read.ok() && !user_.sawFailure;
+  if (!read) std::fprintf(stderr, "journal not read: %s\n", qPrintable(read.failure().text));
+  outcome.headerSize = sizes.headerSize;
+  outcome.dataSize = sizes.dataSize;
   const QFileInfo saved(targetPath());
   outcome.fileSize = saved.exists() ? saved.size() : -1;
   QFile::remove(targetPath());

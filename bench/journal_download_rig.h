@@ -1,9 +1,9 @@
 #pragma once
 // The journal download of ctlaccess as its window runs it, without the window:
-// SBtnJurLinkClick on the program's state, started as the program starts it
-// from a program folder of its own with the real zrvCLNK.so beside it, the
-// request transport letting the Qt event loop run. The user answers Yes and
-// names a file.
+// the typed journal read on the program's state, started as the program
+// starts it from a program folder of its own with the real zrvCLNK.so beside
+// it, with the window's exchange policy and the request transport letting the
+// Qt event loop run; the journal goes straight into a file.
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -57,25 +57,18 @@ class JournalDownloadRig {
   DownloadOutcome download();
   // The program's state, for the other buttons; bind() first.
   ctlaccess::ProgramState& state() { return *state_; }
-  // Whether a box other than the save question came up since the last call.
+  // Whether a box came up since the last call.
   bool takeFailure() { return std::exchange(user_.sawFailure, false); }
 
-  std::function<void()> onPortion;       // after each portion, as the progress bar steps
-  std::function<void()> onSaveQuestion;  // when the transfer asks whether to save
+  std::function<void()> onPortion;  // after each portion, as the progress bar steps
+  std::function<void()> onAllRead;  // every byte arrived, before the file is kept
 
  private:
-  // The user: Yes to the save question and a file name; any other box is a
-  // failure, shown on standard error and answered No.
-  class User final : public platform::MessageBoxes, public platform::FileDialogs {
+  // Every box is a failure, shown on standard error and answered No.
+  class User final : public platform::MessageBoxes {
    public:
-    explicit User(JournalDownloadRig& rig) : rig_(rig) {}
     platform::BoxAnswer show(const QString& text, const QString& caption, platform::BoxType type) override;
-    std::optional<QString> askSaveFileName(const QString& title, const QString& initialPath) override;
-    std::optional<QString> askOpenFileName(const QString& title, const QString& initialPath) override;
     bool sawFailure = false;
-
-   private:
-    JournalDownloadRig& rig_;
   };
   // The progress panel: only its steps are passed on.
   class Panel final : public ctlaccess::TransferView {
@@ -95,7 +88,7 @@ class JournalDownloadRig {
   QString targetPath() const { return work_.filePath(QStringLiteral("journal.dat")); }
 
   QTemporaryDir work_;  // the program folder: link library, settings, staging file, saved journal
-  User user_{*this};
+  User user_;
   Panel panel_{*this};
   platform::QtPendingMessages pending_;
   std::unique_ptr<ctlaccess::ProgramState> state_;

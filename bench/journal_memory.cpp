@@ -37,7 +37,7 @@ bool measure(bench::JournalDownloadRig& rig, const JournalShape& shape) {
   };
   const auto start = std::chrono::steady_clock::now();
   double seconds = 0;
-  rig.onSaveQuestion = [&] {
+  rig.onAllRead = [&] {
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     largestRssKiB = std::max(largestRssKiB, bench::readProcessMemory().currentKiB);
   };

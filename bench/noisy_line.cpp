@@ -8,12 +8,17 @@
 // For each corrupt rate (0, 0.1, 0.27: one byte of about that share of the
 // answers damaged) ctlemu starts afresh on a pseudo-terminal, paced at --baud
 // (default 115200), serving a FLASH file of --kib KiB (default 256) made here.
-// Two ways of reading it:
+// Three ways of reading it:
 //   library    _zrvCL_fRequest of zrvCLNK.so, a damaged portion asked again at once;
-//   ctlaccess  RequestTransport::ReadAreaPortion of the programs, which pauses
-//              100 ms after each failed attempt and tries ten times.
-// Every answer reported good is compared with the file; "wrong" counts those
-// that differ and must stay 0. Exit code 0 when every portion was read and
+//   ctltool    RequestTransport::ReadAreaPortion with ctltool's exchange policy
+//              (series of ten attempts, no pause between them);
+//   ctlaccess  the same with the window's policy, which pauses 100 ms after each
+//              failed attempt.
+// ctltool's time should stay within 1/0.95 of the retry-optimal time (a ratio
+// of at least 0.95).
+// Every answer reported good is checked against its request as the programs
+// check it and compared with the file; "wrong" counts those that fail either
+// and must stay 0. Exit code 0 when every portion was read and
 // none was wrong, 1 otherwise, 2 for bad arguments.
 #include <QCoreApplication>
 #include <QFile>
@@ -24,21 +29,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ctlaccess/core/request_transport.h"
 #include "link/binding.h"
+#include "link/port_settings.h"
 #include "platform/dynamic_library.h"
 #include "tests/support/emulator_process.h"
-#include "wire/frame_codec.h"
-#include "wire/protocol.h"
-#include "zrvclnk/tests/request_frames.h"
+#include "wire/payloads.h"
 
 namespace {
 
@@ -66,7 +70,7 @@ std::optional<Options> parse(int argc, char** argv) {
       options.baud = static_cast<unsigned>(value);
     } else if (name == "--kib" && value >= 1 && value <= 512) {
       options.kib = static_cast<unsigned>(value);
-    } else if (name == "--portion" && value >= 1 && value <= 1061) {
+    } else if (name == "--portion" && value >= 1 && value <= wire::kMaxPortionData) {
       options.portion = static_cast<std::uint16_t>(value);
     } else if (name == "--seed") {
       options.seed = static_cast<unsigned>(value);
@@ -116,10 +120,9 @@ class NoBoxes final : public platform::MessageBoxes {
   }
 };
 
-bool holdsPortion(const std::uint8_t* answer, std::uint16_t count, const Bytes& flash, std::uint32_t offset) {
-  const auto returned = static_cast<std::uint16_t>(answer[wire::kCountOffset] | answer[wire::kCountOffset + 1] << 8);
-  return returned == count &&
-         std::memcmp(answer + wire::kPortionDataOffset, flash.data() + offset, count) == 0;
+// Whether the data of a portion answer are the `count` bytes of the file at `offset`.
+bool holdsPortion(std::span<const std::uint8_t> data, std::uint16_t count, const Bytes& flash, std::uint32_t offset) {
+  return std::ranges::equal(data, std::span(flash).subspan(offset, count));
 }
 
 template <typename ReadPortion>
@@ -139,13 +142,17 @@ Run readArea(const Bytes& flash, std::uint16_t portion, ReadPortion readPortion)
 Run readThroughLibrary(const linklib::LinkFunctions& lib, const Bytes& flash, std::uint16_t portion) {
   std::array<std::uint8_t, wire::kMaxPayload> response{};
   return readArea(flash, portion, [&](std::uint32_t offset, std::uint16_t count, Run& run) {
-    const auto request = zrvclnk::testing::portionRequest(kNetNumber, wire::AreaFlashSystem, count, offset);
+    const Bytes request = wire::portionRequest(kNetNumber, wire::AreaFlashSystem, count, offset);
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
       std::uint16_t length = 0;
       const std::int32_t result = lib.request(kPort, request.data(), static_cast<std::uint16_t>(request.size()),
                                               response.data(), static_cast<std::uint16_t>(response.size()), &length);
       if (result == 0) {
-        if (!holdsPortion(response.data(), count, flash, offset)) ++run.wrong;
+        const auto answer = std::span<const std::uint8_t>(response).first(length);
+        if (wire::checkAnswer(request, answer) != wire::AnswerFault::None ||
+            !holdsPortion(wire::answerPortionData(answer), count, flash, offset)) {
+          ++run.wrong;
+        }
         return true;
       }
       if (lib.chkErrType(result) != 0) {
@@ -160,7 +167,8 @@ Run readThroughLibrary(const linklib::LinkFunctions& lib, const Bytes& flash, st
   });
 }
 
-Run readThroughCtlaccess(const linklib::LinkFunctions& lib, const Bytes& flash, std::uint16_t portion) {
+Run readThroughTransport(const linklib::LinkFunctions& lib, const Bytes& flash, std::uint16_t portion,
+                         bool windowPolicy) {
   linklib::LinkFunctions counted = lib;
   boundRequest = lib.request;
   counted.request = countedRequest;
@@ -168,24 +176,23 @@ Run readThroughCtlaccess(const linklib::LinkFunctions& lib, const Bytes& flash, 
   requestFailures.clear();
   NoPendingMessages pending;
   NoBoxes boxes;
+  ctlaccess::BoxExchangePolicy windowPause(boxes, QStringLiteral("bench_noisy_line"),
+                                           [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+  ctlaccess::SeriesExchangePolicy commandLine(5);
+  ctlaccess::ExchangePolicy& policy = windowPolicy ? static_cast<ctlaccess::ExchangePolicy&>(windowPause) : commandLine;
   ctlaccess::LinkContext context;
   context.Port = kPort;
   context.NetNumber = kNetNumber;
   context.Busy = 1;
-  ctlaccess::TransportHost host{&counted, &boxes, &pending,
-                                [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
-                                QStringLiteral("bench_noisy_line")};
+  ctlaccess::TransportHost host{&counted, &boxes, &pending, &policy, QStringLiteral("bench_noisy_line")};
   ctlaccess::RequestTransport transport(context, std::move(host));
   Run run = readArea(flash, portion, [&](std::uint32_t offset, std::uint16_t count, Run& r) {
-    std::uint16_t dataOffset = 0;
-    std::uint16_t returned = 0;
-    const std::int32_t result =
-        transport.ReadAreaPortion(wire::AreaFlashSystem, count, QString(), false, &dataOffset, &returned, offset);
-    if (result != 0) {
-      std::fprintf(stderr, "portion at %u: %s\n", offset, lib.err2str(result));
+    const auto data = transport.ReadAreaPortion(wire::AreaFlashSystem, count, offset, QString(), true);
+    if (!data) {
+      std::fprintf(stderr, "portion at %u: %s\n", offset, lib.err2str(data.failure().code));
       return false;
     }
-    if (!holdsPortion(context.Response.data(), count, flash, offset)) ++r.wrong;
+    if (!holdsPortion(*data, count, flash, offset)) ++r.wrong;
     return true;
   });
   run.retries = requestCalls - run.portions;
@@ -232,7 +239,8 @@ int main(int argc, char** argv) {
   std::printf("%-10s %8s %9s %8s %9s %9s %7s %6s  %s\n", "path", "corrupt", "time s", "retries", "damaged",
               "optimal s", "ratio", "wrong", "failed attempts by code");
   bool allGood = true;
-  for (const bool throughCtlaccess : {false, true}) {
+  enum class Path { Library, Ctltool, Ctlaccess };
+  for (const Path path : {Path::Library, Path::Ctltool, Path::Ctlaccess}) {
     double cleanSeconds = 0;
     for (const double rate : kCorruptRates) {
       testsupport::EmulatorProcess emulator;
@@ -243,13 +251,13 @@ int main(int argc, char** argv) {
         return 1;
       }
       const QString link = emulator.linkPath() + u',' + QString::number(options->baud);
-      ::setenv(("ZRVCLNK_COM" + std::to_string(kPort + 1)).c_str(), qPrintable(link), 1);
+      ::setenv(linklib::overrideVariable(kPort).constData(), qPrintable(link), 1);
       if (const std::int32_t opened = lib.open(kPort); opened < 0) {
         std::fprintf(stderr, "open: %s\n", lib.err2str(opened));
         return 1;
       }
-      const Run run = throughCtlaccess ? readThroughCtlaccess(lib, flash, options->portion)
-                                       : readThroughLibrary(lib, flash, options->portion);
+      const Run run = path == Path::Library ? readThroughLibrary(lib, flash, options->portion)
+                                            : readThroughTransport(lib, flash, options->portion, path == Path::Ctlaccess);
       lib.close(kPort);
       allGood = allGood && run.complete && run.wrong == 0;
       if (!run.complete) continue;
@@ -257,7 +265,8 @@ int main(int argc, char** argv) {
       const double optimal =
           cleanSeconds * static_cast<double>(run.portions + run.retries) / static_cast<double>(run.portions);
       const double damaged = 100.0 * static_cast<double>(run.retries) / static_cast<double>(run.portions + run.retries);
-      std::printf("%-10s %8.2f %9.2f %8ld %8.1f%% %9.2f %7.3f %6ld  %s\n", throughCtlaccess ? "ctlaccess" : "library",
+      const char* name = path == Path::Library ? "library" : path == Path::Ctltool ? "ctltool" : "ctlaccess";
+      std::printf("%-10s %8.2f %9.2f %8ld %8.1f%% %9.2f %7.3f %6ld  %s\n", name,
                   rate, run.seconds, run.retries, damaged, optimal, optimal / run.seconds, run.wrong,
                   failureText(run.failures).c_str());
       std::fflush(stdout);

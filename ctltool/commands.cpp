@@ -1,16 +1,13 @@
 #include "ctltool/commands.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <bit>
 #include <cmath>
-#include <cstdio>
-#include <map>
-#include <span>
 #include <unistd.h>
 
 #include "ctlaccess/core/program_state.h"
@@ -22,23 +19,25 @@
 #include "ctlaccess/services/power.h"
 #include "ctlaccess/services/record_search.h"
 #include "ctltool/console_host.h"
-#include "linktest/core/link_test_rules.h"
-#include "linktest/core/variable_read.h"
+#include "link/port_settings.h"
+#include "link/variable_read.h"
 #include "platform/cp1251_qt.h"
-#include "platform/private_file.h"
+#include "platform/dynamic_library.h"
 #include "platform/program_location.h"
+#include "platform/regular_file.h"
+#include "wire/bytes.h"
 #include "zarven/zarven.h"
-#include "zrvclnk/link_settings.h"
 
 namespace ctltool {
 namespace {
 
-using ctlaccess::DateTimeField;
+using ctlaccess::Failure;
+using ctlaccess::FailureClass;
 
 // --device and --tcp through the link library's own per-run mapping.
 void mapPortForThisRun(const ToolOptions& options) {
   if (options.device.isEmpty()) return;
-  qputenv(zrvclnk::overrideVariable(options.port).constData(), QFile::encodeName(options.device));
+  qputenv(linklib::overrideVariable(options.port).constData(), QFile::encodeName(options.device));
 }
 
 // Prints a command's result: the window's texts, or with --json one object
@@ -62,130 +61,72 @@ QJsonValue isoMoment(int year, int month, int day, int hour, int minute, int sec
   return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
+QJsonValue isoMoment(const HeaderDateTime& stamp) {
+  const HeaderDateTime t = stamp;  // packed: read by value
+  return isoMoment(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
+}
+
 // A reading as a JSON number; NaN and infinities, which JSON lacks, as null.
 QJsonValue reading(double value) { return std::isfinite(value) ? QJsonValue(value) : QJsonValue::Null; }
 
-// The clock tab's fields and texts, kept for printing.
-class ConsoleDateTimeView final : public ctlaccess::DateTimeTabView {
- public:
-  QString fieldText(DateTimeField field) const override {
-    const auto found = fields_.find(field);
-    return found == fields_.end() ? QString() : found->second;
-  }
-  void setFieldText(DateTimeField field, const QString& text) override { fields_[field] = text; }
-  void setControllerClockText(const QString& text) override { clockText = text; }
-  void setFoundRecordText(const QString&) override {}
-  void setSearchText(const QString& text) override { searchText = text; }
-  void setSearchInfoText(const QString&) override {}
-
-  void setFields(const QDateTime& moment) {
-    const QDate date = moment.date();
-    const QTime time = moment.time();
-    setFieldText(DateTimeField::Year, QString::number(date.year()));
-    setFieldText(DateTimeField::Month, QString::number(date.month()));
-    setFieldText(DateTimeField::Day, QString::number(date.day()));
-    setFieldText(DateTimeField::Hour, QString::number(time.hour()));
-    setFieldText(DateTimeField::Minute, QString::number(time.minute()));
-    setFieldText(DateTimeField::Second, QString::number(time.second()));
-    setFieldText(DateTimeField::Millisecond, QString::number(time.msec()));
-  }
-
-  int fieldValue(DateTimeField field) const { return fieldText(field).toInt(); }
-  QJsonValue fieldsMoment() const {
-    return isoMoment(fieldValue(DateTimeField::Year), fieldValue(DateTimeField::Month), fieldValue(DateTimeField::Day),
-                     fieldValue(DateTimeField::Hour), fieldValue(DateTimeField::Minute),
-                     fieldValue(DateTimeField::Second), fieldValue(DateTimeField::Millisecond));
-  }
-
-  QString clockText;
-  QString searchText;
-
- private:
-  std::map<DateTimeField, QString> fields_;
-};
-
-// The information tab's texts, kept for printing.
-class ConsoleInfoView final : public ctlaccess::ControllerInfoView {
- public:
-  void setReadEnabled(bool) override {}
-  void ShowLamp(ctlaccess::Lamp shown) override { lamp = shown; }
-  void clearInfo() override { lines.clear(); }
-  void addInfoLine(const QString& line) override { lines.push_back(line); }
-  void setHandlerVersion(const QString& text) override { handlerVersion = text; }
-  void setControllerVersion(const QString& text) override { controllerVersion = text; }
-
-  ctlaccess::Lamp lamp = ctlaccess::Lamp::Grey;
-  QString handlerVersion;
-  QString controllerVersion;
-  QStringList lines;
-};
-
-// Where a transfer writes before the file is whole: beside the target, so
-// that the rename is atomic.
-QString partPathFor(const QString& target) {
-  return QStringLiteral("%1.%2.part").arg(QFileInfo(target).absoluteFilePath()).arg(::getpid());
+// The journal summary as fields.
+QJsonObject summaryFields(const JournalHeaderInfo& summary) {
+  return {{QStringLiteral("controllerName"), ctlaccess::HeaderControllerName(summary)},
+          {QStringLiteral("versionText"), ctlaccess::HeaderVersionText(summary)},
+          {QStringLiteral("firstPowerOn"), isoMoment(summary.FirstPowerOn)},
+          {QStringLiteral("lastPowerOn"), isoMoment(summary.LastPowerOn)},
+          {QStringLiteral("settingsSaved"), isoMoment(summary.SettingsSaved)},
+          {QStringLiteral("parametersRequested"), isoMoment(summary.ParametersRequested)},
+          {QStringLiteral("recordCount"), int{summary.RecordCount}},
+          {QStringLiteral("recordSize"), int{summary.RecordSize}},
+          {QStringLiteral("variableCount"), int{summary.MaxVariablesPerRecord}}};
 }
 
-// The file a transfer writes: renamed to the target once whole, removed on
-// every other way out.
-class StagedOutput {
- public:
-  explicit StagedOutput(const QString& target)
-      : target_(QFileInfo(target).absoluteFilePath()), part_(partPathFor(target)) {}
-  ~StagedOutput() { QFile::remove(part_); }
-  StagedOutput(const StagedOutput&) = delete;
-  StagedOutput& operator=(const StagedOutput&) = delete;
-
-  const QString& target() const { return target_; }
-  const QString& part() const { return part_; }
-  // Puts the written file in the target's place.
-  bool commit() const {
-    return QFileInfo::exists(part_) &&
-           std::rename(QFile::encodeName(part_).constData(), QFile::encodeName(target_).constData()) == 0;
-  }
-
- private:
-  QString target_;
-  QString part_;
-};
+ctlaccess::DateTimeFields fieldsOf(const QDateTime& moment) {
+  const QDate date = moment.date();
+  const QTime time = moment.time();
+  return {static_cast<uint16_t>(date.year()),  static_cast<uint8_t>(date.month()),  static_cast<uint8_t>(date.day()),
+          static_cast<uint8_t>(time.hour()),   static_cast<uint8_t>(time.minute()), static_cast<uint8_t>(time.second())};
+}
 
 class Session {
  public:
   Session(const ToolOptions& options, QTextStream& out)
       : options_(options),
         out_(out),
-        boxes_(options),
-        dialogs_(partPathFor(options.outputPath)),
         progress_(options.progress || ::isatty(STDERR_FILENO) != 0, options.portionSize),
-        state_(ctlaccess::ProgramHost{platform::currentProgram(), &boxes_, &pending_, &dialogs_, &progress_, nullptr,
-                                      linklib::BindLinkLibrary, [this] { return stagingFolder(); }}) {
+        policy_(ConsoleExchangePolicy(options.attemptsSeries, ::isatty(STDERR_FILENO) != 0)),
+        state_(ctlaccess::ProgramHost{platform::currentProgram(), &boxes_, &pending_, nullptr, &progress_, nullptr,
+                                      linklib::BindLinkLibrary, platform::temporaryFolder, &policy_, false}) {
     pending_.stopsBusyOf(&state_.link.Busy);
   }
 
   int run() {
     mapPortForThisRun(options_);
     if (!state_.Start()) return ExitLinkNotOpened;
-    RecordRequestFailures(state_.library.functions);
     applyLinkOptions();
     const int32_t opened = state_.panel.OpenLink(state_.link.Port);
     if (opened < 0) {
-      state_.transport.ShowLinkError(opened, QStringLiteral("COM%1").arg(state_.link.Port + 1));
+      const QString address = linklib::effectiveSettings(libraryFolder(), options_.port).linkAddress();
+      PrintProblem(QStringLiteral("ctltool: cannot open %1 (%2): %3")
+                       .arg(linklib::portName(options_.port), address,
+                            platform::fromCp1251(state_.library.functions.err2str(opened))));
       return ExitLinkNotOpened;
     }
     state_.link.IsOpen = 1;
     int code = runCommand();
     if (options_.stats) {
-      const QString portName = QStringLiteral("COM%1").arg(state_.link.Port + 1);
-      for (const QString& line : StatisticsLines(RecordedStatistics(), portName, state_.library.functions.err2str)) {
+      for (const QString& line : StatisticsLines(state_.transport.statistics(), linklib::portName(state_.link.Port),
+                                                 state_.library.functions.err2str)) {
         PrintProblem(line);
       }
     }
-    state_.Shutdown();
-    if (pending_.interrupted()) {
-      PrintProblem(QStringLiteral("ctltool: stopped"));
-      code = ExitInterrupted;
-    }
+    static_cast<void>(state_.Shutdown());
     return code;
+  }
+
+  QString libraryFolder() const {
+    return platform::moduleFolder(reinterpret_cast<const void*>(state_.library.functions.request));
   }
 
  private:
@@ -203,191 +144,188 @@ class Session {
 
   int runCommand() {
     switch (options_.command) {
-      case Command::Journal:
-        return transfer([this] { ctlaccess::SBtnJurLinkClick(state_, options_.headOnly); });
-      case Command::Flash:
-        return transfer([this] { ctlaccess::SBtnGetClick(state_); });
-      case Command::Clock:
-        return clock();
-      case Command::Find:
-        return find();
-      case Command::Info:
-        return info();
-      case Command::Power:
-        return power();
-      case Command::Vars:
-        return vars();
+      case Command::Journal: return journal();
+      case Command::Flash: return flash();
+      case Command::Clock: return clock();
+      case Command::Find: return find();
+      case Command::Info: return info();
+      case Command::Power: return power();
+      case Command::Vars: return vars();
       case Command::Help:
       case Command::Check:
-      case Command::Ports:
-        break;
+      case Command::Ports: break;
     }
     return ExitBadUsage;
   }
 
-  // The exit code of an operation that did not end as it should.
-  int failure() const {
-    if (pending_.interrupted()) return ExitInterrupted;
-    if (boxes_.questionUnanswered()) return ExitQuestionUnanswered;
-    if (LastRequestFailure() != 0) {
-      return ExitCodeForLinkResult(LastRequestFailure(), state_.library.functions.chkErrType);
-    }
-    return ExitNoAnswer;
+  // What failed, on a line of its own, and the exit code of its class; Ctrl+C
+  // stops whatever ran.
+  int failed(Failure failure) {
+    progress_.endLine();
+    if (pending_.interrupted()) failure.kind = FailureClass::Stopped;
+    PrintProblem(FailureText(failure));
+    return ExitCodeOf(failure);
   }
-  bool failed() const { return boxes_.errorShown() || boxes_.questionUnanswered() || LastRequestFailure() != 0; }
 
-  template <typename Operation>
-  int transfer(Operation operation) {
-    const StagedOutput output(options_.outputPath);
-    operation();
-    if (!dialogs_.asked()) return failure();
-    if (!output.commit()) {
-      PrintProblem(QStringLiteral("ctltool: cannot write %1").arg(output.target()));
-      return ExitFileNotWritten;
-    }
-    const qint64 size = QFileInfo(output.target()).size();
-    printResult(out_, options_, {QStringLiteral("%1\t%2").arg(output.target()).arg(size)},
-                {{QStringLiteral("file"), output.target()}, {QStringLiteral("bytes"), size}});
+  int transferred(const ctlaccess::Outcome<ctlaccess::TransferDone>& done) {
+    if (!done) return failed(done.failure());
+    const QString& file = done->keptAs;
+    const auto bytes = static_cast<qint64>(done->bytes);
+    printResult(out_, options_, {QStringLiteral("%1\t%2").arg(file).arg(bytes)},
+                {{QStringLiteral("file"), file}, {QStringLiteral("bytes"), bytes}});
     return ExitDone;
   }
 
+  int journal() {
+    ctlaccess::OutputFileSink sink(options_.outputPath, options_.force);
+    ctlaccess::JournalSizes sizes;
+    return transferred(ctlaccess::ReadJournal(state_, options_.headOnly, sink, sizes));
+  }
+
+  int flash() {
+    ctlaccess::OutputFileSink sink(options_.outputPath, options_.force);
+    ConsoleOddSize oddSize(options_.oddSize);
+    uint32_t size = 0;
+    const auto done = ctlaccess::ReadFlashImage(state_, oddSize, sink, size);
+    if (!done && done.failure().kind == FailureClass::Unanswered) {
+      PrintProblem(QStringLiteral("ctltool: the software image's size %1 is neither %2 nor %3 bytes: nothing read; "
+                                  "answer with --odd-size standard or --odd-size reported")
+                       .arg(size)
+                       .arg(ctlaccess::StandardFlashSize)
+                       .arg(ctlaccess::AltFlashSize));
+      return ExitQuestionUnanswered;
+    }
+    return transferred(done);
+  }
+
   int clock() {
-    ConsoleDateTimeView view;
     if (options_.setClock) {
-      if (options_.clockSetting) {
-        view.setFields(*options_.clockSetting);
-        ctlaccess::SetControllerClock(state_, view);
-      } else {
-        ctlaccess::BtnTimeClick(state_, view, QDateTime::currentDateTime());
-      }
-      if (failed()) return failure();
-      // The window shows nothing after a clock set; --json says what was sent.
-      if (options_.json) printResult(out_, options_, {}, {{QStringLiteral("set"), view.fieldsMoment()}});
+      const QDateTime moment = options_.clockSetting.value_or(QDateTime::currentDateTime());
+      const ctlaccess::ControllerDateTime value = ctlaccess::ClockSetting(fieldsOf(moment));
+      const auto written = ctlaccess::WriteControllerClock(state_, value);
+      if (!written) return failed(written.failure());
+      printResult(out_, options_, {ctlaccess::FormatControllerClock(value)},
+                  {{QStringLiteral("set"), isoMoment(value.year, value.month, value.day, value.hour, value.minute,
+                                                     value.second)},
+                   {QStringLiteral("weekday"), value.weekday}});
       return ExitDone;
     }
-    ctlaccess::BtnGDTTMClick(state_, view);
-    if (failed() || view.clockText.isEmpty()) return failure();
-    const auto value = ctlaccess::ControllerDateTime::fromBytes(answerData<ctlaccess::ControllerDateTime::Size>());
-    printResult(out_, options_, {view.clockText},
-                {{QStringLiteral("text"), view.clockText},
+    const auto value = ctlaccess::ReadControllerClock(state_);
+    if (!value) return failed(value.failure());
+    const QString text = ctlaccess::FormatControllerClock(*value);
+    printResult(out_, options_, {text},
+                {{QStringLiteral("text"), text},
                  {QStringLiteral("time"),
-                  isoMoment(value.year, value.month, value.day, value.hour, value.minute, value.second)},
-                 {QStringLiteral("weekday"), value.weekday}});
+                  isoMoment(value->year, value->month, value->day, value->hour, value->minute, value->second)},
+                 {QStringLiteral("weekday"), value->weekday}});
     return ExitDone;
   }
 
   int find() {
-    ConsoleDateTimeView view;
-    if (options_.findLast) {
-      view.setFields(QDateTime::currentDateTime());
-      ctlaccess::BtnMaxYearClick(view);
-    } else {
-      view.setFields(options_.findAt);
-    }
-    ctlaccess::BtnFindClick(state_, view);
-    if (failed()) return failure();
-    const auto answer = ctlaccess::RecordSearchKey::fromBytes(answerData<ctlaccess::RecordSearchKey::Size>());
-    const QJsonValue found =
-        answer.record == 0 ? QJsonValue::Null
-                           : isoMoment(answer.year, answer.month, answer.day, answer.hour, answer.minute,
-                                       answer.second, answer.millisecond);
-    printResult(out_, options_, {view.searchText},
-                {{QStringLiteral("text"), view.searchText},
-                 {QStringLiteral("key"), view.fieldsMoment()},
-                 {QStringLiteral("record"), answer.record},
+    const QDateTime moment = options_.findLast ? QDateTime::currentDateTime() : options_.findAt;
+    const ctlaccess::DateTimeFields fields = fieldsOf(moment);
+    ctlaccess::RecordSearchKey key;
+    // The last record: the year that lies after every time stamp.
+    key.year = options_.findLast ? UINT16_MAX : fields.year;
+    key.month = fields.month;
+    key.day = fields.day;
+    key.hour = fields.hour;
+    key.minute = fields.minute;
+    key.second = fields.second;
+    key.millisecond = static_cast<uint16_t>(moment.time().msec());
+    const auto answer = ctlaccess::FindJournalRecord(state_, key);
+    if (!answer) return failed(answer.failure());
+    const QString text = ctlaccess::SearchResultText(ctlaccess::FormatSearchKey(key), *answer);
+    const QJsonValue found = answer->record == 0 ? QJsonValue::Null
+                                                 : isoMoment(answer->year, answer->month, answer->day, answer->hour,
+                                                             answer->minute, answer->second, answer->millisecond);
+    printResult(out_, options_, {QStringLiteral("%1\t%2").arg(answer->record).arg(text)},
+                {{QStringLiteral("text"), text},
+                 {QStringLiteral("key"), isoMoment(key.year, key.month, key.day, key.hour, key.minute, key.second,
+                                                   key.millisecond)},
+                 {QStringLiteral("record"), answer->record},
                  {QStringLiteral("found"), found}});
     return ExitDone;
   }
 
   int info() {
-    ConsoleInfoView view;
-    ctlaccess::BtnI1Click(state_, view);
-    if (view.lamp != ctlaccess::Lamp::Green) return failure();
-    printResult(out_, options_, QStringList{view.handlerVersion, view.controllerVersion} + view.lines,
-                {{QStringLiteral("handlerVersion"), view.handlerVersion},
-                 {QStringLiteral("controllerVersion"), view.controllerVersion},
-                 {QStringLiteral("summary"), QJsonArray::fromStringList(view.lines)}});
+    const auto information = ctlaccess::ReadControllerInformation(state_, {});
+    if (!information) return failed(information.failure());
+    const QString handler = information->handlerVersion ? ctlaccess::HandlerVersionText(*information->handlerVersion)
+                                                        : QStringLiteral("Очень старая версия.");
+    if (!information->summary) {
+      PrintProblem(QStringLiteral("ctltool: the controller's journal header (%1 bytes) is refused: %2")
+                       .arg(information->headerSize)
+                       .arg(information->headerCheckText));
+      return ExitFileNotWritten;
+    }
+    const JournalHeaderInfo& summary = *information->summary;
+    QJsonObject fields = summaryFields(summary);
+    fields.insert(QStringLiteral("handlerVersion"), handler);
+    printResult(out_, options_,
+                QStringList{handler, ctlaccess::HeaderVersionText(summary)} + ctlaccess::HeaderSummaryLines(summary),
+                fields);
+    return ExitDone;
+  }
+
+  int power() {
+    const auto readings = ctlaccess::ReadPowerReadings(state_);
+    if (!readings) return failed(readings.failure());
+    const QString text = ctlaccess::FormatPowerReadings(*readings);
+    printResult(out_, options_, {text},
+                {{QStringLiteral("text"), text},
+                 {QStringLiteral("voltage"), reading(readings->voltage)},
+                 {QStringLiteral("frequency"), reading(readings->frequency)},
+                 {QStringLiteral("temperature"), reading(readings->temperature)}});
     return ExitDone;
   }
 
   // The variable read of linktest: one attempt, the answer's length checked.
   int vars() {
-    linktest::AnswerBuffer answer{};
-    const linktest::VariableAnswer read =
-        linktest::RequestVariables(state_.library.functions.request, state_.link.Port, state_.link.NetNumber,
-                                   options_.firstVariable, static_cast<uint16_t>(options_.variableCount * kVariableBytes), answer);
+    linklib::AnswerBuffer answer{};
+    const linklib::VariableAnswer read = linklib::RequestVariables(
+        state_.library.functions.request, state_.link.Port, state_.link.NetNumber, options_.firstVariable,
+        static_cast<uint16_t>(options_.variableCount * kVariableBytes), answer);
     if (read.code != 0) {
-      if (read.code < 0) {
-        state_.transport.ShowLinkError(read.code, QStringLiteral("COM%1").arg(state_.link.Port + 1));
-        return ExitCodeForLinkResult(read.code, state_.library.functions.chkErrType);
-      }
-      PrintProblem(linktest::TestMessageText(state_.link.Port, read.code, state_.library.functions.err2str));
-      return ExitNoAnswer;
+      Failure failure = state_.transport.FailureOf(read.code < 0 ? read.code : ZRV_ERR_ANSWER_MISMATCH,
+                                                   QStringLiteral("vars"));
+      return failed(failure);
     }
     QStringList lines;
     QJsonArray variables;
     for (uint32_t index = 0; index < options_.variableCount; ++index) {
-      uint32_t value = 0;
-      for (uint32_t byte = 0; byte < kVariableBytes; ++byte) {
-        value |= uint32_t{read.data[index * kVariableBytes + byte]} << (8 * byte);
-      }
+      const uint32_t value = wire::get32(read.data, index * kVariableBytes);
       // Rows count from 1, as linktest's grid shows them.
-      const linktest::VariableRowTexts texts =
-          linktest::FormatVariableRow(index + 1, options_.firstVariable + index, value);
+      const linklib::VariableRowTexts texts = linklib::FormatVariableRow(index + 1, options_.firstVariable + index, value);
       lines << QStringList(texts.begin(), texts.end()).join(u'\t');
       variables.append(QJsonObject{{QStringLiteral("number"), static_cast<qint64>(options_.firstVariable + index)},
                                    {QStringLiteral("float"), reading(std::bit_cast<float>(value))},
                                    {QStringLiteral("unsigned"), static_cast<qint64>(value)},
+                                   {QStringLiteral("bits"), texts[3].trimmed()},
                                    {QStringLiteral("hex"), texts[4].trimmed()}});
     }
     printResult(out_, options_, lines, {{QStringLiteral("variables"), variables}});
     return ExitDone;
   }
 
-  int power() {
-    QString shown;
-    ctlaccess::BtnUClick(state_, [&shown](const QString& text) { shown = text; });
-    if (failed() || shown.isEmpty()) return failure();
-    const auto readings = ctlaccess::PowerReadings::fromBytes(answerData<ctlaccess::PowerReadings::Size>());
-    printResult(out_, options_, {shown},
-                {{QStringLiteral("text"), shown},
-                 {QStringLiteral("voltage"), reading(readings.voltage)},
-                 {QStringLiteral("frequency"), reading(readings.frequency)},
-                 {QStringLiteral("temperature"), reading(readings.temperature)}});
-    return ExitDone;
-  }
-
-  // The data of the object read last, as the services found them.
-  template <std::size_t Size>
-  std::span<const uint8_t, Size> answerData() const {
-    return std::span<const uint8_t, Size>(state_.link.Response.data() + wire::kObjectDataOffset, Size);
-  }
-
-  // Each run stages in a folder of its own, so rounds on several lines may
-  // run side by side.
-  QString stagingFolder() const {
-    return stagingFolder_.isValid() ? stagingFolder_.path() + u'/' : platform::temporaryFolder();
-  }
-
   const ToolOptions& options_;
   QTextStream& out_;
-  const QTemporaryDir stagingFolder_{platform::temporaryFolder() + QStringLiteral("ctltool-XXXXXX")};
   ConsoleBoxes boxes_;
   ConsolePendingMessages pending_;
-  StagedOutputDialogs dialogs_;
   ConsoleProgress progress_;
+  ctlaccess::SeriesExchangePolicy policy_;
   ctlaccess::ProgramState state_;
 };
 
 // The check of the journal tab's loading, then the whole header summarised
 // by the journal library as the information tab shows it.
 int checkJournal(const ToolOptions& options, QTextStream& out) {
-  ConsoleBoxes boxes(options);
-  const QString program = platform::currentProgram().fileName;
+  ConsoleBoxes boxes;
+  const QString program = QStringLiteral("ctltool");
   if (ctlaccess::CheckJournalFile(options.journalPath, boxes, program) != 0) return ExitFileNotWritten;
-  QFile file(options.journalPath);
-  if (!file.open(QIODevice::ReadOnly)) {
-    PrintProblem(QStringLiteral("%1: cannot read %2").arg(program, options.journalPath));
+  QFile file;
+  if (!platform::openRegularFile(options.journalPath, file)) {
+    PrintProblem(QStringLiteral("ctltool: cannot read %1").arg(options.journalPath));
     return ExitFileNotWritten;
   }
   const QByteArray bytes = file.readAll();
@@ -395,38 +333,43 @@ int checkJournal(const ToolOptions& options, QTextStream& out) {
   const int32_t check = _zj_ChkHeadStart(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                          static_cast<uint32_t>(bytes.size()), &summary);
   if (check != 0) {
-    PrintProblem(QStringLiteral("%1: %2: %3")
-                     .arg(program, options.journalPath, platform::fromCp1251(_zj_Err2str(check))));
+    PrintProblem(QStringLiteral("ctltool: %1: %2").arg(options.journalPath, platform::fromCp1251(_zj_Err2str(check))));
     return ExitFileNotWritten;
   }
-  const QStringList lines = ctlaccess::HeaderSummaryLines(summary);
-  printResult(out, options, QStringList{ctlaccess::HeaderVersionText(summary)} + lines,
-              {{QStringLiteral("file"), options.journalPath},
-               {QStringLiteral("controllerVersion"), ctlaccess::HeaderVersionText(summary)},
-               {QStringLiteral("summary"), QJsonArray::fromStringList(lines)}});
+  QJsonObject fields = summaryFields(summary);
+  fields.insert(QStringLiteral("file"), options.journalPath);
+  printResult(out, options, QStringList{ctlaccess::HeaderVersionText(summary)} + ctlaccess::HeaderSummaryLines(summary),
+              fields);
   return ExitDone;
 }
 
-// Where each port leads, as the link library's settings file and the run's
-// mapping (--device, --tcp) make it. A device server is not reached here, so
-// whether it exists is left open.
+// Where each port leads, as the settings file of the link library ctltool
+// loads and the run's mapping (--device, --tcp) make it. A device server is
+// not reached here, so whether it exists is left open.
 int listPorts(const ToolOptions& options, QTextStream& out) {
   mapPortForThisRun(options);
+  ConsoleBoxes boxes;
+  linklib::BoundLinkLibrary library;
+  if (linklib::BindLinkLibrary(library, linklib::BindingHost{platform::currentProgram(), &boxes}) != 0) {
+    return ExitLinkNotOpened;
+  }
+  const QString folder = platform::moduleFolder(reinterpret_cast<const void*>(library.functions.request));
   QStringList lines;
   QJsonArray ports;
-  for (int port = 0; port < zrvclnk::kPortCount; ++port) {
-    const zrvclnk::PortSettings settings = zrvclnk::effectiveSettings(port);
-    const bool serial = settings.kind == zrvclnk::LinkKind::Serial;
+  for (int port = 0; port < linklib::kPortCount; ++port) {
+    const linklib::PortSettings settings = linklib::effectiveSettings(folder, port);
+    const bool serial = settings.kind == linklib::LinkKind::Serial;
     const bool exists = serial && QFileInfo::exists(settings.device);
     lines << QStringLiteral("%1\t%2\t%3")
-                 .arg(zrvclnk::portName(port), settings.linkAddress(),
+                 .arg(linklib::portName(port), settings.linkAddress(),
                       serial ? (exists ? QStringLiteral("present") : QStringLiteral("missing"))
                              : QStringLiteral("server"));
-    ports.append(QJsonObject{{QStringLiteral("port"), zrvclnk::portName(port)},
+    ports.append(QJsonObject{{QStringLiteral("port"), linklib::portName(port)},
                              {QStringLiteral("link"), settings.linkAddress()},
                              {QStringLiteral("exists"), serial ? QJsonValue(exists) : QJsonValue(QJsonValue::Null)}});
   }
-  printResult(out, options, lines, {{QStringLiteral("ports"), ports}});
+  printResult(out, options, lines,
+              {{QStringLiteral("ports"), ports}, {QStringLiteral("settingsFile"), linklib::settingsFilePath(folder)}});
   return ExitDone;
 }
 

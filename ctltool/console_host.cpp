@@ -5,82 +5,49 @@
 #include <csignal>
 #include <cstdio>
 
-#include "ctlaccess/core/link_context.h"
+#include "link/port_settings.h"
 #include "platform/cp1251_qt.h"
-#include "zrvclnk/link_error.h"
 
 namespace ctltool {
 namespace {
 
+// The one thing a signal handler may set.
 volatile std::sig_atomic_t interruptSeen = 0;
 
 extern "C" void noteInterrupt(int) { interruptSeen = 1; }
 
-ZrvRequestFunction boundRequest = nullptr;
-int32_t lastRequestFailure = 0;
-RequestStatistics statistics;
-
-int32_t recordingRequest(int32_t port, const uint8_t* request, uint16_t requestLength, uint8_t* answer,
-                         uint16_t answerRoom, uint16_t* answerLength) {
-  const int32_t result = boundRequest(port, request, requestLength, answer, answerRoom, answerLength);
-  ++statistics.requests;
-  statistics.bytesSent += requestLength;
-  if (result == 0) {
-    ++statistics.answers;
-    if (answerLength != nullptr) statistics.bytesReceived += *answerLength;
-  } else {
-    lastRequestFailure = result;
-    ++statistics.failures[result];
-  }
-  return result;
-}
-
 QString oneLine(const QString& text) { return text.simplified(); }
 
-constexpr int32_t code(zrvclnk::LinkError error) { return static_cast<int32_t>(error); }
+using ctlaccess::Failure;
+using ctlaccess::FailureClass;
 
 }  // namespace
 
 void PrintProblem(const QString& text) { std::fprintf(stderr, "%s\n", oneLine(text).toUtf8().constData()); }
 
-ConsoleBoxes::ConsoleBoxes(const ToolOptions& options)
-    : oddSize_(options.oddSize), repeatsLeft_(options.attemptsSeries - 1) {}
+platform::BoxAnswer ConsoleBoxes::show(const QString& text, const QString& caption, platform::BoxType) {
+  PrintProblem(caption + QStringLiteral(": ") + text);
+  return platform::BoxAnswer::No;
+}
 
-platform::BoxAnswer ConsoleBoxes::show(const QString& text, const QString& caption, platform::BoxType type) {
-  using platform::BoxAnswer;
-  using platform::BoxType;
-  switch (type) {
-    case BoxType::Error:
-    case BoxType::Warning:
-      errorShown_ = true;
-      PrintProblem(caption + QStringLiteral(": ") + text);
-      return BoxAnswer::Ok;
-    case BoxType::Question:
-      // The repeat question after a series of attempts; every other
-      // question (save the data read?) is answered yes.
-      if (text.endsWith(QStringLiteral("Повторить операцию?"))) {
-        if (repeatsLeft_ > 0) {
-          --repeatsLeft_;
-          return BoxAnswer::Yes;
-        }
-        PrintProblem(caption + QStringLiteral(": ") + text.left(text.lastIndexOf(u'\n')));
-        return BoxAnswer::No;
-      }
-      return BoxAnswer::Yes;
-    case BoxType::WarningYesNoCancel:
-      // The odd software image size.
-      if (oddSize_ == OddSizeAnswer::Standard) return BoxAnswer::Yes;
-      if (oddSize_ == OddSizeAnswer::Reported) return BoxAnswer::No;
-      questionUnanswered_ = true;
-      PrintProblem(caption + QStringLiteral(": ") + text +
-                   QStringLiteral(" (answer with --odd-size standard or --odd-size reported)"));
-      return BoxAnswer::Cancel;
-    case BoxType::WarningYesNo:
-      // Replace the file being written, delete a staging file that could
-      // not be copied: both yes, so nothing is left half done.
-      return BoxAnswer::Yes;
+ctlaccess::SeriesExchangePolicy ConsoleExchangePolicy(int series, bool onTerminal) {
+  return ctlaccess::SeriesExchangePolicy(series, [series, onTerminal](const Failure& failure, int failedSeries) {
+    if (!onTerminal || failedSeries >= series) return;
+    PrintProblem(QStringLiteral("ctltool: %1: series %2 of %3 failed (%4), trying again")
+                     .arg(failure.operation)
+                     .arg(failedSeries)
+                     .arg(series)
+                     .arg(failure.text));
+  });
+}
+
+std::optional<uint32_t> ConsoleOddSize::sizeToRead(uint32_t reported) {
+  switch (answer_) {
+    case OddSizeAnswer::Standard: return ctlaccess::StandardFlashSize;
+    case OddSizeAnswer::Reported: return reported;
+    case OddSizeAnswer::Unanswered: break;
   }
-  return BoxAnswer::Cancel;
+  return std::nullopt;
 }
 
 ConsolePendingMessages::ConsolePendingMessages() {
@@ -103,12 +70,15 @@ bool ConsolePendingMessages::interrupted() const { return interruptSeen != 0; }
 void ConsoleProgress::setPanelVisible(bool visible) {
   if (!shown_) return;
   if (visible) {
-    started_.start();
-    lastDrawn_.invalidate();
+    if (!started_.isValid()) started_.start();
     return;
   }
+  if (drawn_) draw();
+  endLine();
+}
+
+void ConsoleProgress::endLine() {
   if (!drawn_) return;
-  draw();
   std::fputc('\n', stderr);
   drawn_ = false;
 }
@@ -140,26 +110,8 @@ void ConsoleProgress::draw() {
   lastDrawn_.start();
 }
 
-std::optional<QString> StagedOutputDialogs::askSaveFileName(const QString&, const QString&) {
-  asked_ = true;
-  return path_;
-}
-
-std::optional<QString> StagedOutputDialogs::askOpenFileName(const QString&, const QString&) { return std::nullopt; }
-
-void RecordRequestFailures(linklib::LinkFunctions& functions) {
-  lastRequestFailure = 0;
-  statistics = {};
-  if (functions.request == &recordingRequest) return;
-  boundRequest = functions.request;
-  functions.request = &recordingRequest;
-}
-
-int32_t LastRequestFailure() { return lastRequestFailure; }
-
-const RequestStatistics& RecordedStatistics() { return statistics; }
-
-QStringList StatisticsLines(const RequestStatistics& recorded, const QString& portName, ZrvErr2strFunction errorText) {
+QStringList StatisticsLines(const ctlaccess::RequestStatistics& recorded, const QString& portName,
+                            ZrvErr2strFunction errorText) {
   QStringList lines{QStringLiteral("%1: %2 requests, %3 answers, %4 bytes sent, %5 bytes received")
                         .arg(portName)
                         .arg(recorded.requests)
@@ -173,13 +125,50 @@ QStringList StatisticsLines(const RequestStatistics& recorded, const QString& po
   return lines;
 }
 
-ExitCode ExitCodeForLinkResult(int32_t result, ZrvChkErrTypeFunction errorType) {
-  using enum zrvclnk::LinkError;
-  if (result <= code(RefusedFunction) && result >= code(RefusedOther)) return ExitRefused;
-  if (result == ctlaccess::ErrStopped || (result < 0 && errorType != nullptr && errorType(result) == 0)) {
-    return ExitNoAnswer;
+ExitCode ExitCodeOf(const Failure& failure) {
+  switch (failure.kind) {
+    case FailureClass::LinkNotOpen: return ExitLinkNotOpened;
+    case FailureClass::NoAnswer:
+    case FailureClass::Damaged:
+    case FailureClass::LineLost:
+    case FailureClass::ShortAnswer:
+    case FailureClass::Busy: return ExitNoAnswer;
+    case FailureClass::Refused: return ExitRefused;
+    case FailureClass::Local: return ExitFileNotWritten;
+    case FailureClass::Unanswered: return ExitQuestionUnanswered;
+    case FailureClass::Stopped: return ExitInterrupted;
   }
   return ExitLinkNotOpened;
+}
+
+QString FailureText(const Failure& failure) {
+  const QString what = failure.operation.isEmpty() ? QStringLiteral("ctltool") : QStringLiteral("ctltool: %1").arg(failure.operation);
+  const QString library = QStringLiteral("%1 [%2] %3").arg(linklib::portName(failure.port)).arg(failure.code).arg(failure.text);
+  switch (failure.kind) {
+    case FailureClass::ShortAnswer:
+      if (failure.offset) {
+        return QStringLiteral("%1: portion at offset %2: %3 bytes of %4")
+            .arg(what)
+            .arg(*failure.offset)
+            .arg(failure.received)
+            .arg(failure.expected);
+      }
+      return QStringLiteral("%1: short answer: %2 bytes of %3").arg(what).arg(failure.received).arg(failure.expected);
+    case FailureClass::NoAnswer:
+      return QStringLiteral("%1: no answer: %2; check the network number (--net) and the line").arg(what, library);
+    case FailureClass::Damaged:
+      return QStringLiteral("%1: damaged answers: %2; check the line (noise, baud rate) and the network number")
+          .arg(what, library);
+    case FailureClass::LineLost: return QStringLiteral("%1: line lost: %2").arg(what, library);
+    case FailureClass::Refused:
+      return QStringLiteral("%1: refused by the controller (its error %2): %3").arg(what).arg(failure.refusal).arg(library);
+    case FailureClass::LinkNotOpen: return QStringLiteral("%1: %2").arg(what, library);
+    case FailureClass::Stopped: return QStringLiteral("ctltool: stopped");
+    case FailureClass::Busy: return QStringLiteral("%1: another exchange runs").arg(what);
+    case FailureClass::Local:
+    case FailureClass::Unanswered: break;
+  }
+  return QStringLiteral("%1: %2").arg(what, failure.text);
 }
 
 }  // namespace ctltool

@@ -1,51 +1,45 @@
 #pragma once
-// What ctltool puts where the window has boxes and dialogs: boxes printed to
-// standard error and answered by the options, a save dialog that names the
-// file being written, and a record of how the link library's requests failed.
+// What ctltool puts where the window has boxes, questions and panels: boxes
+// printed to standard error, the repeat and odd-size questions answered by the
+// options, Ctrl+C as Stop, the progress line, and the file a transfer writes.
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <map>
+#include <optional>
 
+#include "ctlaccess/core/request_transport.h"
 #include "ctlaccess/core/transfer_view.h"
+#include "ctlaccess/services/flash_readout.h"
+#include "ctlaccess/transfer/transfer.h"
 #include "ctltool/tool_options.h"
-#include "link/link_functions.h"
-#include "platform/file_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/pending_messages.h"
 
 namespace ctltool {
 
+// One line on standard error.
+void PrintProblem(const QString& text);
+
+// The few boxes the core still shows itself (the binding's, the port's):
+// each a line on standard error. Nothing is ever answered yes.
 class ConsoleBoxes final : public platform::MessageBoxes {
  public:
-  explicit ConsoleBoxes(const ToolOptions& options);
   platform::BoxAnswer show(const QString& text, const QString& caption, platform::BoxType type) override;
-
-  // An error or warning was shown.
-  bool errorShown() const { return errorShown_; }
-  // A question was left without the answer it needed (the odd size).
-  bool questionUnanswered() const { return questionUnanswered_; }
-
- private:
-  OddSizeAnswer oddSize_;
-  int repeatsLeft_;
-  bool errorShown_ = false;
-  bool questionUnanswered_ = false;
 };
 
-// The save dialog answers with the file being written; the open dialog cancels.
-class StagedOutputDialogs final : public platform::FileDialogs {
+// --attempts-series series of ten attempts for a failing exchange. While it
+// waits on a terminal, one line per failed series says so.
+ctlaccess::SeriesExchangePolicy ConsoleExchangePolicy(int series, bool onTerminal);
+
+// --odd-size, or no answer.
+class ConsoleOddSize final : public ctlaccess::OddFlashSizePolicy {
  public:
-  explicit StagedOutputDialogs(QString path) : path_(std::move(path)) {}
-  std::optional<QString> askSaveFileName(const QString& title, const QString& initialPath) override;
-  std::optional<QString> askOpenFileName(const QString& title, const QString& initialPath) override;
-  // The save dialog came: the data were read whole.
-  bool asked() const { return asked_; }
+  explicit ConsoleOddSize(OddSizeAnswer answer) : answer_(answer) {}
+  std::optional<uint32_t> sizeToRead(uint32_t reported) override;
 
  private:
-  QString path_;
-  bool asked_ = false;
+  OddSizeAnswer answer_;
 };
 
 // Pending messages of a program without a window: Qt's events, and Ctrl+C,
@@ -77,6 +71,8 @@ class ConsoleProgress final : public ctlaccess::TransferView {
   void setBarMaximum(int maximum) override { maximum_ = maximum; }
   void setBarPosition(int position) override { position_ = position; }
   void stepBar() override;
+  // Ends a progress line that is drawn, so a message starts on a line of its own.
+  void endLine();
 
  private:
   void draw();
@@ -91,32 +87,14 @@ class ConsoleProgress final : public ctlaccess::TransferView {
   QElapsedTimer lastDrawn_;
 };
 
-// What the requests of a run did, counted where they pass through the link
-// library: the library keeps its own statistics behind its C interface.
-struct RequestStatistics {
-  uint64_t requests = 0;
-  uint64_t answers = 0;
-  uint64_t bytesSent = 0;      // request frames' payloads
-  uint64_t bytesReceived = 0;  // answers' payloads
-  std::map<int32_t, uint64_t> failures;  // by the library's result code
-};
-
-// The link library's request wrapped so that the last failing result is kept
-// and every request counted; there is one link library in a process, so one
-// record.
-void RecordRequestFailures(linklib::LinkFunctions& functions);
-int32_t LastRequestFailure();
-const RequestStatistics& RecordedStatistics();
-
-// The statistics as `--stats` prints them, a failure's code with the library's
+// The statistics as --stats prints them, a failure's code with the library's
 // text for it.
-QStringList StatisticsLines(const RequestStatistics& statistics, const QString& portName,
+QStringList StatisticsLines(const ctlaccess::RequestStatistics& statistics, const QString& portName,
                             ZrvErr2strFunction errorText);
 
-// The exit code for a failing result of the link library.
-ExitCode ExitCodeForLinkResult(int32_t code, ZrvChkErrTypeFunction errorType);
-
-// One line on standard error.
-void PrintProblem(const QString& text);
+// The exit code of a failure's class.
+ExitCode ExitCodeOf(const ctlaccess::Failure& failure);
+// The one line that says what failed, with its numbers.
+QString FailureText(const ctlaccess::Failure& failure);
 
 }  // namespace ctltool

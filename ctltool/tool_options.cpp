@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "link/zrvclnk_api.h"
+#include "link/port_settings.h"
 
 namespace ctltool {
 namespace {
@@ -74,50 +74,63 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
   if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
     return ParsedArguments{options, {}};
   }
-  const auto named = commandNames().find(arguments.front());
-  if (named == commandNames().end()) return fail(QStringLiteral("unknown command \"%1\"").arg(arguments.front()));
-  options.command = named->second;
 
+  static const QStringList withValue{QStringLiteral("-o"),       QStringLiteral("--odd-size"),
+                                     QStringLiteral("--set"),    QStringLiteral("--port"),
+                                     QStringLiteral("--device"), QStringLiteral("--tcp"),
+                                     QStringLiteral("--net"),    QStringLiteral("--portion"),
+                                     QStringLiteral("--phone"),  QStringLiteral("--attempts-series")};
+  static const QStringList flags{QStringLiteral("--force"), QStringLiteral("--progress"), QStringLiteral("--stats"),
+                                 QStringLiteral("--json"), QStringLiteral("--head-only")};
+  // Options and the command in any order; the first word that is no option
+  // nor an option's value is the command.
+  QString commandWord;
   QStringList positional;
-  for (qsizetype index = 1; index < arguments.size(); ++index) {
+  QStringList given;
+  std::map<QString, QString> values;
+  for (qsizetype index = 0; index < arguments.size(); ++index) {
     const QString& argument = arguments[index];
     if (!argument.startsWith(u'-') || argument == u"-") {
-      positional.push_back(argument);
+      if (commandWord.isNull()) {
+        commandWord = argument;
+      } else {
+        positional.push_back(argument);
+      }
       continue;
     }
-    if (!takes(options.command, argument)) {
-      return fail(QStringLiteral("option %1 does not belong to command %2").arg(argument, arguments.front()));
-    }
-    if (argument == u"--force") {
-      options.force = true;
+    if (flags.contains(argument)) {
+      given.push_back(argument);
       continue;
     }
-    if (argument == u"--progress") {
-      options.progress = true;
-      continue;
-    }
-    if (argument == u"--stats") {
-      options.stats = true;
-      continue;
-    }
-    if (argument == u"--json") {
-      options.json = true;
-      continue;
-    }
-    if (argument == u"--head-only") {
-      options.headOnly = true;
-      continue;
-    }
-    static const QStringList withValue{QStringLiteral("-o"),       QStringLiteral("--odd-size"),
-                                       QStringLiteral("--set"),    QStringLiteral("--port"),
-                                       QStringLiteral("--device"), QStringLiteral("--tcp"),
-                                       QStringLiteral("--net"),
-                                       QStringLiteral("--portion"), QStringLiteral("--phone"),
-                                       QStringLiteral("--attempts-series")};
     if (!withValue.contains(argument)) return fail(QStringLiteral("unknown option %1").arg(argument));
     if (index + 1 >= arguments.size()) return fail(QStringLiteral("option %1 needs a value").arg(argument));
     const QString value = arguments[++index];
+    // --device and --tcp both name the port's link.
+    const QString key = argument == u"--tcp" ? QStringLiteral("--device") : argument;
+    const QString spelled = argument == u"--tcp" ? QStringLiteral("tcp:") + value : value;
+    const auto earlier = values.find(key);
+    if (earlier != values.end() && earlier->second != spelled) {
+      return fail(QStringLiteral("option %1 given twice with different values").arg(argument));
+    }
+    values[key] = spelled;
+    given.push_back(argument);
+  }
+  if (commandWord.isNull()) return fail(QStringLiteral("no command given"));
+  const auto named = commandNames().find(commandWord);
+  if (named == commandNames().end()) return fail(QStringLiteral("unknown command \"%1\"").arg(commandWord));
+  options.command = named->second;
+  for (const QString& option : given) {
+    if (!takes(options.command, option)) {
+      return fail(QStringLiteral("option %1 does not belong to command %2").arg(option, commandWord));
+    }
+  }
+  options.force = given.contains(QStringLiteral("--force"));
+  options.progress = given.contains(QStringLiteral("--progress"));
+  options.stats = given.contains(QStringLiteral("--stats"));
+  options.json = given.contains(QStringLiteral("--json"));
+  options.headOnly = given.contains(QStringLiteral("--head-only"));
 
+  for (const auto& [argument, value] : values) {
     if (argument == u"-o") {
       if (value.isEmpty()) return fail(QStringLiteral("option -o needs a file name"));
       options.outputPath = value;
@@ -138,19 +151,20 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
         }
       }
     } else if (argument == u"--port") {
-      const auto number =
-          value.startsWith(QStringLiteral("COM")) ? boundedNumber(value.mid(3), 1, ZRV_PORT_COUNT) : std::nullopt;
-      if (!number) return fail(QStringLiteral("bad port \"%1\": COM1 to COM%2").arg(value).arg(ZRV_PORT_COUNT));
-      options.port = static_cast<int32_t>(*number - 1);
+      const auto port = linklib::portFromName(value);
+      if (!port) return fail(QStringLiteral("bad port \"%1\": COM1 to COM%2").arg(value).arg(linklib::kPortCount));
+      options.port = *port;
     } else if (argument == u"--device") {
-      if (value.isEmpty()) return fail(QStringLiteral("option --device needs PATH[,BAUD]"));
-      options.device = value;
-    } else if (argument == u"--tcp") {
-      static const QRegularExpression hostPort(QStringLiteral("^[^\\s:,]+:[0-9]{1,5}$"));
-      if (!hostPort.match(value).hasMatch() || !boundedNumber(value.section(u':', 1), 1, UINT16_MAX)) {
-        return fail(QStringLiteral("bad --tcp \"%1\": HOST:PORT").arg(value));
+      if (value.startsWith(QStringLiteral("tcp:"))) {
+        static const QRegularExpression hostPort(QStringLiteral("^[^\\s:,]+:[0-9]{1,5}$"));
+        const QString address = value.mid(4);
+        if (!hostPort.match(address).hasMatch() || !boundedNumber(address.section(u':', 1), 1, UINT16_MAX)) {
+          return fail(QStringLiteral("bad --tcp \"%1\": HOST:PORT").arg(address));
+        }
+      } else if (value.isEmpty()) {
+        return fail(QStringLiteral("option --device needs PATH[,BAUD]"));
       }
-      options.device = QStringLiteral("tcp:") + value;
+      options.device = value;
     } else if (argument == u"--net") {
       const auto number = boundedNumber(value, 1, 250);
       if (!number) return fail(QStringLiteral("bad network number \"%1\": 1 to 250").arg(value));
@@ -165,7 +179,9 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
       options.phone = value;
     } else if (argument == u"--attempts-series") {
       const auto number = boundedNumber(value, 1, kMaxAttemptsSeries);
-      if (!number) return fail(QStringLiteral("bad --attempts-series \"%1\": 1 to %2").arg(value).arg(kMaxAttemptsSeries));
+      if (!number) {
+        return fail(QStringLiteral("bad --attempts-series \"%1\": 1 to %2").arg(value).arg(kMaxAttemptsSeries));
+      }
       options.attemptsSeries = static_cast<int>(*number);
     }
   }
@@ -175,12 +191,12 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
   if (positional.size() != wanted) {
     return fail(positional.size() > wanted
                     ? QStringLiteral("unexpected argument \"%1\"").arg(positional[wanted])
-                    : QStringLiteral("command %1 needs an argument").arg(arguments.front()));
+                    : QStringLiteral("command %1 needs an argument").arg(commandWord));
   }
   switch (options.command) {
     case Command::Journal:
     case Command::Flash:
-      if (options.outputPath.isEmpty()) return fail(QStringLiteral("command %1 needs -o FILE").arg(arguments.front()));
+      if (options.outputPath.isEmpty()) return fail(QStringLiteral("command %1 needs -o FILE").arg(commandWord));
       break;
     case Command::Find:
       if (positional[0] == u"last") {
@@ -212,7 +228,7 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
 
 QString UsageText() {
   return QStringLiteral(
-      "Usage: ctltool COMMAND [ARGUMENTS] [OPTIONS]\n"
+      "Usage: ctltool COMMAND [ARGUMENTS] [OPTIONS]   (options may come before the command too)\n"
       "The services of ctlaccess from the command line.\n"
       "\n"
       "Commands:\n"
@@ -251,11 +267,11 @@ QString UsageText() {
       "\n"
       "Exit codes:\n"
       "  0  done\n"
-      "  1  bad usage\n"
+      "  1  bad usage (nothing sent on the line)\n"
       "  2  link could not be opened\n"
-      "  3  no answer or damaged answers after the attempts\n"
+      "  3  no answer, damaged answers, the line lost in the middle, or a short answer\n"
       "  4  controller refused\n"
-      "  5  file could not be written (or the journal file failed its check)\n"
+      "  5  file not written, or a journal header the journal library refuses (info, check)\n"
       "  6  odd size or other question left unanswered\n"
       "  130  stopped by Ctrl+C\n");
 }

@@ -1,6 +1,7 @@
 #include "platform/dynamic_library.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <dlfcn.h>
 
 namespace platform {
@@ -13,6 +14,12 @@ void* loadLibrary(const QString& path) {
 void* findSymbol(void* library, const char* name) {
   if (library == nullptr || name == nullptr) return nullptr;
   return ::dlsym(library, name);
+}
+
+QString moduleFolder(const void* address) {
+  Dl_info info{};
+  if (address == nullptr || ::dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
+  return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() + u'/';
 }
 
 }  // namespace platform

@@ -9,5 +9,8 @@ namespace platform {
 // without '/' leaves the search to the system's default library search.
 void* loadLibrary(const QString& path);
 void* findSymbol(void* library, const char* name);
+// The folder, ending in '/', of the loaded binary that holds `address` (a
+// function or object of it); empty when the system cannot tell.
+QString moduleFolder(const void* address);
 
 }  // namespace platform

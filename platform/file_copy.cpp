@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 namespace platform {
 
@@ -34,6 +35,24 @@ bool moveFileReplacing(const QString& source, const QString& target) {
   if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) return true;
   if (errno != EXDEV) return false;
   return copyFileReplacing(source, target) && QFile::remove(source);
+}
+
+namespace {
+
+std::filesystem::path fileSystemPath(const QString& path) {
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+}  // namespace
+
+bool directoryEntryExists(const QString& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(fileSystemPath(path), error));
+}
+
+bool sameFile(const QString& first, const QString& second) {
+  std::error_code error;
+  return std::filesystem::equivalent(fileSystemPath(first), fileSystemPath(second), error) && !error;
 }
 
 }  // namespace platform

@@ -11,3 +11,13 @@ bool copyFileReplacing(const QString& source, const QString& target);
 bool moveFileReplacing(const QString& source, const QString& target);
 
 }  // namespace platform
+
+namespace platform {
+
+// Whether a directory entry of that name exists, a dangling link included.
+bool directoryEntryExists(const QString& path);
+// Whether two names reach one file, links followed: copying a file onto
+// itself would truncate it.
+bool sameFile(const QString& first, const QString& second);
+
+}  // namespace platform

@@ -18,7 +18,8 @@ using wire::ObjHandlerVersion;
 using wire::ObjPower;
 using wire::ObjRecordSearch;
 
-inline constexpr std::size_t LinkBufferSize = 1071;
+// The most a request or an answer holds.
+inline constexpr std::size_t LinkBufferSize = wire::kMaxPayload;
 // The program's own code for an exchange the user stopped.
 inline constexpr int32_t ErrStopped = ZRV_ERR_STOPPED;
 

@@ -1,5 +1,6 @@
 #include "ctlaccess/core/link_panel.h"
 
+#include "link/port_settings.h"
 #include "platform/atol_rules.h"
 #include "platform/cp1251_qt.h"
 
@@ -7,8 +8,8 @@ namespace ctlaccess {
 
 LinkPanelLook linkPanelLook(const LinkContext& context) {
   LinkPanelLook look;
-  look.comName = context.Baud == 0 ? QStringLiteral("COM%1").arg(context.Port + 1)
-                                   : QStringLiteral("COM%1  [%2]").arg(context.Port + 1).arg(context.Baud);
+  look.comName = context.Baud == 0 ? linklib::portName(context.Port)
+                                   : QStringLiteral("%1  [%2]").arg(linklib::portName(context.Port)).arg(context.Baud);
   look.openLook = context.IsOpen != 0;
   look.openCloseCaption = look.openLook ? QStringLiteral("Закрыть") : QStringLiteral("Открыть");
   look.selectEnabled = !look.openLook;
@@ -35,7 +36,7 @@ LinkPanel::LinkPanel(RequestTransport& transport, LinkSettings& settings, std::f
       link_(*transport.host().link),
       refresh_(std::move(refresh)) {}
 
-QString LinkPanel::portContext() const { return QStringLiteral("COM%1").arg(context_.Port + 1); }
+QString LinkPanel::portContext() const { return linklib::portName(context_.Port); }
 
 int32_t LinkPanel::OpenLink(int32_t port) {
   link_.setPhone(port, platform::toCp1251(settings_.PhoneNumber).constData());
@@ -43,18 +44,18 @@ int32_t LinkPanel::OpenLink(int32_t port) {
 }
 
 void LinkPanel::SBtnComSelectClick() {
-  context_.Port = link_.dlgSetup(1, context_.Port);
+  context_.Port = link_.dlgSetup(ZRV_DLG_PORT_CHOICE, context_.Port);
   refresh_();
 }
 
 void LinkPanel::SBtnComStateClick() {
-  const int32_t result = link_.dlgSetup(2, context_.Port);
+  const int32_t result = link_.dlgSetup(ZRV_DLG_STATISTICS, context_.Port);
   if (result < 0) transport_.ShowLinkError(result, portContext());
   refresh_();
 }
 
 void LinkPanel::SBtnComSetupClick() {
-  link_.dlgSetup(0, context_.Port);
+  link_.dlgSetup(ZRV_DLG_SETTINGS, context_.Port);
   context_.Baud = link_.paramBaud(context_.Port);
   refresh_();
 }

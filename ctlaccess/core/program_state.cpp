@@ -33,7 +33,7 @@ ProgramView& noView() {
   return view;
 }
 
-ProgramHost withDefaults(ProgramHost host) {
+ProgramHost withDefaults(ProgramHost host, ExchangePolicy* ownPolicy) {
   static NoPendingMessages noPending;
   static NoFileDialogs noDialogs;
   static NoTransferView noTransferView;
@@ -41,41 +41,41 @@ ProgramHost withDefaults(ProgramHost host) {
   if (host.dialogs == nullptr) host.dialogs = &noDialogs;
   if (host.transferView == nullptr) host.transferView = &noTransferView;
   if (host.view == nullptr) host.view = &noView();
+  if (host.exchangePolicy == nullptr) host.exchangePolicy = ownPolicy;
   return host;
 }
 
 }  // namespace
 
 ProgramState::ProgramState(ProgramHost host)
-    : host_(withDefaults(std::move(host))),
+    : ownPolicy_(host.exchangePolicy == nullptr ? std::make_unique<BoxExchangePolicy>(
+                                                      *host.boxes, host.program.fileName, platform::sleepMilliseconds)
+                                                : nullptr),
+      host_(withDefaults(std::move(host), ownPolicy_.get())),
       history(journalHistoryEntries, [this] { host_.view->journalHistoryChanged(); }),
       staging(StagingHost{host_.boxes, host_.program.path, host_.program.dir, host_.program.fileName,
                           host_.temporaryFolder}),
-      transport(link, TransportHost{&library.functions, host_.boxes, host_.pending, platform::sleepMilliseconds,
+      transport(link, TransportHost{&library.functions, host_.boxes, host_.pending, host_.exchangePolicy,
                                     host_.program.fileName}),
       panel(transport, linkSettings, [this] { host_.view->refreshLinkPanel(); }) {}
 
-ProgramState::~ProgramState() {
-  // The view may be gone already; the state still puts itself away.
-  host_.view = &noView();
-  Shutdown();
-}
+ProgramState::~ProgramState() = default;
 
 bool ProgramState::Start() {
   ProgramView& view = *host_.view;
   view.beginStart();
   link = LinkContext{};
   linkSettings = LinkSettings{};
-  settingsPaths_ = SettingsFilePaths(host_.program);
-  LoadSettings(settingsPaths_.read, host_.program, SettingsTarget{names, link, linkSettings, journalHistoryEntries});
+  names = {host_.program.path, host_.program.dir, host_.program.fileName};
+  if (host_.settingsFile) {
+    settingsPaths_ = SettingsFilePaths(host_.program);
+    LoadSettings(settingsPaths_.read, host_.program, SettingsTarget{names, link, linkSettings, journalHistoryEntries});
+  }
   linkSettings.SavedPort = link.Port;
   view.settingsRestored();
   view.fillDateTimeFields();
 
-  if (host_.bindLinkLibrary(library, linklib::BindingHost{host_.program, host_.boxes}) != 0) {
-    view.closeProgram();
-    return false;
-  }
+  if (host_.bindLinkLibrary(library, linklib::BindingHost{host_.program, host_.boxes}) != 0) return false;
   LibraryReady = 1;
   library.functions.init();
   link.Baud = library.functions.paramBaud(link.Port);
@@ -83,19 +83,36 @@ bool ProgramState::Start() {
   return true;
 }
 
-void ProgramState::Shutdown() {
-  if (link.Busy != 0) {
+bool ProgramState::Shutdown() {
+  if (shutDown_) return true;
+  if (exchanges_ > 0 || link.Busy != 0) {
     link.Busy = 0;
-    host_.view->closeProgram();
-    return;
+    shutdownWaits_ = exchanges_ > 0;
+    if (shutdownWaits_) return false;
   }
+  shutDown_ = true;
   if (LibraryReady == 1) {
     library.functions.setEvent(link.Port, 1);
     library.functions.close(link.Port);
   }
   saveSettings();
   staging.DeleteTempFile();
-  host_.view->closeProgram();
+  return true;
+}
+
+ExchangeScope::ExchangeScope(ProgramState& state) : state_(state), taken_(state.link.Busy == 0) {
+  if (!taken_) return;
+  state_.link.Busy = 1;
+  ++state_.exchanges_;
+}
+
+ExchangeScope::~ExchangeScope() {
+  if (!taken_) return;
+  state_.link.Busy = 0;
+  if (--state_.exchanges_ == 0 && state_.shutdownWaits_) {
+    state_.shutdownWaits_ = false;
+    state_.host_.view->exchangeEnded();
+  }
 }
 
 void ProgramState::saveSettings() {

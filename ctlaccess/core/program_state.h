@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "ctlaccess/core/journal_history.h"
 #include "ctlaccess/core/link_panel.h"
@@ -46,9 +47,9 @@ class ProgramView {
   // link context.
   virtual void refreshLinkPanel() {}
   virtual void journalHistoryChanged() {}
-  // The program ends: after a failed binding, and as the last step of the
-  // shutdown sequence.
-  virtual void closeProgram() {}
+  // A shutdown asked for while an exchange ran stopped it; the exchange has
+  // now unwound, and the program may ask for the shutdown again.
+  virtual void exchangeEnded() {}
 };
 
 struct ProgramHost {
@@ -62,6 +63,12 @@ struct ProgramHost {
   std::function<int32_t(linklib::BoundLinkLibrary&, const linklib::BindingHost&)> bindLinkLibrary =
       linklib::BindLinkLibrary;
   std::function<QString()> temporaryFolder = platform::temporaryFolder;
+  // How failing exchanges go on; without one, the boxes of the window's
+  // request loop with its 100 ms between attempts.
+  ExchangePolicy* exchangePolicy = nullptr;
+  // Whether the program keeps its settings file; a program whose link
+  // options all come from its command line keeps none.
+  bool settingsFile = true;
 };
 
 class ProgramState {
@@ -74,14 +81,19 @@ class ProgramState {
   ProgramState& operator=(const ProgramState&) = delete;
 
   // The start sequence. False when the link library could not be bound: its
-  // box has been shown, the view told to close, and the library is not called.
+  // box has been shown, and the library is not called; the program ends.
   bool Start();
-  // The shutdown sequence; harmless when repeated. While an exchange runs it
-  // only stops it and closes the view: the exchange unwinds as Stop ends it,
-  // and the sequence runs in full when called again (the window's end).
-  void Shutdown();
+  // The shutdown sequence, run once. While an exchange runs it only stops it
+  // and gives false: the exchange unwinds as Stop ends it, and the program
+  // asks again once it has. True once the sequence has run.
+  bool Shutdown();
+  bool shutDown() const { return shutDown_; }
+  // Whether an operation with the controller is under way (Busy may have been
+  // cleared by Stop while it unwinds).
+  bool exchangeRunning() const { return exchanges_ > 0; }
 
   platform::MessageBoxes& boxes() const { return *host_.boxes; }
+  ExchangePolicy& exchangePolicy() const { return *host_.exchangePolicy; }
   platform::PendingMessages& pending() const { return *host_.pending; }
   platform::FileDialogs& dialogs() const { return *host_.dialogs; }
   TransferView& transferView() const { return *host_.transferView; }
@@ -94,9 +106,15 @@ class ProgramState {
   // standard error: the program is ending, a box would come too late.
   void saveSettings();
 
+  std::unique_ptr<ExchangePolicy> ownPolicy_;
   ProgramHost host_;
   platform::SettingsPaths settingsPaths_;
   bool saveFailureTold_ = false;
+  bool shutDown_ = false;
+  bool shutdownWaits_ = false;
+  int exchanges_ = 0;
+
+  friend class ExchangeScope;
 
  public:
   // 1 once the link library is bound and initialised; the shutdown calls the
@@ -112,6 +130,24 @@ class ProgramState {
   StagingFile staging;
   RequestTransport transport;
   LinkPanel panel;
+};
+
+// The busy protocol of every operation that talks to the controller: it does
+// nothing while another exchange runs, and otherwise holds Busy until it ends,
+// however it ends.
+class ExchangeScope {
+ public:
+  // Takes Busy when it is free; taken() says whether the operation may run.
+  explicit ExchangeScope(ProgramState& state);
+  ~ExchangeScope();
+  ExchangeScope(const ExchangeScope&) = delete;
+  ExchangeScope& operator=(const ExchangeScope&) = delete;
+
+  bool taken() const { return taken_; }
+
+ private:
+  ProgramState& state_;
+  const bool taken_;
 };
 
 }  // namespace ctlaccess

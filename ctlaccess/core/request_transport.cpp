@@ -1,9 +1,10 @@
 #include "ctlaccess/core/request_transport.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "link/port_settings.h"
 #include "platform/cp1251_qt.h"
+#include "wire/payloads.h"
 
 namespace ctlaccess {
 namespace {
@@ -14,39 +15,111 @@ constexpr int kPauseMilliseconds = 100;
 // caption of ShowLinkError to 511.
 constexpr qsizetype kBoxRoom = 1159;
 constexpr qsizetype kLinkErrorCaptionRoom = 511;
-// What a frame may carry after its 6-byte head.
-constexpr uint16_t kMaxFrameData = LinkBufferSize - wire::kObjectHeadLength;
 
-void put16(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
+bool within(int32_t code, int32_t first, int32_t last) { return code >= first && code <= last; }
+
+// The controller's own error code behind a refusal; 0 when it gave another.
+int refusalOf(int32_t code) {
+  return within(code, ZRV_ERR_REFUSED_LAST - 4, ZRV_ERR_REFUSED_LAST) ? ZRV_ERR_REFUSED_LAST - code + 1 : 0;
 }
-void put32(uint8_t* at, uint32_t value) {
-  put16(at, static_cast<uint16_t>(value));
-  put16(at + 2, static_cast<uint16_t>(value >> 16));
-}
-uint16_t get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
-uint32_t get32(const uint8_t* at) { return get16(at) | (static_cast<uint32_t>(get16(at + 2)) << 16); }
 
 }  // namespace
 
+FailureClass FailureClassOf(int32_t code) {
+  if (code == ErrStopped) return FailureClass::Stopped;
+  if (code == ZRV_ERR_TIMEOUT) return FailureClass::NoAnswer;
+  if (within(code, ZRV_ERR_ANSWER_FIRST, ZRV_ERR_ANSWER_LAST)) return FailureClass::Damaged;
+  if (within(code, ZRV_ERR_REFUSED_FIRST, ZRV_ERR_REFUSED_LAST)) return FailureClass::Refused;
+  // A device that goes away, a cut line, a modem that drops the carrier or a
+  // device server that hangs up: the line is lost in the middle.
+  if (within(code, ZRV_ERR_DEVICE_FIRST, ZRV_ERR_DEVICE_LAST) || within(code, ZRV_ERR_MODEM_FIRST, ZRV_ERR_MODEM_LAST) ||
+      within(code, ZRV_ERR_SERVER_FIRST, ZRV_ERR_SERVER_LAST)) {
+    return FailureClass::LineLost;
+  }
+  return FailureClass::LinkNotOpen;
+}
+
+BoxExchangePolicy::BoxExchangePolicy(platform::MessageBoxes& boxes, QString programFileName,
+                                     std::function<void(int)> pause)
+    : boxes_(boxes), programFileName_(std::move(programFileName)), pause_(std::move(pause)) {}
+
+void BoxExchangePolicy::pauseAfterFailedAttempt() { pause_(kPauseMilliseconds); }
+
+QString BoxExchangePolicy::caption(const Failure& failure) const {
+  return (failure.operation.isNull() ? programFileName_
+                                     : QStringLiteral("%1 :\"%2\"").arg(programFileName_, failure.operation))
+      .left(kBoxRoom);
+}
+
+QString BoxExchangePolicy::text(const Failure& failure, bool asking) const {
+  const QString head = QStringLiteral("%1: [Ош=%2] \"").arg(linklib::portName(failure.port)).arg(failure.code);
+  const QString question = QStringLiteral("\nПовторить операцию?");
+  // An over-long library text is cut so that the box keeps its end and question.
+  const qsizetype room = kBoxRoom - head.size() - 1 - (asking ? question.size() : 0);
+  return head + failure.text.left(std::max<qsizetype>(room, 0)) + u'"' + (asking ? question : QString());
+}
+
+bool BoxExchangePolicy::repeatSeries(const Failure& failure) {
+  return boxes_.show(text(failure, true), caption(failure), platform::BoxType::Question) == platform::BoxAnswer::Yes;
+}
+
+void BoxExchangePolicy::reportFailure(const Failure& failure) {
+  boxes_.show(text(failure, false), caption(failure), platform::BoxType::Error);
+}
+
+bool SeriesExchangePolicy::repeatSeries(const Failure& failure) {
+  ++failed_;
+  if (failedSeries_) failedSeries_(failure, failed_);
+  return failed_ < series_;
+}
+
 RequestTransport::RequestTransport(LinkContext& context, TransportHost host) : context_(context), host_(std::move(host)) {}
 
-int32_t RequestTransport::ExecuteRequest(uint16_t frameLength, uint16_t* answerLength, const QString& operation,
-                                         bool report) {
-  uint16_t unusedLength = 0;
-  if (answerLength == nullptr) answerLength = &unusedLength;
+Failure RequestTransport::FailureOf(int32_t code, const QString& operation) const {
+  Failure failure;
+  failure.kind = FailureClassOf(code);
+  failure.code = code;
+  failure.text = platform::fromCp1251(host_.link->err2str(code));
+  failure.operation = operation;
+  failure.port = context_.Port;
+  failure.refusal = refusalOf(code);
+  return failure;
+}
+
+Outcome<std::span<const uint8_t>> RequestTransport::ExecuteRequest(uint16_t frameLength, const QString& operation,
+                                                                  bool report) {
   const linklib::LinkFunctions& link = *host_.link;
+  ExchangePolicy& policy = *host_.policy;
+  const std::span<const uint8_t> request(context_.Request.data(), std::min<std::size_t>(frameLength, LinkBufferSize));
   for (;;) {
     int32_t result = 0;
     bool worthRetrying = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      // No byte of an earlier answer may pass for this one.
+      context_.Response.fill(0);
+      uint16_t answerLength = 0;
       result = link.request(context_.Port, context_.Request.data(), frameLength, context_.Response.data(),
-                            static_cast<uint16_t>(LinkBufferSize), answerLength);
-      if (result == 0) break;
-      worthRetrying = link.chkErrType(result) == 0;
+                            static_cast<uint16_t>(LinkBufferSize), &answerLength);
+      ++statistics_.requests;
+      statistics_.bytesSent += frameLength;
+      if (result == 0) {
+        const auto answer =
+            std::span<const uint8_t>(context_.Response).first(std::min<std::size_t>(answerLength, LinkBufferSize));
+        statistics_.bytesReceived += answer.size();
+        if (wire::checkAnswer(request, answer) == wire::AnswerFault::None) {
+          ++statistics_.answers;
+          return answer;
+        }
+        // Cut short, a count that does not add up, or another request's answer:
+        // damaged, and tried again like an answer with a bad checksum.
+        result = ZRV_ERR_ANSWER_MISMATCH;
+        worthRetrying = true;
+      } else {
+        worthRetrying = link.chkErrType(result) == 0;
+      }
+      ++statistics_.failures[result];
       if (!worthRetrying) break;
-      host_.pause(kPauseMilliseconds);
+      policy.pauseAfterFailedAttempt();
       host_.pending->letRun();
       if (context_.Busy == 0) {
         result = ErrStopped;
@@ -54,89 +127,55 @@ int32_t RequestTransport::ExecuteRequest(uint16_t frameLength, uint16_t* answerL
         break;
       }
     }
-    if (result == 0 || !report) return result;
-
-    const QString caption = (operation.isNull() ? host_.programFileName
-                                                : QStringLiteral("%1 :\"%2\"").arg(host_.programFileName, operation))
-                                .left(kBoxRoom);
-    const QString head = QStringLiteral("COM%1: [Ош=%2] \"").arg(context_.Port + 1).arg(result);
-    const QString question = QStringLiteral("\nПовторить операцию?");
-    const bool ask = worthRetrying && result != ErrStopped;
-    // An over-long library text is cut so that the box keeps its end and question.
-    const qsizetype room = kBoxRoom - head.size() - 1 - (ask ? question.size() : 0);
-    const QString text = head + platform::fromCp1251(link.err2str(result)).left(std::max<qsizetype>(room, 0)) + u'"';
-    if (!ask) {
-      host_.boxes->show(text, caption, platform::BoxType::Error);
-      return result;
+    const Failure failure = FailureOf(result, operation);
+    if (!report) return failure;
+    if (!worthRetrying) {
+      policy.reportFailure(failure);
+      return failure;
     }
-    if (host_.boxes->show(text + question, caption, platform::BoxType::Question) != platform::BoxAnswer::Yes) {
-      return result;
-    }
+    if (!policy.repeatSeries(failure)) return failure;
   }
 }
 
-void RequestTransport::writeHead(wire::FunctionCode code, uint16_t number) {
-  context_.Request[wire::kNetworkOffset] = context_.NetNumber;
-  context_.Request[wire::kFunctionOffset] = static_cast<uint8_t>(code);
-  put16(&context_.Request[wire::kNumberOffset], number);
+Outcome<uint32_t> RequestTransport::ReadAreaSize(uint16_t area, const QString& operation, bool report) {
+  const auto answer =
+      ExecuteRequest(wire::buildAreaSizeRequest(context_.Request, context_.NetNumber, area), operation, report);
+  if (!answer) return answer.failure();
+  return wire::answerAreaSize(*answer);
 }
 
-int32_t RequestTransport::ReadAreaSize(uint16_t area, uint32_t* size, const QString& operation, bool report) {
-  *size = 0;
-  writeHead(wire::FunctionCode::AreaSize, area);
-  uint16_t answerLength = 0;
-  const int32_t result = ExecuteRequest(wire::kAreaSizeRequestLength, &answerLength, operation, report);
-  if (result == 0) *size = get32(&context_.Response[wire::kCountOffset]);
-  return result;
+Outcome<std::span<const uint8_t>> RequestTransport::ReadObject(uint16_t object, uint16_t length,
+                                                              const QString& operation, bool report,
+                                                              std::span<const uint8_t> parameters) {
+  const uint16_t frameLength =
+      wire::buildObjectReadRequest(context_.Request, context_.NetNumber, object, length, parameters);
+  const auto answer = ExecuteRequest(frameLength, operation, report);
+  if (!answer) return answer.failure();
+  return wire::answerObjectData(*answer);
 }
 
-int32_t RequestTransport::ReadObject(uint16_t object, uint16_t length, const QString& operation, bool report,
-                                     uint16_t* dataOffset, uint16_t* returnedLength, const uint8_t* parameters) {
-  *dataOffset = 0;
-  *returnedLength = 0;
-  writeHead(wire::FunctionCode::ObjectRead, object);
-  put16(&context_.Request[wire::kCountOffset], length);
-  uint16_t frameLength = wire::kObjectHeadLength;
-  if (parameters != nullptr) {
-    const uint16_t count = std::min(length, kMaxFrameData);
-    std::memcpy(&context_.Request[wire::kObjectDataOffset], parameters, count);
-    frameLength = static_cast<uint16_t>(frameLength + count);
-  }
-  *dataOffset = wire::kObjectDataOffset;
-  const int32_t result = ExecuteRequest(frameLength, returnedLength, operation, report);
-  if (result == 0) *returnedLength = get16(&context_.Response[wire::kCountOffset]);
-  return result;
+Outcome<std::span<const uint8_t>> RequestTransport::ReadAreaPortion(uint16_t area, uint16_t count, uint32_t offset,
+                                                                   const QString& operation, bool report) {
+  const auto answer = ExecuteRequest(wire::buildPortionRequest(context_.Request, context_.NetNumber, area, count, offset),
+                                     operation, report);
+  if (!answer) return answer.failure();
+  return wire::answerPortionData(*answer);
 }
 
-int32_t RequestTransport::ReadAreaPortion(uint16_t area, uint16_t count, const QString& operation, bool report,
-                                          uint16_t* dataOffset, uint16_t* returnedCount, uint32_t offset) {
-  *dataOffset = 0;
-  *returnedCount = 0;
-  writeHead(wire::FunctionCode::AreaPortion, area);
-  put16(&context_.Request[wire::kCountOffset], count);
-  put32(&context_.Request[wire::kPortionOffsetOffset], offset);
-  *dataOffset = wire::kPortionDataOffset;
-  const int32_t result = ExecuteRequest(wire::kPortionRequestLength, returnedCount, operation, report);
-  if (result == 0) *returnedCount = get16(&context_.Response[wire::kCountOffset]);
-  return result;
-}
-
-int32_t RequestTransport::WriteObject(uint16_t object, const uint8_t* data, const QString& operation, bool report,
-                                      uint16_t count) {
-  count = std::min(count, kMaxFrameData);
-  writeHead(wire::FunctionCode::ObjectWrite, object);
-  put16(&context_.Request[wire::kCountOffset], count);
-  if (count > 0) std::memcpy(&context_.Request[wire::kObjectDataOffset], data, count);
-  uint16_t answerLength = 0;
-  return ExecuteRequest(static_cast<uint16_t>(wire::kObjectHeadLength + count), &answerLength, operation, report);
+Outcome<Done> RequestTransport::WriteObject(uint16_t object, std::span<const uint8_t> data, const QString& operation,
+                                            bool report) {
+  const auto answer = ExecuteRequest(wire::buildObjectWriteRequest(context_.Request, context_.NetNumber, object, data),
+                                     operation, report);
+  if (!answer) return answer.failure();
+  return Done{};
 }
 
 void RequestTransport::ShowLinkError(int32_t code, const QString& context) const {
   if (code >= 0) return;
   const char* text = host_.link->err2str(code);
   if (text == nullptr || text[0] == '\0') return;
-  const QString caption =
-      context.isNull() ? QStringLiteral("ctlaccess") : QStringLiteral("ctlaccess:%1").arg(context);
+  const QString& program = host_.programFileName;
+  const QString caption = context.isNull() ? program : QStringLiteral("%1:%2").arg(program, context);
   host_.boxes->show(platform::fromCp1251(text), caption.left(kLinkErrorCaptionRoom), platform::BoxType::Error);
 }
 

@@ -1,49 +1,121 @@
 #pragma once
 // Request frames and the request loop: every exchange with a controller is one
 // frame built in LinkContext::Request and one answer in LinkContext::Response.
-// Failures are shown here; callers only test the result (0 = success).
+// Every answer is checked against its request before a byte of it is used.
+// What the user is asked and shown on the way is the policy's business.
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <span>
 
 #include "ctlaccess/core/link_context.h"
+#include "ctlaccess/core/outcome.h"
 #include "link/link_functions.h"
 #include "platform/message_box.h"
 #include "platform/pending_messages.h"
 
 namespace ctlaccess {
 
+// How a failing exchange goes on: the pause between attempts, whether a
+// series of failed attempts is repeated, and how a failure is reported.
+// Called only for exchanges that report (the report flag).
+class ExchangePolicy {
+ public:
+  virtual ~ExchangePolicy() = default;
+  // After a failed attempt worth retrying, before the next one. Called for
+  // every exchange, reporting or not.
+  virtual void pauseAfterFailedAttempt() = 0;
+  // Ten attempts worth retrying have failed: true starts ten more.
+  virtual bool repeatSeries(const Failure& failure) = 0;
+  // The exchange failed for good: retrying was useless, or it was stopped.
+  virtual void reportFailure(const Failure& failure) = 0;
+};
+
+// The window's policy: 100 ms between attempts, the question whether to
+// repeat and the error box, each captioned with the program's file name and
+// the operation.
+class BoxExchangePolicy final : public ExchangePolicy {
+ public:
+  BoxExchangePolicy(platform::MessageBoxes& boxes, QString programFileName, std::function<void(int)> pause);
+  void pauseAfterFailedAttempt() override;
+  bool repeatSeries(const Failure& failure) override;
+  void reportFailure(const Failure& failure) override;
+
+ private:
+  QString caption(const Failure& failure) const;
+  QString text(const Failure& failure, bool asking) const;
+
+  platform::MessageBoxes& boxes_;
+  QString programFileName_;
+  std::function<void(int)> pause_;
+};
+
+// A set number of series, without a pause between attempts (the link library
+// itself waits out a damaged answer before it returns) and without boxes: the
+// policy of programs without a window. `failedSeries` hears of each series
+// that failed, with the count so far.
+class SeriesExchangePolicy : public ExchangePolicy {
+ public:
+  explicit SeriesExchangePolicy(int series, std::function<void(const Failure&, int failedSeries)> failedSeries = {})
+      : series_(series), failedSeries_(std::move(failedSeries)) {}
+  void pauseAfterFailedAttempt() override {}
+  bool repeatSeries(const Failure& failure) override;
+  void reportFailure(const Failure&) override {}
+
+ private:
+  const int series_;
+  std::function<void(const Failure&, int)> failedSeries_;
+  int failed_ = 0;
+};
+
+// The class of a link library's result code (0 is no failure).
+FailureClass FailureClassOf(int32_t code);
+
+// What the requests of a run did, counted as they pass into the link
+// library (whose own statistics its C interface does not hand out).
+struct RequestStatistics {
+  uint64_t requests = 0;
+  uint64_t answers = 0;        // sound answers
+  uint64_t bytesSent = 0;      // request payloads
+  uint64_t bytesReceived = 0;  // answer payloads, sound or damaged
+  std::map<int32_t, uint64_t> failures;  // by result code; a damaged answer is ZRV_ERR_ANSWER_MISMATCH
+};
+
 // What the transport reaches outside the program's own state.
 struct TransportHost {
   const linklib::LinkFunctions* link = nullptr;
-  platform::MessageBoxes* boxes = nullptr;
+  platform::MessageBoxes* boxes = nullptr;  // ShowLinkError's box
   platform::PendingMessages* pending = nullptr;
-  std::function<void(int milliseconds)> pause;
-  QString programFileName;  // caption of the request boxes
+  ExchangePolicy* policy = nullptr;
+  QString programFileName;  // caption of ShowLinkError's box
 };
 
 class RequestTransport {
  public:
   RequestTransport(LinkContext& context, TransportHost host);
 
-  // Sends the frame already in Request: up to ten attempts 100 ms apart while
-  // the link library deems the error worth retrying, then (when `report` is
-  // set) an error box or the question whether to repeat, which starts ten more.
-  // A null `operation` means none. Stop (Busy cleared) ends with ErrStopped.
-  int32_t ExecuteRequest(uint16_t frameLength, uint16_t* answerLength, const QString& operation, bool report);
+  // Sends the frame already in Request: up to ten attempts while the link
+  // library deems the error worth retrying (an answer that fails its check
+  // counts as such an error), then, when `report` is set, the policy decides
+  // about ten more or reports the failure. Stop (Busy cleared) after a failed
+  // attempt ends with ErrStopped. On success the answer lies in Response.
+  Outcome<std::span<const uint8_t>> ExecuteRequest(uint16_t frameLength, const QString& operation, bool report);
 
-  // Function code 1: `size` is cleared, then set from the answer.
-  int32_t ReadAreaSize(uint16_t area, uint32_t* size, const QString& operation, bool report);
-  // Function code 2, with `length` parameter bytes when `parameters` is given.
-  // The object's data lie at Response + *dataOffset (6); on success
-  // *returnedLength holds the count the controller reports.
-  int32_t ReadObject(uint16_t object, uint16_t length, const QString& operation, bool report, uint16_t* dataOffset,
-                     uint16_t* returnedLength, const uint8_t* parameters = nullptr);
-  // Function code 3: data at Response + *dataOffset (10).
-  int32_t ReadAreaPortion(uint16_t area, uint16_t count, const QString& operation, bool report, uint16_t* dataOffset,
-                          uint16_t* returnedCount, uint32_t offset);
+  // Function code 1: the area's size.
+  Outcome<uint32_t> ReadAreaSize(uint16_t area, const QString& operation, bool report);
+  // Function code 2, with `length` parameter bytes when `parameters` is
+  // given: the object's data, at most `length` bytes, in Response.
+  Outcome<std::span<const uint8_t>> ReadObject(uint16_t object, uint16_t length, const QString& operation, bool report,
+                                               std::span<const uint8_t> parameters = {});
+  // Function code 3: the portion's data, at most `count` bytes, in Response.
+  Outcome<std::span<const uint8_t>> ReadAreaPortion(uint16_t area, uint16_t count, uint32_t offset,
+                                                    const QString& operation, bool report);
   // Function code 4.
-  int32_t WriteObject(uint16_t object, const uint8_t* data, const QString& operation, bool report, uint16_t count);
+  Outcome<Done> WriteObject(uint16_t object, std::span<const uint8_t> data, const QString& operation, bool report);
+
+  // A failure of code `code` (library's text included) during `operation`.
+  Failure FailureOf(int32_t code, const QString& operation) const;
 
   // An error box with the library's text for a negative code; nothing for
   // other codes or an empty text. `context` null = none.
@@ -51,12 +123,12 @@ class RequestTransport {
 
   LinkContext& context() { return context_; }
   const TransportHost& host() const { return host_; }
+  const RequestStatistics& statistics() const { return statistics_; }
 
  private:
-  void writeHead(wire::FunctionCode code, uint16_t number);
-
   LinkContext& context_;
   TransportHost host_;
+  RequestStatistics statistics_;
 };
 
 }  // namespace ctlaccess

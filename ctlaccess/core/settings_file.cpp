@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "link/port_settings.h"
 #include "platform/atol_rules.h"
 #include "platform/cp1251_qt.h"
 #include "platform/ini_file.h"
@@ -30,11 +31,7 @@ void LoadSettings(const QString& path, const platform::ProgramLocation& program,
 
   // "COM1" to "COM16", the ports the link library offers, written as
   // SaveSettings writes them; anything else gives COM2.
-  const QString comPort = ini.read(kSection, QStringLiteral("ComPort"), QString());
-  const QString number = comPort.mid(3);
-  const int port = number.toInt();
-  const bool canonical = comPort.startsWith(QStringLiteral("COM")) && QString::number(port) == number;
-  target.context.Port = canonical && port >= 1 && port <= ZRV_PORT_COUNT ? port - 1 : 1;
+  target.context.Port = linklib::portFromName(ini.read(kSection, QStringLiteral("ComPort"), QString())).value_or(1);
 
   const int64_t netNumber = platform::atolRules(ini.read(kSection, QStringLiteral("IdNet"), QString()));
   target.context.NetNumber = (netNumber >= 1 && netNumber <= 250) ? static_cast<uint8_t>(netNumber) : kDefaultNetNumber;
@@ -57,7 +54,7 @@ void LoadSettings(const QString& path, const platform::ProgramLocation& program,
 bool SaveSettings(const QString& path, const LinkSettings& link, uint8_t netNumber, const QStringList& journalHistory) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   platform::IniFile ini = platform::IniFile::load(path);
-  ini.write(kSection, QStringLiteral("ComPort"), QStringLiteral("COM%1").arg(link.SavedPort + 1));
+  ini.write(kSection, QStringLiteral("ComPort"), linklib::portName(link.SavedPort));
   ini.write(kSection, QStringLiteral("IdNet"), QString::number(netNumber));
   ini.write(kSection, QStringLiteral("IGetSize"), QString::number(link.PortionSizeItem < 0 ? 0 : link.PortionSizeItem));
   ini.write(kSection, QStringLiteral("Phone"), QStringLiteral("\"%1\"").arg(link.PhoneNumber));

@@ -1,6 +1,5 @@
 #include "ctlaccess/journal/journal_download.h"
 
-#include "ctlaccess/transfer/transfer.h"
 
 namespace ctlaccess {
 
@@ -18,46 +17,54 @@ JournalStateLook journalStateLook(const LastJournal& last, const LinkContext& co
   return look;
 }
 
-void SBtnJurLinkClick(ProgramState& state, bool headOnly) {
+Outcome<TransferDone> ReadJournal(ProgramState& state, bool headOnly, TransferSink& sink, JournalSizes& sizes) {
   RequestTransport& transport = state.transport;
+  sizes = JournalSizes{};
   TransferJob job;
   job.phases.push_back({AreaJournalHeader, 0, QStringLiteral("Чтение заголовка журнала"), {}});
   if (!headOnly) job.phases.push_back({AreaJournalData, 0, QStringLiteral("Чтение данных журнала"), {}});
-  uint32_t headerSize = 0;
-  uint32_t dataSize = 0;
-  job.phases[0].statusText = [&headerSize](uint32_t done) {
-    return QStringLiteral("Заголовок %1 [%2]").arg(headerSize).arg(done);
+  job.phases[0].statusText = [&sizes](uint32_t done) {
+    return QStringLiteral("Заголовок %1 [%2]").arg(sizes.headerSize).arg(done);
   };
   if (!headOnly) {
-    job.phases[1].statusText = [&headerSize, &dataSize](uint32_t done) {
-      return QStringLiteral("Заголовок %1, данные %2 [%3]").arg(headerSize).arg(dataSize).arg(done);
+    job.phases[1].statusText = [&sizes](uint32_t done) {
+      return QStringLiteral("Заголовок %1, данные %2 [%3]").arg(sizes.headerSize).arg(sizes.dataSize).arg(done);
     };
   }
-  job.requestSizes = [&](std::vector<TransferPhase>& phases) {
-    int32_t result = transport.ReadAreaSize(AreaJournalHeader, &headerSize,
-                                            QStringLiteral("Чтение размера заголовка журнала"), true);
-    if (result == 0 && transport.context().Busy != 0 && !headOnly) {
-      result = transport.ReadAreaSize(AreaJournalData, &dataSize, QStringLiteral("Чтение размера данных журнала"), true);
-    }
-    phases[0].byteCount = headerSize;
-    if (!headOnly) phases[1].byteCount = dataSize;
-    return result;
+  job.requestSizes = [&](std::vector<TransferPhase>& phases) -> Outcome<Done> {
+    const auto header = transport.ReadAreaSize(AreaJournalHeader, QStringLiteral("Чтение размера заголовка журнала"), true);
+    if (!header) return header.failure();
+    sizes.headerSize = *header;
+    phases[0].byteCount = sizes.headerSize;
+    if (headOnly || transport.context().Busy == 0) return Done{};
+    const auto data = transport.ReadAreaSize(AreaJournalData, QStringLiteral("Чтение размера данных журнала"), true);
+    if (!data) return data.failure();
+    sizes.dataSize = *data;
+    phases[1].byteCount = sizes.dataSize;
+    return Done{};
   };
   job.finalStatusText = [&](const std::vector<TransferPhase>&) {
-    return headOnly ? QStringLiteral("Заголовок %1").arg(headerSize)
-                    : QStringLiteral("Заголовок %1, данные %2").arg(headerSize).arg(dataSize);
+    return headOnly ? QStringLiteral("Заголовок %1").arg(sizes.headerSize)
+                    : QStringLiteral("Заголовок %1, данные %2").arg(sizes.headerSize).arg(sizes.dataSize);
   };
-  job.saveQuestion = QStringLiteral("Записать журнал в файл");
-  job.saveDialogTitle = QStringLiteral("Запись журнала в файл");
-  job.failedCopyQuestion = QStringLiteral("Удалить журнал?\n\"%1\"");
-  job.onSaved = [&](const QString& name) {
+  return Transfer(state).RunTransfer(job, sink);
+}
+
+void SBtnJurLinkClick(ProgramState& state, bool headOnly) {
+  JournalSizes sizes;
+  SaveStep step;
+  step.saveQuestion = QStringLiteral("Записать журнал в файл");
+  step.saveDialogTitle = QStringLiteral("Запись журнала в файл");
+  step.failedCopyQuestion = QStringLiteral("Удалить журнал?\n\"%1\"");
+  step.onSaved = [&](const QString& name) {
     state.history.AddToJournalHistory(name);
     LastJournal& last = state.lastJournal;
     last.LastJournalFile = name;
-    last.LastJournalHeaderSize = headerSize;
-    last.LastJournalDataSize = headOnly ? 0 : dataSize;
+    last.LastJournalHeaderSize = sizes.headerSize;
+    last.LastJournalDataSize = headOnly ? 0 : sizes.dataSize;
   };
-  Transfer(state).RunTransfer(job);
+  StagingSink sink(state, std::move(step));
+  static_cast<void>(ReadJournal(state, headOnly, sink, sizes));
 }
 
 }  // namespace ctlaccess

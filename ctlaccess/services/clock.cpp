@@ -1,20 +1,10 @@
 #include "ctlaccess/services/clock.h"
 
-#include "ctlaccess/services/busy_scope.h"
 #include "ctlaccess/services/object_read.h"
 #include "platform/atol_rules.h"
 
 namespace ctlaccess {
 namespace {
-
-// Offsets within ControllerDateTime.
-constexpr std::size_t kSecondAt = 0;
-constexpr std::size_t kMinuteAt = 1;
-constexpr std::size_t kHourAt = 2;
-constexpr std::size_t kDayAt = 3;
-constexpr std::size_t kMonthAt = 4;
-constexpr std::size_t kYearAt = 5;
-constexpr std::size_t kWeekdayAt = 7;
 
 bool isLeapYear(uint32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -24,31 +14,6 @@ uint8_t daysInMonth(uint16_t year, uint8_t month) {
 }
 
 }  // namespace
-
-std::array<uint8_t, ControllerDateTime::Size> ControllerDateTime::toBytes() const {
-  std::array<uint8_t, Size> bytes{};
-  bytes[kSecondAt] = second;
-  bytes[kMinuteAt] = minute;
-  bytes[kHourAt] = hour;
-  bytes[kDayAt] = day;
-  bytes[kMonthAt] = month;
-  bytes[kYearAt] = static_cast<uint8_t>(year);
-  bytes[kYearAt + 1] = static_cast<uint8_t>(year >> 8);
-  bytes[kWeekdayAt] = weekday;
-  return bytes;
-}
-
-ControllerDateTime ControllerDateTime::fromBytes(std::span<const uint8_t, Size> bytes) {
-  ControllerDateTime value;
-  value.second = bytes[kSecondAt];
-  value.minute = bytes[kMinuteAt];
-  value.hour = bytes[kHourAt];
-  value.day = bytes[kDayAt];
-  value.month = bytes[kMonthAt];
-  value.year = static_cast<uint16_t>(bytes[kYearAt] | bytes[kYearAt + 1] << 8);
-  value.weekday = bytes[kWeekdayAt];
-  return value;
-}
 
 // "Cуббота" starts with the Latin C (U+0043), followed by Cyrillic letters.
 const std::array<QString, 7> WeekdayNames = {
@@ -128,22 +93,30 @@ void FillDateTimeFields(DateTimeTabView& view, const QDateTime& now) {
   view.setFieldText(DateTimeField::Second, QString::number(time.second()));
 }
 
+Outcome<ControllerDateTime> ReadControllerClock(ProgramState& state) {
+  const ExchangeScope busy(state);
+  if (!busy.taken()) return busyFailure();
+  return ReadTypedObject<ControllerDateTime>(state.transport, QStringLiteral("Чтение системных даты и времени"), true);
+}
+
+Outcome<Done> WriteControllerClock(ProgramState& state, const ControllerDateTime& value) {
+  const ExchangeScope busy(state);
+  if (!busy.taken()) return busyFailure();
+  return state.transport.WriteObject(ObjDateTime, value.toBytes(), QStringLiteral("Установка даты и времени"), true);
+}
+
 void BtnGDTTMClick(ProgramState& state, DateTimeTabView& view) {
-  const BusyScope busy(state.link);
-  if (!busy.taken()) return;
-  const auto data = ReadWholeObject(state.transport, ObjDateTime, ControllerDateTime::Size,
-                                    QStringLiteral("Чтение системных даты и времени"));
-  if (!data) return;
-  view.setControllerClockText(
-      FormatControllerClock(ControllerDateTime::fromBytes(data->first<ControllerDateTime::Size>())));
+  const auto clock = ReadControllerClock(state);
+  if (clock) {
+    view.setControllerClockText(FormatControllerClock(*clock));
+  } else {
+    ShowShortAnswer(state, clock.failure());
+  }
 }
 
 void SetControllerClock(ProgramState& state, DateTimeTabView& view) {
-  const BusyScope busy(state.link);
-  if (!busy.taken()) return;
-  const auto bytes = ClockSetting(TakeDateTimeFields(view)).toBytes();
-  state.transport.WriteObject(ObjDateTime, bytes.data(), QStringLiteral("Установка даты и времени"), true,
-                              static_cast<uint16_t>(bytes.size()));
+  if (state.link.Busy != 0) return;
+  static_cast<void>(WriteControllerClock(state, ClockSetting(TakeDateTimeFields(view))));
 }
 
 void BtnTimeClick(ProgramState& state, DateTimeTabView& view, const QDateTime& now) {

@@ -10,27 +10,14 @@
 #include <optional>
 #include <span>
 
+#include "ctlaccess/core/outcome.h"
 #include "ctlaccess/core/program_state.h"
+#include "wire/objects.h"
 
 namespace ctlaccess {
 
-// Object ObjDateTime, the same 8 bytes in the read answer and in the set
-// request: second, minute, hour, day, month, year (little-endian, at the odd
-// offset 5), weekday.
-struct ControllerDateTime {
-  static constexpr std::size_t Size = 8;
-
-  uint8_t second = 0;
-  uint8_t minute = 0;
-  uint8_t hour = 0;
-  uint8_t day = 0;
-  uint8_t month = 0;
-  uint16_t year = 0;
-  uint8_t weekday = 0;  // 0 = Sunday … 6 = Saturday
-
-  std::array<uint8_t, Size> toBytes() const;
-  static ControllerDateTime fromBytes(std::span<const uint8_t, Size> bytes);
-};
+// Object ObjDateTime as it travels.
+using wire::ControllerDateTime;
 
 // Indexed by the weekday byte. Saturday's name begins with the Latin C, as the
 // controllers' own tools have always shown it.
@@ -94,9 +81,15 @@ ControllerDateTime ClockSetting(const DateTimeFields& fields);
 // zeros; EdTMS is left alone and Busy is not looked at.
 void FillDateTimeFields(DateTimeTabView& view, const QDateTime& now);
 
+// The controller's clock, read once.
+Outcome<ControllerDateTime> ReadControllerClock(ProgramState& state);
+// The controller's clock set to `value`.
+Outcome<Done> WriteControllerClock(ProgramState& state, const ControllerDateTime& value);
+
 // Reads the controller clock once into StTxtGDTTM; a failed read leaves it.
 void BtnGDTTMClick(ProgramState& state, DateTimeTabView& view);
-// Sets the controller clock to the six fields; success shows nothing.
+// Sets the controller clock to the six fields; success shows nothing. While
+// another exchange runs nothing is done, and the fields stay as typed.
 void SetControllerClock(ProgramState& state, DateTimeTabView& view);
 // The fields from the PC's clock, then the controller set to them; while
 // another exchange runs only the fields are filled.

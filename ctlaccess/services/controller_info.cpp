@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ctlaccess/services/object_read.h"
 #include "ctlaccess/transfer/transfer.h"
 #include "platform/cp1251_qt.h"
 #include "zarven/zarven.h"
@@ -73,10 +74,12 @@ QString HandlerVersionText(const HandlerVersion& version) {
 
 QString HeaderVersionText(const JournalHeaderInfo& info) { return fieldText(info.VersionText); }
 
+QString HeaderControllerName(const JournalHeaderInfo& info) { return fieldText(info.ControllerName); }
+
 QStringList HeaderSummaryLines(const JournalHeaderInfo& info) {
   auto figure = [](uint16_t value) { return QStringLiteral("%1").arg(value, 6); };
   return {
-      QStringLiteral("К О Н Т Р О Л Л Е Р:  ") + fieldText(info.ControllerName),
+      QStringLiteral("К О Н Т Р О Л Л Е Р:  ") + HeaderControllerName(info),
       QStringLiteral("   Первое включение    ") + dateTimeText(info.FirstPowerOn),
       QStringLiteral("   Последнее включение ") + dateTimeText(info.LastPowerOn),
       QStringLiteral("   Сохранение настроек ") + dateTimeText(info.SettingsSaved),
@@ -90,72 +93,88 @@ QStringList HeaderSummaryLines(const JournalHeaderInfo& info) {
   };
 }
 
-void BtnI1Click(ProgramState& state, ControllerInfoView& view) {
-  LinkContext& context = state.link;
+Outcome<ControllerInformation> ReadControllerInformation(ProgramState& state, const InformationProgress& progress) {
   RequestTransport& transport = state.transport;
-  if (context.Busy != 0) return;
-  context.Busy = 1;
+  const ExchangeScope busy(state);
+  if (!busy.taken()) return busyFailure();
+
+  const QString sizeOperation = QStringLiteral("Чтение размера заголовка журнала");
+  const auto size = transport.ReadAreaSize(AreaJournalHeader, sizeOperation, true);
+  if (!size) return size.failure();
+  if (*size > kLargestJournalHeader) {
+    Failure damaged = transport.FailureOf(ZRV_ERR_ANSWER_MISMATCH, sizeOperation);
+    state.exchangePolicy().reportFailure(damaged);
+    return damaged;
+  }
+  const auto room = allocateHeaderRoom(*size);
+  if (!room) {
+    Failure failure;
+    failure.text = QStringLiteral("no memory for a journal header of %1 bytes").arg(*size);
+    return failure;
+  }
+  progress.headerRoomReady();
+
+  ControllerInformation information;
+  information.headerSize = *size;
+  const auto version =
+      ReadTypedObject<HandlerVersion>(transport, QStringLiteral("Чтение версии обработчика запросов"), false);
+  if (version) information.handlerVersion = *version;
+  progress.handlerVersionRead(information.handlerVersion);
+
+  uint32_t filled = 0;
+  PortionHooks hooks;
+  hooks.beforePortion = progress.beforePortion;
+  hooks.takePortion = [&](std::span<const uint8_t> data) {
+    std::memcpy(room.get() + filled, data.data(), data.size());
+    filled += static_cast<uint32_t>(data.size());
+  };
+  const auto read = ReadAreaPortions(transport, AreaJournalHeader, *size, state.linkSettings.PortionSize,
+                                     QStringLiteral("Чтение заголовка журнала"), hooks);
+  if (!read) return read.failure();
+
+  auto summary = std::make_shared<JournalHeaderInfo>();
+  information.headerCheck = _zj_ChkHeadStart(room.get(), *size, summary.get());
+  if (information.headerCheck == 0) {
+    information.summary = std::move(summary);
+  } else {
+    information.headerCheckText = platform::fromCp1251(_zj_Err2str(information.headerCheck));
+  }
+  return information;
+}
+
+void BtnI1Click(ProgramState& state, ControllerInfoView& view) {
+  if (state.link.Busy != 0) return;
   bool headerRead = false;
+  // However the reading ends, an exception included.
   struct EndOfReading {
-    LinkContext& context;
     ControllerInfoView& view;
     const bool& headerRead;
     ~EndOfReading() {
       view.ShowLamp(headerRead ? Lamp::Green : Lamp::Red);
       view.setReadEnabled(true);
-      context.Busy = 0;
     }
-  } end{context, view, headerRead};
+  } end{view, headerRead};
   view.setReadEnabled(false);
   view.ShowLamp(Lamp::Grey);
-
-  uint32_t size = 0;
-  if (transport.ReadAreaSize(AreaJournalHeader, &size, QStringLiteral("Чтение размера заголовка журнала"), true) != 0) {
-    return;
-  }
-  const auto room = allocateHeaderRoom(size);
-  if (!room) {
+  InformationProgress progress;
+  progress.headerRoomReady = [&view] { view.clearInfo(); };
+  progress.handlerVersionRead = [&view](const std::optional<HandlerVersion>& version) {
+    view.setHandlerVersion(version ? HandlerVersionText(*version) : QStringLiteral("Очень старая версия."));
+  };
+  progress.beforePortion = [&view](int index) { view.ShowLamp(index % 2 == 0 ? Lamp::Green : Lamp::Yellow); };
+  const auto information = ReadControllerInformation(state, progress);
+  headerRead = information.ok();
+  if (information) {
+    if (information->summary) {
+      view.setControllerVersion(HeaderVersionText(*information->summary));
+      for (const QString& line : HeaderSummaryLines(*information->summary)) view.addInfoLine(line);
+    } else {
+      view.addInfoLine(information->headerCheckText);
+    }
+  } else if (information.failure().kind == FailureClass::Local) {
     state.boxes().show(QStringLiteral("Не могу выделить память\nпод заголовок журнала"), QStringLiteral("ctlaccess"),
                        platform::BoxType::Error);
-    return;
   }
-  view.clearInfo();
-
-  uint16_t dataOffset = 0;
-  uint16_t returnedLength = 0;
-  const int32_t versionResult =
-      transport.ReadObject(ObjHandlerVersion, kHandlerVersionLength, QStringLiteral("Чтение версии обработчика запросов"),
-                           false, &dataOffset, &returnedLength);
-  // An answer shorter than the object would leave part of the version unknown.
-  if (versionResult == 0 && returnedLength >= kHandlerVersionLength) {
-    HandlerVersion version{};
-    std::memcpy(&version, &context.Response[dataOffset], sizeof version);
-    view.setHandlerVersion(HandlerVersionText(version));
-  } else {
-    view.setHandlerVersion(QStringLiteral("Очень старая версия."));
-  }
-
-  uint32_t filled = 0;
-  PortionHooks hooks;
-  hooks.beforePortion = [&view](int index) { view.ShowLamp(index % 2 == 0 ? Lamp::Green : Lamp::Yellow); };
-  hooks.takePortion = [&](const uint8_t* data, uint16_t count) {
-    std::memcpy(room.get() + filled, data, count);
-    filled += count;
-  };
-  if (ReadAreaPortions(transport, AreaJournalHeader, size, state.linkSettings.PortionSize,
-                       QStringLiteral("Чтение заголовка журнала"), hooks) != 0) {
-    return;
-  }
-  headerRead = true;
-
-  const auto summary = std::make_unique<JournalHeaderInfo>();
-  const int32_t check = _zj_ChkHeadStart(room.get(), size, summary.get());
-  if (check != 0) {
-    view.addInfoLine(platform::fromCp1251(_zj_Err2str(check)));
-    return;
-  }
-  view.setControllerVersion(HeaderVersionText(*summary));
-  for (const QString& line : HeaderSummaryLines(*summary)) view.addInfoLine(line);
 }
 
 }  // namespace ctlaccess

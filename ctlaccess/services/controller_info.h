@@ -6,10 +6,15 @@
 #include <QStringList>
 #include <QStringView>
 #include <array>
-#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 
+#include "ctlaccess/core/outcome.h"
 #include "ctlaccess/core/program_state.h"
+#include "wire/objects.h"
+#include "zarven/journal_format.h"
 #include "zarven/journal_header_info.h"
 
 namespace ctlaccess {
@@ -25,27 +30,15 @@ inline constexpr std::array<QStringView, 12> MonthNames = {u"Янв", u"Фев",
 // gives an empty text; a null `buffer` gives null.
 QString* FormatHeaderDateTime(const HeaderDateTime* dateTime, QString* buffer);
 
-// The data of the handler version object, packed, its year little-endian as
-// the journal summary's fields are.
-#pragma pack(push, 1)
-struct HandlerVersion {
-  uint8_t Number[4];
-  uint16_t Year;
-  uint8_t Month;
-  uint8_t Day;
-};
-#pragma pack(pop)
-static_assert(sizeof(HandlerVersion) == 8);
-static_assert(offsetof(HandlerVersion, Year) == 4);
-static_assert(offsetof(HandlerVersion, Month) == 6);
-static_assert(offsetof(HandlerVersion, Day) == 7);
-inline constexpr uint16_t kHandlerVersionLength = sizeof(HandlerVersion);
+// Object ObjHandlerVersion as it travels.
+using wire::HandlerVersion;
 
 // "Обработчик запросов по связи: Версия 1-2-3-4 от 7.3.2005".
 QString HandlerVersionText(const HandlerVersion& version);
 
 // The controller's version text and the memo lines of an accepted header.
 QString HeaderVersionText(const JournalHeaderInfo& info);
+QString HeaderControllerName(const JournalHeaderInfo& info);
 QStringList HeaderSummaryLines(const JournalHeaderInfo& info);
 
 // Where the information button shows its outcome.
@@ -59,6 +52,35 @@ class ControllerInfoView {
   virtual void setHandlerVersion(const QString& text) = 0;
   virtual void setControllerVersion(const QString& text) = 0;
 };
+
+// What a controller says about itself.
+struct ControllerInformation {
+  std::optional<HandlerVersion> handlerVersion;  // nothing: it did not answer whole
+  uint32_t headerSize = 0;
+  // The journal library's verdict on the header: 0 and the summary, or its
+  // code and text.
+  int32_t headerCheck = 0;
+  QString headerCheckText;
+  std::shared_ptr<const JournalHeaderInfo> summary;
+};
+
+// The largest header a journal can declare (65535 variables): a size above
+// it is a damaged answer, never an allocation.
+inline constexpr uint32_t kLargestJournalHeader = static_cast<uint32_t>(zarven::layout::headerLength(UINT16_MAX));
+
+struct InformationProgress {
+  // The header's size is known and its room allocated.
+  std::function<void()> headerRoomReady = [] {};
+  std::function<void(const std::optional<HandlerVersion>& version)> handlerVersionRead =
+      [](const std::optional<HandlerVersion>&) {};
+  // Before each portion of the header; `index` counts from 0.
+  std::function<void(int index)> beforePortion = [](int) {};
+};
+
+// The handler version, then the journal header read whole and checked by the
+// journal library. A header the library refuses is a value (its code and
+// text); a header not read whole is a failure.
+Outcome<ControllerInformation> ReadControllerInformation(ProgramState& state, const InformationProgress& progress);
 
 // The information button. The lamp ends red when the header could not be read
 // whole (size request, room for it, a portion, or Stop), else green; a header

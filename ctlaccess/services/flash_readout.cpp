@@ -1,54 +1,71 @@
 #include "ctlaccess/services/flash_readout.h"
 
-#include "ctlaccess/transfer/transfer.h"
-
 namespace ctlaccess {
 namespace {
 
 QString flashStatusText(uint32_t size, uint32_t done) { return QStringLiteral("FLASH %1 [%2]").arg(size).arg(done); }
 
-// Older controllers report a wrong size; the user may fall back to the
-// standard one. False on Cancel: nothing is to be read.
-bool AskAboutOddFlashSize(ProgramState& state, uint32_t& size) {
-  if (size == StandardFlashSize || size == AltFlashSize) return true;
-  const platform::BoxAnswer answer = state.boxes().show(
-      QStringLiteral("Странный размер ПО = %1\nПохоже на глюк старого контроллера!\n\n"
-                     "Попробовать стандартный размер=512 Кб?\n")
-          .arg(size),
-      QStringLiteral("%1: \"Запрос размера ПО\"").arg(state.names.ProgramFileName),
-      platform::BoxType::WarningYesNoCancel);
-  if (answer == platform::BoxAnswer::Yes) size = StandardFlashSize;
-  return answer == platform::BoxAnswer::Yes || answer == platform::BoxAnswer::No;
-}
-
 }  // namespace
 
-void SBtnGetClick(ProgramState& state) {
+std::optional<uint32_t> OddFlashSizeBox::sizeToRead(uint32_t reported) {
+  const platform::BoxAnswer answer = state_.boxes().show(
+      QStringLiteral("Странный размер ПО = %1\nПохоже на глюк старого контроллера!\n\n"
+                     "Попробовать стандартный размер=512 Кб?\n")
+          .arg(reported),
+      QStringLiteral("%1: \"Запрос размера ПО\"").arg(state_.names.ProgramFileName),
+      platform::BoxType::WarningYesNoCancel);
+  if (answer == platform::BoxAnswer::Yes) return StandardFlashSize;
+  if (answer == platform::BoxAnswer::No) return reported;
+  return std::nullopt;
+}
+
+Outcome<TransferDone> ReadFlashImage(ProgramState& state, OddFlashSizePolicy& oddSize, TransferSink& sink,
+                                     uint32_t& size) {
   RequestTransport& transport = state.transport;
-  uint32_t size = 0;
+  size = 0;
   uint32_t done = 0;
   TransferJob job;
   job.phases.push_back({AreaFlashSystem, 0, QStringLiteral("Чтение FLASH"), [&](uint32_t doneNow) {
                           done = doneNow;
                           return flashStatusText(size, done);
                         }});
-  job.requestSizes = [&](std::vector<TransferPhase>& phases) {
-    const int32_t result = transport.ReadAreaSize(AreaFlashSystem, &size,
-                                                  QStringLiteral("Чтение размера системной области FLASH"), true);
-    if (result != 0 || transport.context().Busy == 0) return result;
-    if (!AskAboutOddFlashSize(state, size)) return int32_t{1};
+  job.requestSizes = [&](std::vector<TransferPhase>& phases) -> Outcome<Done> {
+    const auto reported =
+        transport.ReadAreaSize(AreaFlashSystem, QStringLiteral("Чтение размера системной области FLASH"), true);
+    if (!reported) return reported.failure();
+    size = *reported;
+    if (transport.context().Busy == 0) return Done{};
+    if (size != StandardFlashSize && size != AltFlashSize) {
+      const auto chosen = oddSize.sizeToRead(size);
+      if (!chosen) {
+        Failure failure;
+        failure.kind = FailureClass::Unanswered;
+        failure.text = QStringLiteral("odd software image size %1").arg(size);
+        failure.expected = size;
+        return failure;
+      }
+      size = *chosen;
+    }
     phases[0].byteCount = size;
-    return int32_t{0};
+    return Done{};
   };
   job.finalStatusText = [&](const std::vector<TransferPhase>&) { return flashStatusText(size, done); };
-  job.saveQuestion = QStringLiteral("Записать данные FLASH в файл");
-  job.saveDialogTitle = QStringLiteral("Запись данных FLASH в файл");
-  job.failedCopyQuestion = QStringLiteral("Удалить файл?\n\"%1\"");
-  job.onSaved = [&state](const QString& name) {
+  return Transfer(state).RunTransfer(job, sink);
+}
+
+void SBtnGetClick(ProgramState& state) {
+  SaveStep step;
+  step.saveQuestion = QStringLiteral("Записать данные FLASH в файл");
+  step.saveDialogTitle = QStringLiteral("Запись данных FLASH в файл");
+  step.failedCopyQuestion = QStringLiteral("Удалить файл?\n\"%1\"");
+  step.onSaved = [&state](const QString& name) {
     state.history.AddToJournalHistory(name);
     state.lastJournal.LastJournalFile = name;
   };
-  Transfer(state).RunTransfer(job);
+  StagingSink sink(state, std::move(step));
+  OddFlashSizeBox oddSize(state);
+  uint32_t size = 0;
+  static_cast<void>(ReadFlashImage(state, oddSize, sink, size));
 }
 
 }  // namespace ctlaccess

@@ -2,26 +2,32 @@
 
 namespace ctlaccess {
 
-QString ShortAnswerText(uint16_t returned, uint16_t expected) {
+QString ShortAnswerText(uint32_t returned, uint32_t expected) {
   return QStringLiteral("Неполный ответ контроллера: %1 байт данных вместо %2").arg(returned).arg(expected);
 }
 
-std::optional<std::span<const uint8_t>> ReadWholeObject(RequestTransport& transport, uint16_t object, uint16_t length,
-                                                        const QString& operation, const uint8_t* parameters) {
-  LinkContext& context = transport.context();
-  context.Response.fill(0);
-  uint16_t dataOffset = 0;
-  uint16_t returnedLength = 0;
-  if (transport.ReadObject(object, length, operation, true, &dataOffset, &returnedLength, parameters) != 0) {
-    return std::nullopt;
+void ShowShortAnswer(ProgramState& state, const Failure& failure) {
+  if (failure.kind != FailureClass::ShortAnswer) return;
+  state.boxes().show(ShortAnswerText(failure.received, failure.expected),
+                     QStringLiteral("%1 :\"%2\"").arg(state.names.ProgramFileName, failure.operation),
+                     platform::BoxType::Error);
+}
+
+Outcome<std::span<const uint8_t>> ReadWholeObject(RequestTransport& transport, uint16_t object, uint16_t length,
+                                                  const QString& operation, bool report,
+                                                  std::span<const uint8_t> parameters) {
+  auto data = transport.ReadObject(object, length, operation, report, parameters);
+  if (!data) return data;
+  if (data->size() < length) {
+    Failure failure;
+    failure.kind = FailureClass::ShortAnswer;
+    failure.operation = operation;
+    failure.port = transport.context().Port;
+    failure.received = static_cast<uint32_t>(data->size());
+    failure.expected = length;
+    return failure;
   }
-  if (returnedLength < length) {
-    const TransportHost& host = transport.host();
-    host.boxes->show(ShortAnswerText(returnedLength, length),
-                     QStringLiteral("%1 :\"%2\"").arg(host.programFileName, operation), platform::BoxType::Error);
-    return std::nullopt;
-  }
-  return std::span<const uint8_t>(context.Response).subspan(dataOffset, length);
+  return data;
 }
 
 }  // namespace ctlaccess

@@ -1,26 +1,35 @@
 #pragma once
-// Reading one data object of a known length (function code 2) for the
-// operations that show it: the clock, the record search, the power readings.
+// Reading one data object of a known length (function code 2): the clock, the
+// record search, the power readings and the handler version.
 #include <QString>
 #include <cstdint>
-#include <optional>
 #include <span>
 
-#include "ctlaccess/core/request_transport.h"
+#include "ctlaccess/core/outcome.h"
+#include "ctlaccess/core/program_state.h"
 
 namespace ctlaccess {
 
-// ReadObject of an object `length` bytes long, errors reported. Gives the
-// object's `length` data bytes in Response, or nothing when the request failed
-// (the transport has shown why) or the answer carries fewer bytes than the
-// object has (shown here in an error box). The answer buffer is cleared first,
-// so a frame too short to hold its own count reads as an empty answer, never
-// as the rest of an earlier one.
-std::optional<std::span<const uint8_t>> ReadWholeObject(RequestTransport& transport, uint16_t object, uint16_t length,
-                                                        const QString& operation,
-                                                        const uint8_t* parameters = nullptr);
+// ReadObject of an object `length` bytes long: its bytes in Response, or the
+// failure. An answer that carries fewer bytes than the object has is a short
+// answer, never a value.
+Outcome<std::span<const uint8_t>> ReadWholeObject(RequestTransport& transport, uint16_t object, uint16_t length,
+                                                  const QString& operation, bool report,
+                                                  std::span<const uint8_t> parameters = {});
+
+// A typed object (wire/objects.h) read whole.
+template <typename Object>
+Outcome<Object> ReadTypedObject(RequestTransport& transport, const QString& operation, bool report,
+                                std::span<const uint8_t> parameters = {}) {
+  const auto data = ReadWholeObject(transport, Object::Object, Object::Size, operation, report, parameters);
+  if (!data) return data.failure();
+  return Object::fromBytes(data->template first<Object::Size>());
+}
 
 // The text of the box for an answer with `returned` data bytes of `expected`.
-QString ShortAnswerText(uint16_t returned, uint16_t expected);
+QString ShortAnswerText(uint32_t returned, uint32_t expected);
+// The box the window shows for a short object answer, captioned as the
+// transport's boxes of `operation`.
+void ShowShortAnswer(ProgramState& state, const Failure& failure);
 
 }  // namespace ctlaccess

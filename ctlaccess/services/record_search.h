@@ -10,28 +10,12 @@
 
 #include "ctlaccess/core/program_state.h"
 #include "ctlaccess/services/clock.h"
+#include "wire/objects.h"
 
 namespace ctlaccess {
 
-// Object ObjRecordSearch, 11 bytes with no padding, the same layout as the
-// request's parameters and as the answer: record number, year (both
-// little-endian), month, day, hour, minute, second, millisecond
-// (little-endian). Year first, unlike ControllerDateTime.
-struct RecordSearchKey {
-  static constexpr std::size_t Size = 11;
-
-  uint16_t record = 0;  // 0 in a key; in an answer the record found, 0 = none
-  uint16_t year = 0;
-  uint8_t month = 0;
-  uint8_t day = 0;
-  uint8_t hour = 0;
-  uint8_t minute = 0;
-  uint8_t second = 0;
-  uint16_t millisecond = 0;
-
-  std::array<uint8_t, Size> toBytes() const;
-  static RecordSearchKey fromBytes(std::span<const uint8_t, Size> bytes);
-};
+// Object ObjRecordSearch as it travels.
+using wire::RecordSearchKey;
 
 // EdTMS read by the atol rules: above 999 becomes 999 (a signed comparison,
 // so negative values stay negative), then cut to 16 bits.
@@ -49,6 +33,10 @@ QString SearchFailedText(const QString& keyText);
 // The key of the six date and time fields and EdTMS, each written back at once
 // as it is sent.
 RecordSearchKey TakeSearchKey(DateTimeTabView& view);
+
+// The controller's search for the record of `key`: the record found (its
+// number 0 when none was).
+Outcome<RecordSearchKey> FindJournalRecord(ProgramState& state, const RecordSearchKey& key);
 
 // The search behind "Поиск записи".
 void BtnFindClick(ProgramState& state, DateTimeTabView& view);

@@ -1,30 +1,11 @@
 #include "ctlaccess/transfer/transfer.h"
 
-#include <QFile>
 #include <algorithm>
-#include <sys/stat.h>
 
 #include "platform/file_copy.h"
 #include "platform/ticks.h"
 
 namespace ctlaccess {
-namespace {
-
-bool directoryEntryExists(const QString& path) {
-  struct stat info {};
-  return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
-// Whether two names reach one file (links followed): copying a file onto
-// itself would truncate it.
-bool sameFile(const QString& first, const QString& second) {
-  struct stat a {};
-  struct stat b {};
-  return ::stat(QFile::encodeName(first).constData(), &a) == 0 &&
-         ::stat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-}  // namespace
 
 QString FormatElapsed(uint32_t milliseconds) {
   const uint32_t seconds = milliseconds / 1000;
@@ -38,25 +19,33 @@ QString FormatElapsed(uint32_t milliseconds) {
   return two(secs);
 }
 
-int32_t ReadAreaPortions(RequestTransport& transport, uint16_t area, uint32_t byteCount, uint16_t portionSize,
-                         const QString& operation, const PortionHooks& hooks) {
+Outcome<uint32_t> ReadAreaPortions(RequestTransport& transport, uint16_t area, uint32_t byteCount,
+                                   uint16_t portionSize, const QString& operation, const PortionHooks& hooks) {
   LinkContext& context = transport.context();
-  int32_t error = 0;
   uint32_t done = 0;
-  for (int index = 0; error == 0 && context.Busy != 0 && done < byteCount; ++index) {
+  for (int index = 0; context.Busy != 0 && done < byteCount; ++index) {
     transport.host().pending->letRun();
     hooks.beforePortion(index);
     const auto length = static_cast<uint16_t>(std::min<uint32_t>(portionSize, byteCount - done));
-    uint16_t dataOffset = 0;
-    uint16_t count = 0;
-    error = transport.ReadAreaPortion(area, length, operation, true, &dataOffset, &count, done);
-    done += count;
+    const auto portion = transport.ReadAreaPortion(area, length, done, operation, true);
+    const uint32_t offset = done;
+    if (portion) done += static_cast<uint32_t>(portion->size());
     hooks.afterRequest(done);
-    if (error == 0 && count != length) error = 1;
-    if (error == 0) hooks.takePortion(&context.Response[dataOffset], count);
+    if (!portion) return portion.failure();
+    if (portion->size() != length) {
+      Failure failure;
+      failure.kind = FailureClass::ShortAnswer;
+      failure.operation = operation;
+      failure.port = context.Port;
+      failure.received = static_cast<uint32_t>(portion->size());
+      failure.expected = length;
+      failure.offset = offset;
+      return failure;
+    }
+    hooks.takePortion(*portion);
   }
-  if (error == 0 && context.Busy == 0) error = 1;
-  return error;
+  if (context.Busy == 0) return transport.FailureOf(ErrStopped, operation);
+  return done;
 }
 
 QString Transfer::initialPath() const {
@@ -89,8 +78,8 @@ bool Transfer::CopyOrMoveFile(int mode, const QString& source, const QString& ta
                platform::BoxType::Error);
     return false;
   }
-  const bool itself = sameFile(source, target);
-  if (!itself && directoryEntryExists(target) &&
+  const bool itself = platform::sameFile(source, target);
+  if (!itself && platform::directoryEntryExists(target) &&
       boxes.show(QStringLiteral("Заменить существующий файл?\n\"%1\"").arg(target), caption,
                  platform::BoxType::WarningYesNo) != platform::BoxAnswer::Yes) {
     return false;
@@ -105,9 +94,8 @@ bool Transfer::CopyOrMoveFile(int mode, const QString& source, const QString& ta
   return done;
 }
 
-int32_t Transfer::readPhases(TransferJob& job, uint32_t start) {
+Outcome<uint64_t> Transfer::readPhases(TransferJob& job, TransferSink& sink, uint32_t start) {
   TransferView& view = state_.transferView();
-  StagingFile& staging = state_.staging;
   const uint16_t portionSize = state_.linkSettings.PortionSize;
   uint64_t total = 0;
   for (const TransferPhase& phase : job.phases) total += phase.byteCount;
@@ -116,57 +104,48 @@ int32_t Transfer::readPhases(TransferJob& job, uint32_t start) {
   view.setBarMaximum(portions);
   view.setPanelVisible(true);
 
+  // A failed write is told at once by the sink; the rest is still read, and
+  // nothing is kept.
+  std::optional<Failure> writeFailure;
+  uint64_t read = 0;
   for (const TransferPhase& phase : job.phases) {
     PortionHooks hooks;
-    // A failed write deletes the staging file after its message; the rest is
-    // still read, and nothing is offered for saving.
-    hooks.takePortion = [&staging](const uint8_t* data, uint16_t count) { staging.WriteTempFile(data, count); };
+    hooks.takePortion = [&](std::span<const uint8_t> data) {
+      if (writeFailure) return;
+      const auto written = sink.write(data);
+      if (!written) writeFailure = written.failure();
+    };
     hooks.afterRequest = [&](uint32_t done) {
       view.setInfoText(phase.statusText(done));
       view.setTimeText(FormatElapsed(platform::tickCount() - start));
       view.stepBar();
     };
-    const int32_t error =
+    const auto phaseRead =
         ReadAreaPortions(state_.transport, phase.area, phase.byteCount, portionSize, phase.operation, hooks);
-    if (error != 0) return error;
+    if (!phaseRead) return phaseRead.failure();
+    read += *phaseRead;
   }
-  return 0;
+  if (writeFailure) return *writeFailure;
+  return read;
 }
 
-bool Transfer::offerToSave(TransferJob& job) {
-  platform::MessageBoxes& boxes = state_.boxes();
-  const QString& caption = state_.program().fileName;
-  StagingFile& staging = state_.staging;
-  state_.transferView().setInfoText(job.finalStatusText(job.phases));
-  if (boxes.show(job.saveQuestion, caption, platform::BoxType::Question) != platform::BoxAnswer::Yes) return false;
-  const auto chosen = AskSaveFileName(job.saveDialogTitle, kFileNameRoom);
-  if (!chosen) return false;
-  staging.CloseTempFile();
-  if (CopyOrMoveFile(0, staging.TempFileName(), *chosen)) {
-    job.onSaved(*chosen);
-    return false;
-  }
-  return boxes.show(job.failedCopyQuestion.arg(staging.TempFileName()), caption, platform::BoxType::WarningYesNo) !=
-         platform::BoxAnswer::Yes;
-}
-
-void Transfer::RunTransfer(TransferJob& job) {
+Outcome<TransferDone> Transfer::RunTransfer(TransferJob& job, TransferSink& sink) {
   LinkContext& context = state_.link;
   TransferView& view = state_.transferView();
-  StagingFile& staging = state_.staging;
-  if (context.Busy != 0) return;
-  context.Busy = 1;
-  bool keepStagingFile = false;
+  const ExchangeScope exchange(state_);
+  if (!exchange.taken()) return busyFailure();
+  // Runs before the exchange's end clears Busy; the panel is refreshed as the
+  // transfer leaves, so it shows Busy cleared.
   struct EndOfTransfer {
     ProgramState& state;
-    const bool& keepStagingFile;
+    TransferSink& sink;
     ~EndOfTransfer() {
-      if (!keepStagingFile) state.staging.DeleteTempFile();
+      sink.end();
       state.link.Busy = 0;
       state.transferView().setPanelVisible(false);
       state.view().refreshLinkPanel();
     }
-  } end{state_, keepStagingFile};
+  } end{state_, sink};
 
   view.setInfoText(QStringLiteral(" "));
   view.setTimeText(QStringLiteral(" "));
@@ -175,14 +154,84 @@ void Transfer::RunTransfer(TransferJob& job) {
   state_.view().refreshLinkPanel();
   const uint32_t start = platform::tickCount();
 
-  int32_t error = job.requestSizes(job.phases);
-  if (error != 0 || context.Busy == 0) return;
+  const auto sizes = job.requestSizes(job.phases);
+  if (!sizes) return sizes.failure();
+  if (context.Busy == 0) return state_.transport.FailureOf(ErrStopped, QString());
+  const auto opened = sink.begin();
+  if (!opened) return opened.failure();
+  const auto read = readPhases(job, sink, start);
+  if (!read) return read.failure();
+  view.setInfoText(job.finalStatusText(job.phases));
+  const auto kept = sink.keep();
+  if (!kept) return kept.failure();
+  return TransferDone{*read, *kept};
+}
+
+Outcome<Done> StagingSink::begin() {
+  StagingFile& staging = state_.staging;
   // A file kept after a failed copy is given up: the new transfer needs the name.
   if (staging.TempFileHeld()) staging.DeleteTempFile();
   staging.OpenTempFile();
-  if (!staging.TempFileHeld()) return;
-  error = readPhases(job, start);
-  if (error == 0 && staging.TempFileHeld()) keepStagingFile = offerToSave(job);
+  if (staging.TempFileHeld()) return Done{};
+  Failure failure;
+  failure.text = QStringLiteral("staging file not created: %1").arg(staging.TempFileName());
+  return failure;
+}
+
+Outcome<Done> StagingSink::write(std::span<const uint8_t> bytes) {
+  StagingFile& staging = state_.staging;
+  if (staging.WriteTempFile(bytes.data(), static_cast<uint16_t>(bytes.size()))) return Done{};
+  Failure failure;
+  failure.text = QStringLiteral("staging file not written");
+  return failure;
+}
+
+Outcome<QString> StagingSink::keep() {
+  platform::MessageBoxes& boxes = state_.boxes();
+  const QString& caption = state_.program().fileName;
+  StagingFile& staging = state_.staging;
+  if (boxes.show(step_.saveQuestion, caption, platform::BoxType::Question) != platform::BoxAnswer::Yes) {
+    return QString();
+  }
+  Transfer transfer(state_);
+  const auto chosen = transfer.AskSaveFileName(step_.saveDialogTitle, kFileNameRoom);
+  if (!chosen) return QString();
+  staging.CloseTempFile();
+  if (transfer.CopyOrMoveFile(0, staging.TempFileName(), *chosen)) {
+    step_.onSaved(*chosen);
+    return *chosen;
+  }
+  keepStagingFile_ = boxes.show(step_.failedCopyQuestion.arg(staging.TempFileName()), caption,
+                                platform::BoxType::WarningYesNo) != platform::BoxAnswer::Yes;
+  Failure failure;
+  failure.text = QStringLiteral("not copied to %1").arg(*chosen);
+  return failure;
+}
+
+void StagingSink::end() {
+  if (!keepStagingFile_) state_.staging.DeleteTempFile();
+}
+
+Failure OutputFileSink::fileFailure() const {
+  Failure failure;
+  failure.kind = FailureClass::Local;
+  failure.text = file_.errorText();
+  return failure;
+}
+
+Outcome<Done> OutputFileSink::begin() {
+  if (!file_.open()) return fileFailure();
+  return Done{};
+}
+
+Outcome<Done> OutputFileSink::write(std::span<const uint8_t> bytes) {
+  if (!file_.write(bytes.data(), bytes.size())) return fileFailure();
+  return Done{};
+}
+
+Outcome<QString> OutputFileSink::keep() {
+  if (!file_.commit()) return fileFailure();
+  return file_.target();
 }
 
 }  // namespace ctlaccess

@@ -1,52 +1,19 @@
-// The tab "Дата и Время": the controller clock and the journal record search.
+#include "ctlaccess/window/clock_tab.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "ctlaccess/services/clock.h"
 #include "ctlaccess/services/record_search.h"
-#include "ctlaccess/window/main_window.h"
 #include "widgets/controls.h"
 
 namespace ctlaccess {
-namespace {
 
-// The tab's controls as the clock and search operations reach them.
-class DateTimeTab final : public DateTimeTabView {
- public:
-  explicit DateTimeTab(TFrmMain& window) : window_(window) {}
+ClockTab::ClockTab(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("TabSDTTM"));
+  auto* layout = new QVBoxLayout(this);
 
-  QString fieldText(DateTimeField field) const override { return edit(field)->text(); }
-  void setFieldText(DateTimeField field, const QString& text) override { edit(field)->setText(text); }
-  void setControllerClockText(const QString& text) override { window_.StTxtGDTTM->setText(text); }
-  void setFoundRecordText(const QString& text) override { window_.StTxtIDRec->setText(text); }
-  void setSearchText(const QString& text) override { window_.StTxtRFind->setText(text); }
-  void setSearchInfoText(const QString& text) override { window_.LblInfoData->setText(text); }
-
- private:
-  QLineEdit* edit(DateTimeField field) const {
-    switch (field) {
-      case DateTimeField::Year: return window_.EdDYY;
-      case DateTimeField::Month: return window_.EdDMM;
-      case DateTimeField::Day: return window_.EdDDD;
-      case DateTimeField::Hour: return window_.EdTHH;
-      case DateTimeField::Minute: return window_.EdTMM;
-      case DateTimeField::Second: return window_.EdTSS;
-      case DateTimeField::Millisecond: break;
-    }
-    return window_.EdTMS;
-  }
-
-  TFrmMain& window_;
-};
-
-}  // namespace
-
-void TFrmMain::buildClockTab() {
-  TabSDTTM = widgets::named(new QWidget(PgCtrl), "TabSDTTM");
-  auto* layout = new QVBoxLayout(TabSDTTM);
-
-  GrBoxGDTTM = widgets::named(new QGroupBox(QStringLiteral("Дата и время контроллера"), TabSDTTM), "GrBoxGDTTM");
+  GrBoxGDTTM = widgets::named(new QGroupBox(QStringLiteral("Дата и время контроллера"), this), "GrBoxGDTTM");
   auto* read = new QHBoxLayout(GrBoxGDTTM);
   BtnGDTTM = widgets::pushButton(GrBoxGDTTM, "BtnGDTTM", QStringLiteral("Читать"),
                     QStringLiteral("Одноразовое чтение системных даты и времени контроллера"));
@@ -55,7 +22,7 @@ void TFrmMain::buildClockTab() {
   read->addWidget(BtnGDTTM);
   read->addWidget(StTxtGDTTM, 1);
 
-  GrBoxSDTTM = widgets::named(new QGroupBox(QStringLiteral("Установка даты и времени, поиск записей"), TabSDTTM), "GrBoxSDTTM");
+  GrBoxSDTTM = widgets::named(new QGroupBox(QStringLiteral("Установка даты и времени, поиск записей"), this), "GrBoxSDTTM");
   auto* set = new QGridLayout(GrBoxSDTTM);
   struct Field {
     QLineEdit*& edit;
@@ -112,40 +79,40 @@ void TFrmMain::buildClockTab() {
   layout->addWidget(GrBoxGDTTM);
   layout->addWidget(GrBoxSDTTM);
   layout->addStretch(1);
-  PgCtrl->addTab(TabSDTTM, QStringLiteral("Дата и Время"));
-}
-
-void TFrmMain::connectClockTab() {
-  connect(BtnGDTTM, &QPushButton::clicked, this, [this] {
-    DateTimeTab view(*this);
-    BtnGDTTMClick(*state_, view);
-  });
-  connect(BtnSDTTM, &QPushButton::clicked, this, [this] {
-    DateTimeTab view(*this);
-    SetControllerClock(*state_, view);
-  });
-  connect(BtnSetField, &QPushButton::clicked, this, [this] { fillDateTimeFields(); });
-  connect(BtnTime, &QPushButton::clicked, this, [this] {
-    DateTimeTab view(*this);
-    BtnTimeClick(*state_, view, QDateTime::currentDateTime());
-  });
-  connect(BtnFind, &QPushButton::clicked, this, [this] {
-    DateTimeTab view(*this);
-    BtnFindClick(*state_, view);
-  });
-  connect(BtnMaxYear, &QPushButton::clicked, this, [this] {
-    DateTimeTab view(*this);
-    BtnMaxYearClick(view);
-  });
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(500);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   Timer1->start();
 }
 
-void TFrmMain::fillDateTimeFields() {
-  DateTimeTab view(*this);
-  FillDateTimeFields(view, QDateTime::currentDateTime());
+void ClockTab::attach(ProgramState& state) {
+  connect(BtnGDTTM, &QPushButton::clicked, this, [this, &state] { BtnGDTTMClick(state, *this); });
+  connect(BtnSDTTM, &QPushButton::clicked, this, [this, &state] { SetControllerClock(state, *this); });
+  connect(BtnSetField, &QPushButton::clicked, this, [this] { fillDateTimeFields(); });
+  connect(BtnTime, &QPushButton::clicked, this,
+          [this, &state] { BtnTimeClick(state, *this, QDateTime::currentDateTime()); });
+  connect(BtnFind, &QPushButton::clicked, this, [this, &state] { BtnFindClick(state, *this); });
+  connect(BtnMaxYear, &QPushButton::clicked, this, [this] { BtnMaxYearClick(*this); });
 }
 
-void TFrmMain::Timer1Timer() { BtnTime->setText(FormatTimeButton(QTime::currentTime())); }
+QLineEdit* ClockTab::edit(DateTimeField field) const {
+  switch (field) {
+    case DateTimeField::Year: return EdDYY;
+    case DateTimeField::Month: return EdDMM;
+    case DateTimeField::Day: return EdDDD;
+    case DateTimeField::Hour: return EdTHH;
+    case DateTimeField::Minute: return EdTMM;
+    case DateTimeField::Second: return EdTSS;
+    case DateTimeField::Millisecond: break;
+  }
+  return EdTMS;
+}
+
+QString ClockTab::fieldText(DateTimeField field) const { return edit(field)->text(); }
+
+void ClockTab::setFieldText(DateTimeField field, const QString& text) { edit(field)->setText(text); }
+
+void ClockTab::Timer1Timer() { BtnTime->setText(FormatTimeButton(QTime::currentTime())); }
 
 }  // namespace ctlaccess

@@ -1,34 +1,31 @@
-// The tab "Выгрузка ПО": the software image readout.
+#include "ctlaccess/window/flash_tab.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "ctlaccess/services/flash_readout.h"
-#include "ctlaccess/window/main_window.h"
 #include "widgets/controls.h"
 
 namespace ctlaccess {
 
-void TFrmMain::buildFlashTab() {
-  TabSGet = widgets::named(new QWidget(PgCtrl), "TabSGet");
-  auto* layout = new QVBoxLayout(TabSGet);
-  GrBoxGet = widgets::named(new QGroupBox(TabSGet), "GrBoxGet");
+FlashTab::FlashTab(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("TabSGet"));
+  auto* layout = new QVBoxLayout(this);
+  GrBoxGet = widgets::named(new QGroupBox(this), "GrBoxGet");
   auto* group = new QHBoxLayout(GrBoxGet);
   SBtnGet = widgets::named(new QToolButton(GrBoxGet), "SBtnGet");
   SBtnGet->setText(QStringLiteral("Старт"));
-  SBtnGet->setIcon(glyphIcon(widgets::Glyph::ReadFlash));
+  SBtnGet->setIcon(widgets::glyphIcon(widgets::Glyph::ReadFlash));
   SBtnGet->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   SBtnGet->setAccessibleDescription(QStringLiteral("Прочитать системную область FLASH контроллера в файл"));
   group->addWidget(SBtnGet);
   group->addStretch(1);
   layout->addWidget(GrBoxGet);
   layout->addStretch(1);
-  PgCtrl->addTab(TabSGet, QStringLiteral("Выгрузка ПО"));
 }
 
-void TFrmMain::connectFlashTab() {
-  connect(SBtnGet, &QToolButton::clicked, this, [this] { SBtnGetClick(); });
+void FlashTab::attach(ProgramState& state) {
+  connect(SBtnGet, &QToolButton::clicked, this, [&state] { SBtnGetClick(state); });
 }
-
-void TFrmMain::SBtnGetClick() { ctlaccess::SBtnGetClick(*state_); }
 
 }  // namespace ctlaccess

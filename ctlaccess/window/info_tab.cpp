@@ -1,37 +1,19 @@
-// The tab "Информация": controller information and power readings.
+#include "ctlaccess/window/info_tab.h"
+
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include "ctlaccess/services/controller_info.h"
+#include "ctlaccess/services/power.h"
 #include "ctlaccess/window/lamps.h"
-#include "ctlaccess/window/main_window.h"
 #include "widgets/controls.h"
 
 namespace ctlaccess {
-namespace {
 
-// The controls of the tab that the information button writes to.
-class InfoTabView final : public ControllerInfoView {
- public:
-  explicit InfoTabView(TFrmMain& window) : w_(window) {}
-  void setReadEnabled(bool enabled) override { w_.BtnI1->setEnabled(enabled); }
-  void ShowLamp(Lamp lamp) override { ctlaccess::ShowLamp(w_.ImgLamp, lamp); }
-  void clearInfo() override { w_.MemoInfo->clear(); }
-  void addInfoLine(const QString& line) override { w_.MemoInfo->appendPlainText(line); }
-  void setHandlerVersion(const QString& text) override { w_.StTxtVerLink->setText(text); }
-  void setControllerVersion(const QString& text) override { w_.StTxtVersion->setText(text); }
-
- private:
-  TFrmMain& w_;
-};
-
-}  // namespace
-
-void TFrmMain::buildInfoTab() {
-  PgInfo = widgets::named(new QWidget(PgCtrl), "PgInfo");
-  auto* layout = new QVBoxLayout(PgInfo);
-  GrBoxKIInfo = widgets::named(new QGroupBox(PgInfo), "GrBoxKIInfo");
+InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("PgInfo"));
+  auto* layout = new QVBoxLayout(this);
+  GrBoxKIInfo = widgets::named(new QGroupBox(this), "GrBoxKIInfo");
   auto* group = new QGridLayout(GrBoxKIInfo);
   BtnU = widgets::pushButton(GrBoxKIInfo, "BtnU", QStringLiteral("Питание"));
   StTxtU = widgets::sunkenText(GrBoxKIInfo, "StTxtU", QStringLiteral("Напряжение и частота питания, температура"));
@@ -64,16 +46,14 @@ void TFrmMain::buildInfoTab() {
   group->setColumnStretch(2, 1);
   group->setColumnStretch(3, 1);
   layout->addWidget(GrBoxKIInfo);
-  PgCtrl->addTab(PgInfo, QStringLiteral("Информация"));
 }
 
-void TFrmMain::connectInfoTab() {
-  connect(BtnI1, &QPushButton::clicked, this, [this] { BtnI1Click(); });
+void InfoTab::attach(ProgramState& state) {
+  connect(BtnI1, &QPushButton::clicked, this, [this, &state] { BtnI1Click(state, *this); });
+  connect(BtnU, &QPushButton::clicked, this,
+          [this, &state] { BtnUClick(state, [this](const QString& text) { StTxtU->setText(text); }); });
 }
 
-void TFrmMain::BtnI1Click() {
-  InfoTabView view(*this);
-  ctlaccess::BtnI1Click(*state_, view);
-}
+void InfoTab::ShowLamp(Lamp lamp) { ctlaccess::ShowLamp(ImgLamp, lamp); }
 
 }  // namespace ctlaccess

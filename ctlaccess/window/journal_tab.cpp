@@ -1,19 +1,18 @@
-// The journal tab: download and loading of journals, the history field and
-// the lines about the journal saved last.
+#include "ctlaccess/window/journal_tab.h"
+
 #include <QGridLayout>
 
 #include "ctlaccess/journal/journal_download.h"
 #include "ctlaccess/journal/journal_loading.h"
-#include "ctlaccess/window/main_window.h"
 #include "widgets/controls.h"
 
 namespace ctlaccess {
 
-void TFrmMain::buildJournalTab() {
-  TabSJur = widgets::named(new QWidget(PgCtrl), "TabSJur");
-  auto* layout = new QGridLayout(TabSJur);
-  SBtnJurLoad = widgets::pictureButton(TabSJur, "SBtnJurLoad", widgets::Glyph::OpenJournal, QStringLiteral("Выбор журнала"));
-  CBoxJurFile = widgets::named(new QComboBox(TabSJur), "CBoxJurFile", QStringLiteral("Предыдущие журналы"));
+JournalTab::JournalTab(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("TabSJur"));
+  auto* layout = new QGridLayout(this);
+  SBtnJurLoad = widgets::pictureButton(this, "SBtnJurLoad", widgets::Glyph::OpenJournal, QStringLiteral("Выбор журнала"));
+  CBoxJurFile = widgets::named(new QComboBox(this), "CBoxJurFile", QStringLiteral("Предыдущие журналы"));
   CBoxJurFile->setEditable(true);
   // What the user types there is never read, and never becomes an entry.
   CBoxJurFile->setInsertPolicy(QComboBox::NoInsert);
@@ -22,16 +21,18 @@ void TFrmMain::buildJournalTab() {
   layout->addWidget(SBtnJurLoad, 0, 0);
   layout->addWidget(CBoxJurFile, 0, 1);
 
-  GrBoxJurLink = widgets::named(new QGroupBox(QStringLiteral("Получить журнал"), TabSJur), "GrBoxJurLink");
+  GrBoxJurLink = widgets::named(new QGroupBox(QStringLiteral("Получить журнал"), this), "GrBoxJurLink");
   auto* group = new QGridLayout(GrBoxJurLink);
   SBtnJurLink = widgets::pictureButton(GrBoxJurLink, "SBtnJurLink", widgets::Glyph::DownloadJournal,
-                              QStringLiteral("Получить журал с контроллера"));
+                                       QStringLiteral("Получить журал с контроллера"));
   SBtnJurLink->setIconSize(QSize(32, 32));
-  ChcBoxJurHeadOnly = widgets::named(new QCheckBox(QStringLiteral("Только заголовок"), GrBoxJurLink), "ChcBoxJurHeadOnly");
+  ChcBoxJurHeadOnly =
+      widgets::named(new QCheckBox(QStringLiteral("Только заголовок"), GrBoxJurLink), "ChcBoxJurHeadOnly");
   ChcBoxJurHeadOnly->setAccessibleDescription(QStringLiteral("Читать с контроллера только заголовок журнала"));
-  StTLJurIFile = widgets::sunkenText(GrBoxJurLink, "StTLJurIFile", QStringLiteral("Файл журнала, записанного последним"));
-  StTLJurISize = widgets::sunkenText(GrBoxJurLink, "StTLJurISize", QStringLiteral("Размеры журнала, записанного последним"),
-                            QStringLiteral(" "));
+  StTLJurIFile =
+      widgets::sunkenText(GrBoxJurLink, "StTLJurIFile", QStringLiteral("Файл журнала, записанного последним"));
+  StTLJurISize = widgets::sunkenText(GrBoxJurLink, "StTLJurISize",
+                                     QStringLiteral("Размеры журнала, записанного последним"), QStringLiteral(" "));
   group->addWidget(SBtnJurLink, 0, 0, 2, 1);
   group->addWidget(ChcBoxJurHeadOnly, 2, 0);
   group->addWidget(StTLJurIFile, 0, 1);
@@ -40,15 +41,16 @@ void TFrmMain::buildJournalTab() {
   layout->addWidget(GrBoxJurLink, 1, 0, 1, 2);
   layout->setColumnStretch(1, 1);
   layout->setRowStretch(2, 1);
-  PgCtrl->addTab(TabSJur, QStringLiteral("Работа с журналом"));
 }
 
-void TFrmMain::connectJournalTab() {
-  connect(SBtnJurLink, &QToolButton::clicked, this, [this] { SBtnJurLinkClick(*state_, ChcBoxJurHeadOnly->isChecked()); });
+void JournalTab::attach(ProgramState& state) {
+  state_ = &state;
+  connect(SBtnJurLink, &QToolButton::clicked, this,
+          [this] { SBtnJurLinkClick(*state_, ChcBoxJurHeadOnly->isChecked()); });
   connect(SBtnJurLoad, &QToolButton::clicked, this, [this] { SBtnJurLoadClick(); });
 }
 
-void TFrmMain::ShowJournalState() {
+void JournalTab::ShowJournalState() {
   const JournalStateLook look = journalStateLook(state_->lastJournal, state_->link);
   StTLJurIFile->setText(look.fileText);
   StTLJurISize->setText(look.sizeText);
@@ -57,13 +59,13 @@ void TFrmMain::ShowJournalState() {
   }
 }
 
-void TFrmMain::showJournalHistory() {
+void JournalTab::showJournalHistory() {
   CBoxJurFile->clear();
   CBoxJurFile->addItems(state_->journalHistoryEntries);
   if (!state_->journalHistoryEntries.isEmpty()) CBoxJurFile->setCurrentIndex(0);
 }
 
-void TFrmMain::SBtnJurLoadClick() {
+void JournalTab::SBtnJurLoadClick() {
   // The header window is asked without a record on purpose: loading only
   // checks a journal, and the window stays hidden until it has one to show.
   if (LoadChosenJournalFile(*state_) == 0 && journalInfo_ != nullptr) journalInfo_->ShowJournalInfo(nullptr, 0, nullptr);

@@ -2,10 +2,16 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLocale>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "ctlaccess/window/clock_tab.h"
+#include "ctlaccess/window/flash_tab.h"
+#include "ctlaccess/window/info_tab.h"
+#include "ctlaccess/window/journal_tab.h"
+#include "ctlaccess/window/link_panel_bar.h"
+#include "ctlaccess/window/progress_panel.h"
 #include "platform/cp1251_qt.h"
 #include "platform/file_dialog_filters.h"
 #include "widgets/controls.h"
@@ -29,38 +35,40 @@ TFrmMain::TFrmMain(const MainWindowHost& host, QWidget* parent) : QMainWindow(pa
   setCentralWidget(client);
   auto* layout = new QVBoxLayout(client);
   layout->setContentsMargins(2, 2, 2, 2);
-  buildControlBar();
+  ControlBar1 = new LinkPanelBar(client);
   PgCtrl = widgets::named(new QTabWidget(client), "PgCtrl");
-  buildJournalTab();
-  buildFlashTab();
-  buildClockTab();
-  buildInfoTab();
-  buildProgressPanel();
+  TabSJur = new JournalTab(PgCtrl);
+  TabSGet = new FlashTab(PgCtrl);
+  TabSDTTM = new ClockTab(PgCtrl);
+  PgInfo = new InfoTab(PgCtrl);
+  PgCtrl->addTab(TabSJur, QStringLiteral("Работа с журналом"));
+  PgCtrl->addTab(TabSGet, QStringLiteral("Выгрузка ПО"));
+  PgCtrl->addTab(TabSDTTM, QStringLiteral("Дата и Время"));
+  PgCtrl->addTab(PgInfo, QStringLiteral("Информация"));
+  PnlLGetJur = new ProgressPanel(client);
   layout->addWidget(ControlBar1);
   layout->addWidget(PgCtrl, 1);
   layout->addWidget(PnlLGetJur);
   buildFileDialogs();
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(500);
 
   ownDialogs_ = std::make_unique<widgets::QtFileDialogs>(SaveDialog, OpenDialog);
   state_ = std::make_unique<ProgramState>(ProgramHost{host.program, host.boxes, &pendingMessages_,
                                                       host.dialogs != nullptr ? host.dialogs : ownDialogs_.get(),
-                                                      this, this});
-  connectLinkPanel();
-  connectJournalTab();
-  connectFlashTab();
-  connectInfoTab();
-  connectClockTab();
-  connectPowerButton();
-  connect(SBtnAbout, &QToolButton::clicked, this, [this] { SBtnAboutClick(); });
-  connect(SBtnExit, &QToolButton::clicked, this, [this] { FormDestroy(); });
+                                                      PnlLGetJur, this});
+  ControlBar1->attach(*state_);
+  TabSJur->attach(*state_);
+  TabSGet->attach(*state_);
+  TabSDTTM->attach(*state_);
+  PgInfo->attach(*state_);
+  connect(ControlBar1, &LinkPanelBar::aboutClicked, this, [this] { SBtnAboutClick(); });
+  connect(ControlBar1, &LinkPanelBar::exitClicked, this, &QWidget::close);
 
   started_ = state_->Start();
 }
 
-TFrmMain::~TFrmMain() { FormDestroy(); }
+TFrmMain::~TFrmMain() = default;
+
+void TFrmMain::setJournalInfoWindow(TFrmJHInfo* window) { TabSJur->setJournalInfoWindow(window); }
 
 void TFrmMain::buildFileDialogs() {
   SaveDialog = new QFileDialog(this);
@@ -81,63 +89,44 @@ void TFrmMain::buildFileDialogs() {
   OpenDialog->setSizeGripEnabled(true);
 }
 
-void TFrmMain::buildProgressPanel() {
-  PnlLGetJur = widgets::named(new QFrame(this), "PnlLGetJur");
-  PnlLGetJur->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-  auto* layout = new QHBoxLayout(PnlLGetJur);
-  layout->setContentsMargins(2, 2, 2, 2);
-  StTLJurTm = widgets::sunkenText(PnlLGetJur, "StTLJurTm", QString(), QStringLiteral(" 00:00:00 "));
-  widgets::named(StTLJurTm, "StTLJurTm", QStringLiteral("Время получения журнала"));
-  StTLJurTm->setToolTip(QString());  // the hint is not shown
-  StTLJurTm->setAlignment(Qt::AlignCenter);
-  StTLJurTm->setMinimumWidth(80);
-  StTLJurInfo = widgets::sunkenText(PnlLGetJur, "StTLJurInfo", QStringLiteral("Ход чтения с контроллера"));
-  ProgressBJurLnk = widgets::named(new QProgressBar(PnlLGetJur), "ProgressBJurLnk");
-  ProgressBJurLnk->setRange(0, 1000);
-  ProgressBJurLnk->setValue(0);
-  ProgressBJurLnk->setAccessibleDescription(QStringLiteral("Ход чтения с контроллера"));
-  layout->addWidget(StTLJurTm);
-  layout->addWidget(StTLJurInfo, 1);
-  layout->addWidget(ProgressBJurLnk, 1);
-}
-
 void TFrmMain::beginStart() {
   PnlLGetJur->show();
   PgCtrl->setCurrentWidget(TabSJur);
-  LblInfoData->setText(QString());
+  TabSDTTM->setSearchInfoText(QString());
 }
 
 void TFrmMain::settingsRestored() {
-  EdIDNet->setText(QString::number(state_->link.NetNumber));
-  CBoxSize->setCurrentIndex(state_->linkSettings.PortionSizeItem);
-  EdPhone->setText(state_->linkSettings.PhoneNumber);
-  showJournalHistory();
+  ControlBar1->showSettings();
+  TabSJur->showJournalHistory();
   adjustSize();
   setMinimumSize(size());
   PnlLGetJur->hide();
 }
 
-void TFrmMain::refreshLinkPanel() { RefreshLinkPanel(); }
+void TFrmMain::fillDateTimeFields() { TabSDTTM->fillDateTimeFields(); }
 
-void TFrmMain::journalHistoryChanged() { showJournalHistory(); }
-
-void TFrmMain::closeProgram() { close(); }
-
-void TFrmMain::setPanelVisible(bool visible) { PnlLGetJur->setVisible(visible); }
-void TFrmMain::setInfoText(const QString& text) { StTLJurInfo->setText(text); }
-void TFrmMain::setTimeText(const QString& text) { StTLJurTm->setText(text); }
-void TFrmMain::setBarMaximum(int maximum) { ProgressBJurLnk->setMaximum(maximum); }
-void TFrmMain::setBarPosition(int position) { ProgressBJurLnk->setValue(position); }
-void TFrmMain::stepBar() { ProgressBJurLnk->setValue(std::min(ProgressBJurLnk->value() + 1, ProgressBJurLnk->maximum())); }
-
-void TFrmMain::FormDestroy() {
-  if (state_) state_->Shutdown();
+void TFrmMain::refreshLinkPanel() {
+  ControlBar1->RefreshLinkPanel();
+  TabSJur->ShowJournalState();
 }
 
+void TFrmMain::journalHistoryChanged() { TabSJur->showJournalHistory(); }
+
+void TFrmMain::exchangeEnded() {
+  // Once the handler that ran the exchange has returned.
+  QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TFrmMain::FormDestroy() { state_->Shutdown(); }
+
 void TFrmMain::closeEvent(QCloseEvent* event) {
-  // Closing the window stops a running exchange as the Stop button would.
-  state_->link.Busy = 0;
-  event->accept();
+  if (!state_->exchangeRunning()) {
+    FormDestroy();
+    event->accept();
+    return;
+  }
+  state_->Shutdown();
+  event->ignore();
 }
 
 void TFrmMain::SBtnAboutClick() {
@@ -150,9 +139,9 @@ void TFrmMain::SBtnAboutClick() {
                 .arg(kAuthorLine, fileName,
                      QLocale::system().toString(program.lastModified().date(), QLocale::ShortFormat));
   state_->library.functions.about(platform::toCp1251(QStringLiteral("ctlaccess")).constData(),
-                           platform::toCp1251(QStringLiteral("Доступ к данным контроллера \"ZARVEN\"")).constData(),
-                           platform::toCp1251(QStringLiteral("Версия 1.0")).constData(),
-                           platform::toCp1251(remark2).constData());
+                                  platform::toCp1251(QStringLiteral("Доступ к данным контроллера \"ZARVEN\"")).constData(),
+                                  platform::toCp1251(QStringLiteral("Версия 1.0")).constData(),
+                                  platform::toCp1251(remark2).constData());
 }
 
 }  // namespace ctlaccess

@@ -1,30 +1,23 @@
 #pragma once
 // The main window of ctlaccess: the link panel, the four tabs and the progress
-// panel. It builds the program's state with itself as view and hands every
-// decision to the core; each tab's controls and handlers live in a file of
-// their own.
-#include <QCheckBox>
-#include <QComboBox>
+// panel, each a class that owns its controls. The window builds the program's
+// state with itself as view and asks it to shut down once, when it closes.
 #include <QFileDialog>
-#include <QFrame>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
-#include <QToolButton>
-#include <QWidget>
-
 #include <memory>
 
 #include "ctlaccess/core/program_state.h"
 #include "ctlaccess/window/journal_info_window.h"
 
 namespace ctlaccess {
+
+class ClockTab;
+class FlashTab;
+class InfoTab;
+class JournalTab;
+class LinkPanelBar;
+class ProgressPanel;
 
 // What the window needs from outside: where the program lives (its settings
 // and link library are found from there) and how to ask the user. Without
@@ -36,7 +29,7 @@ struct MainWindowHost {
 };
 
 // A main window, so that screen readers see a frame, not a panel.
-class TFrmMain : public QMainWindow, private ProgramView, private TransferView {
+class TFrmMain : public QMainWindow, private ProgramView {
   Q_OBJECT
 
  public:
@@ -47,17 +40,15 @@ class TFrmMain : public QMainWindow, private ProgramView, private TransferView {
   // not be bound); the window is then never shown.
   bool started() const { return started_; }
 
-  // The shutdown sequence; harmless when repeated.
-  void FormDestroy();
-
   // The hidden journal header window, created after this one.
-  void setJournalInfoWindow(TFrmJHInfo* window) { journalInfo_ = window; }
+  void setJournalInfoWindow(TFrmJHInfo* window);
 
   const ProgramState& state() const { return *state_; }
 
  protected:
+  // The shutdown sequence runs here, once. While an exchange runs, closing
+  // stops it as Stop would and the window closes once it has unwound.
   void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // ProgramView
@@ -66,115 +57,25 @@ class TFrmMain : public QMainWindow, private ProgramView, private TransferView {
   void fillDateTimeFields() override;
   void refreshLinkPanel() override;
   void journalHistoryChanged() override;
-  void closeProgram() override;
-  // TransferView: the progress panel
-  void setPanelVisible(bool visible) override;
-  void setInfoText(const QString& text) override;
-  void setTimeText(const QString& text) override;
-  void setBarMaximum(int maximum) override;
-  void setBarPosition(int position) override;
-  void stepBar() override;
+  void exchangeEnded() override;
 
-  void buildControlBar();
-  void buildJournalTab();
-  void buildFlashTab();
-  void buildClockTab();
-  void buildInfoTab();
-  void buildProgressPanel();
   void buildFileDialogs();
-  void connectLinkPanel();
-  void connectJournalTab();
-  void connectFlashTab();
-  void connectInfoTab();
-  void connectClockTab();
-  void connectPowerButton();
-
-  void RefreshLinkPanel();
-  void ShowJournalState();
-  void showJournalHistory();
+  void FormDestroy();
   void SBtnAboutClick();
-  void SBtnJurLoadClick();
-  void SBtnGetClick();
-  void BtnI1Click();
-  void Timer1Timer();
 
   bool started_ = false;
   platform::QtPendingMessages pendingMessages_;
   std::unique_ptr<platform::FileDialogs> ownDialogs_;
-  std::unique_ptr<ProgramState> state_;
-  TFrmJHInfo* journalInfo_ = nullptr;
-
- public:
-  // Controls, named as the window's design names them.
-  QWidget* ControlBar1 = nullptr;
-  QFrame* PnlCom = nullptr;
-  QLabel* StTIDNet = nullptr;
-  QLineEdit* EdIDNet = nullptr;
-  QComboBox* CBoxSize = nullptr;
-  QLineEdit* EdPhone = nullptr;
-  QLabel* StTComName = nullptr;
-  QToolButton* SBtnComSelect = nullptr;
-  QToolButton* SBtnComOpenClose = nullptr;
-  QToolButton* SBtnComState = nullptr;
-  QToolButton* SBtnComSetup = nullptr;
-  QToolButton* SBtnComStop = nullptr;
-  QFrame* PnlInfo = nullptr;
-  QToolButton* SBtnAbout = nullptr;
-  QToolButton* SBtnExit = nullptr;
-
+  LinkPanelBar* ControlBar1 = nullptr;
   QTabWidget* PgCtrl = nullptr;
-  QWidget* TabSJur = nullptr;
-  QToolButton* SBtnJurLoad = nullptr;
-  QComboBox* CBoxJurFile = nullptr;
-  QGroupBox* GrBoxJurLink = nullptr;
-  QToolButton* SBtnJurLink = nullptr;
-  QCheckBox* ChcBoxJurHeadOnly = nullptr;
-  QLabel* StTLJurIFile = nullptr;
-  QLabel* StTLJurISize = nullptr;
-
-  QWidget* TabSGet = nullptr;
-  QGroupBox* GrBoxGet = nullptr;
-  QToolButton* SBtnGet = nullptr;
-
-  QWidget* TabSDTTM = nullptr;
-  QGroupBox* GrBoxGDTTM = nullptr;
-  QPushButton* BtnGDTTM = nullptr;
-  QLabel* StTxtGDTTM = nullptr;
-  QGroupBox* GrBoxSDTTM = nullptr;
-  QLineEdit* EdDDD = nullptr;
-  QLineEdit* EdDMM = nullptr;
-  QLineEdit* EdDYY = nullptr;
-  QLineEdit* EdTHH = nullptr;
-  QLineEdit* EdTMM = nullptr;
-  QLineEdit* EdTSS = nullptr;
-  QLineEdit* EdTMS = nullptr;
-  QPushButton* BtnSDTTM = nullptr;
-  QPushButton* BtnTime = nullptr;
-  QPushButton* BtnSetField = nullptr;
-  QPushButton* BtnFind = nullptr;
-  QPushButton* BtnMaxYear = nullptr;
-  QLabel* StTxtIDRec = nullptr;
-  QLabel* StTxtRFind = nullptr;
-  QLabel* LblInfoData = nullptr;
-
-  QWidget* PgInfo = nullptr;
-  QGroupBox* GrBoxKIInfo = nullptr;
-  QPushButton* BtnU = nullptr;
-  QLabel* StTxtU = nullptr;
-  QPushButton* BtnI1 = nullptr;
-  QLabel* ImgLamp = nullptr;
-  QLabel* StTxtVersion = nullptr;
-  QLabel* StTxtVerLink = nullptr;
-  QPlainTextEdit* MemoInfo = nullptr;
-
-  QFrame* PnlLGetJur = nullptr;
-  QLabel* StTLJurTm = nullptr;
-  QLabel* StTLJurInfo = nullptr;
-  QProgressBar* ProgressBJurLnk = nullptr;
-
+  JournalTab* TabSJur = nullptr;
+  FlashTab* TabSGet = nullptr;
+  ClockTab* TabSDTTM = nullptr;
+  InfoTab* PgInfo = nullptr;
+  ProgressPanel* PnlLGetJur = nullptr;
   QFileDialog* SaveDialog = nullptr;
   QFileDialog* OpenDialog = nullptr;
-  QTimer* Timer1 = nullptr;
+  std::unique_ptr<ProgramState> state_;
 };
 
 }  // namespace ctlaccess

@@ -5,60 +5,25 @@
 namespace ctltool {
 namespace {
 
-using platform::BoxAnswer;
-using platform::BoxType;
+using ctlaccess::Failure;
+using ctlaccess::FailureClass;
 
-const QString kRepeatQuestion =
-    QStringLiteral("COM2: [Ош=-13] \"Контроллер не ответил за отведённое время\"\nПовторить операцию?");
-
-TEST(ConsoleBoxesTest, RepeatsAsManySeriesAsAskedFor) {
+TEST(ConsoleExchangePolicyTest, RepeatsAsManySeriesAsAskedFor) {
   for (int series = 1; series <= 3; ++series) {
-    ToolOptions options;
-    options.attemptsSeries = series;
-    ConsoleBoxes boxes(options);
-    for (int repeat = 1; repeat < series; ++repeat) {
-      EXPECT_EQ(boxes.show(kRepeatQuestion, QStringLiteral("ctltool"), BoxType::Question), BoxAnswer::Yes);
-    }
-    EXPECT_EQ(boxes.show(kRepeatQuestion, QStringLiteral("ctltool"), BoxType::Question), BoxAnswer::No) << series;
-    EXPECT_FALSE(boxes.questionUnanswered());
+    ctlaccess::SeriesExchangePolicy policy = ConsoleExchangePolicy(series, false);
+    for (int repeat = 1; repeat < series; ++repeat) EXPECT_TRUE(policy.repeatSeries(Failure{}));
+    EXPECT_FALSE(policy.repeatSeries(Failure{})) << series;
   }
 }
 
-TEST(ConsoleBoxesTest, SavesAndReplacesTheFileBeingWritten) {
-  ConsoleBoxes boxes{ToolOptions{}};
-  EXPECT_EQ(boxes.show(QStringLiteral("Записать журнал в файл"), QStringLiteral("ctltool"), BoxType::Question),
-            BoxAnswer::Yes);
-  EXPECT_EQ(boxes.show(QStringLiteral("Заменить существующий файл?"), QStringLiteral("ctltool"), BoxType::WarningYesNo),
-            BoxAnswer::Yes);
-  EXPECT_FALSE(boxes.errorShown());
-}
-
-TEST(ConsoleBoxesTest, OddSizeIsAnsweredOnlyByTheOption) {
-  const struct {
-    OddSizeAnswer option;
-    BoxAnswer answer;
-  } cases[] = {{OddSizeAnswer::Standard, BoxAnswer::Yes},
-               {OddSizeAnswer::Reported, BoxAnswer::No},
-               {OddSizeAnswer::Unanswered, BoxAnswer::Cancel}};
-  for (const auto& c : cases) {
-    ToolOptions options;
-    options.oddSize = c.option;
-    ConsoleBoxes boxes(options);
-    EXPECT_EQ(boxes.show(QStringLiteral("Странный размер ПО = 1000"), QStringLiteral("ctltool"),
-                         BoxType::WarningYesNoCancel),
-              c.answer);
-    EXPECT_EQ(boxes.questionUnanswered(), c.option == OddSizeAnswer::Unanswered);
-  }
-}
-
-TEST(ConsoleBoxesTest, ErrorsAreNoted) {
-  ConsoleBoxes boxes{ToolOptions{}};
-  EXPECT_EQ(boxes.show(QStringLiteral("НЕ УДАЛОСЬ!"), QStringLiteral("ctltool"), BoxType::Error), BoxAnswer::Ok);
-  EXPECT_TRUE(boxes.errorShown());
+TEST(ConsoleOddSizeTest, OddSizeIsAnsweredOnlyByTheOption) {
+  EXPECT_EQ(ConsoleOddSize(OddSizeAnswer::Standard).sizeToRead(1000), ctlaccess::StandardFlashSize);
+  EXPECT_EQ(ConsoleOddSize(OddSizeAnswer::Reported).sizeToRead(1000), 1000u);
+  EXPECT_FALSE(ConsoleOddSize(OddSizeAnswer::Unanswered).sizeToRead(1000));
 }
 
 TEST(RequestStatisticsTest, PrintsTotalsThenEachFailureWithTheLibrarysText) {
-  RequestStatistics recorded;
+  ctlaccess::RequestStatistics recorded;
   recorded.requests = 12;
   recorded.answers = 10;
   recorded.bytesSent = 120;
@@ -68,8 +33,38 @@ TEST(RequestStatisticsTest, PrintsTotalsThenEachFailureWithTheLibrarysText) {
   EXPECT_EQ(StatisticsLines(recorded, QStringLiteral("COM2"), text),
             (QStringList{QStringLiteral("COM2: 12 requests, 10 answers, 120 bytes sent, 10240 bytes received"),
                          QStringLiteral("COM2: 1 failed with -16"), QStringLiteral("COM2: 1 failed with -14 Плохо")}));
-  EXPECT_EQ(StatisticsLines(RequestStatistics{}, QStringLiteral("COM1"), nullptr),
+  EXPECT_EQ(StatisticsLines(ctlaccess::RequestStatistics{}, QStringLiteral("COM1"), nullptr),
             QStringList{QStringLiteral("COM1: 0 requests, 0 answers, 0 bytes sent, 0 bytes received")});
+}
+
+TEST(FailureReportTest, EachClassHasItsExitCode) {
+  const std::pair<FailureClass, ExitCode> cases[] = {
+      {FailureClass::LinkNotOpen, ExitLinkNotOpened}, {FailureClass::NoAnswer, ExitNoAnswer},
+      {FailureClass::Damaged, ExitNoAnswer},          {FailureClass::LineLost, ExitNoAnswer},
+      {FailureClass::ShortAnswer, ExitNoAnswer},      {FailureClass::Refused, ExitRefused},
+      {FailureClass::Local, ExitFileNotWritten},      {FailureClass::Unanswered, ExitQuestionUnanswered},
+      {FailureClass::Stopped, ExitInterrupted},
+  };
+  for (const auto& [kind, code] : cases) EXPECT_EQ(ExitCodeOf(Failure{kind}), code);
+}
+
+TEST(FailureReportTest, AShortPortionIsNamedWithItsNumbers) {
+  Failure failure{FailureClass::ShortAnswer};
+  failure.operation = QStringLiteral("Чтение FLASH");
+  failure.received = 1023;
+  failure.expected = 1024;
+  failure.offset = 40960;
+  EXPECT_EQ(FailureText(failure), QStringLiteral("ctltool: Чтение FLASH: portion at offset 40960: 1023 bytes of 1024"));
+}
+
+TEST(FailureReportTest, ASilentControllerSuggestsTheNetworkNumberAndTheLine) {
+  Failure failure{FailureClass::NoAnswer};
+  failure.code = -13;
+  failure.port = 1;
+  failure.text = QStringLiteral("Контроллер не ответил за отведённое время");
+  const QString text = FailureText(failure);
+  EXPECT_TRUE(text.contains(QStringLiteral("COM2 [-13]"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("--net"))) << text.toStdString();
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "ctlaccess/services/controller_info.h"
 #include "ctlaccess/services/power.h"
 #include "ctltool/tool_options.h"
-#include "linktest/core/variable_read.h"
+#include "link/variable_read.h"
 #include "tests/support/emulator_process.h"
 #include "zarven/journal_generator.h"
 
@@ -73,6 +73,7 @@ class CtltoolTest : public ::testing::Test {
   }
 
   QString output(const QString& name) const { return output_.filePath(name); }
+  QString programFolder() const { return program_.path(); }
   QStringList outputFiles() const { return QDir(output_.path()).entryList(QDir::Files | QDir::Hidden); }
 
   static QByteArray readFile(const QString& path) {
@@ -236,7 +237,7 @@ TEST_F(CtltoolTest, ShowsWhatTheWindowShows) {
   EXPECT_EQ(last.exitCode, ExitDone) << last.err.toStdString();
   EXPECT_TRUE(last.out.endsWith(QStringLiteral(" ->[Ok]-> 01.01.2024,  16:39:00,000\n"))) << last.out.toStdString();
   const ToolRun at = run({QStringLiteral("find"), QStringLiteral("2024-01-01 00:10:30.000")});
-  EXPECT_EQ(at.out, QStringLiteral("01.01.2024,  00:10:30,000 ->[Ok]-> 01.01.2024,  00:10:00,000\n"));
+  EXPECT_EQ(at.out, QStringLiteral("11\t01.01.2024,  00:10:30,000 ->[Ok]-> 01.01.2024,  00:10:00,000\n"));
 }
 
 TEST_F(CtltoolTest, VariablesInTheFourNumberForms) {
@@ -247,7 +248,7 @@ TEST_F(CtltoolTest, VariablesInTheFourNumberForms) {
   for (uint32_t row = 1; row <= 16; ++row) {
     // Variable v holds the single-precision number v + 0.5.
     const uint32_t number = 255 + row;
-    const auto texts = linktest::FormatVariableRow(row, number, std::bit_cast<uint32_t>(static_cast<float>(number) + 0.5F));
+    const auto texts = linklib::FormatVariableRow(row, number, std::bit_cast<uint32_t>(static_cast<float>(number) + 0.5F));
     expected << QStringList(texts.begin(), texts.end()).join(u'\t');
   }
   EXPECT_EQ(vars.out, expected.join(u'\n') + u'\n');
@@ -340,6 +341,94 @@ TEST_F(CtltoolTest, PortsShowWhereEachLeads) {
   EXPECT_TRUE(unmapped.out.endsWith(QStringLiteral("COM16\t%1\tmissing\n").arg(missing))) << unmapped.out.toStdString();
 }
 
+// A controller that answers wrongly now and then, in sound frames: every read
+// ends byte-exact, and every value shown is a true one.
+TEST_F(CtltoolTest, WrongAnswersInSoundFramesAreTriedAgainNeverUsed) {
+  qsizetype headerSize = 0;
+  const QByteArray journal = makeJournal(2000, &headerSize);
+  QByteArray flash(0x10000, '\0');
+  for (qsizetype i = 0; i < flash.size(); ++i) flash[i] = static_cast<char>((i * 7) ^ (i >> 8));
+  const QString journalFile = emulator_.temporaryPath(QStringLiteral("journal.bin"));
+  const QString flashFile = emulator_.temporaryPath(QStringLiteral("flash.bin"));
+  writeFile(journalFile, journal);
+  writeFile(flashFile, flash);
+  startController({QStringLiteral("--journal-file"), journalFile, QStringLiteral("--flash-file"), flashFile,
+                   QStringLiteral("--power"), QStringLiteral("230.5,50,35.25"), QStringLiteral("--wrong-answer-every"),
+                   QStringLiteral("3")});
+
+  const ToolRun journalRun = run({QStringLiteral("journal"), QStringLiteral("-o"), output(QStringLiteral("j.dat"))});
+  EXPECT_EQ(journalRun.exitCode, ExitDone) << journalRun.err.toStdString();
+  EXPECT_EQ(readFile(output(QStringLiteral("j.dat"))), journal);
+  const ToolRun flashRun = run({QStringLiteral("flash"), QStringLiteral("--odd-size"), QStringLiteral("reported"),
+                                QStringLiteral("-o"), output(QStringLiteral("f.bin"))});
+  EXPECT_EQ(flashRun.exitCode, ExitDone) << flashRun.err.toStdString();
+  EXPECT_EQ(readFile(output(QStringLiteral("f.bin"))), flash);
+  const ToolRun info = run({QStringLiteral("info"), QStringLiteral("--portion"), QStringLiteral("128")});
+  EXPECT_EQ(info.exitCode, ExitDone) << info.err.toStdString();
+  EXPECT_TRUE(info.out.contains(QStringLiteral("Котельная №2"))) << info.out.toStdString();
+  for (int read = 0; read < 3; ++read) {
+    const ToolRun power = run({QStringLiteral("power")});
+    EXPECT_EQ(power.out, ctlaccess::FormatPowerReadings({230.5F, 50.0F, 35.25F}) + u'\n') << power.err.toStdString();
+  }
+}
+
+TEST_F(CtltoolTest, AShortPortionIsNamedWithItsOffsetAndCounts) {
+  startController({QStringLiteral("--short-answer-area"), QString::number(wire::AreaFlashSystem)});
+  const ToolRun result = run({QStringLiteral("flash"), QStringLiteral("-o"), output(QStringLiteral("f.bin"))});
+  EXPECT_EQ(result.exitCode, ExitNoAnswer);
+  EXPECT_EQ(result.err, QStringLiteral("ctltool: Чтение FLASH: portion at offset 0: 1023 bytes of 1024\n"));
+}
+
+TEST_F(CtltoolTest, AHeaderTheJournalLibraryRefusesEndsInfoWithItsText) {
+  qsizetype headerSize = 0;
+  QByteArray journal = makeJournal(20, &headerSize);
+  journal[150] = static_cast<char>(journal[150] ^ 0x55);  // inside the controller's name: the checksum fails
+  const QString served = emulator_.temporaryPath(QStringLiteral("damaged.bin"));
+  writeFile(served, journal);
+  startController({QStringLiteral("--journal-file"), served});
+  const ToolRun info = run({QStringLiteral("info")});
+  EXPECT_EQ(info.exitCode, ExitFileNotWritten);
+  EXPECT_TRUE(info.out.isEmpty()) << info.out.toStdString();
+  EXPECT_TRUE(info.err.contains(QStringLiteral("refused"))) << info.err.toStdString();
+}
+
+TEST_F(CtltoolTest, InfoAndCheckGiveTheSummaryAsTypedFields) {
+  qsizetype headerSize = 0;
+  const QByteArray journal = makeJournal(300, &headerSize);
+  const QString served = emulator_.temporaryPath(QStringLiteral("journal.bin"));
+  writeFile(served, journal);
+  startController({QStringLiteral("--journal-file"), served});
+  for (const QStringList& arguments : {QStringList{QStringLiteral("info")}, QStringList{QStringLiteral("check"), served}}) {
+    const ToolRun result = run(arguments + QStringList{QStringLiteral("--json")});
+    ASSERT_EQ(result.exitCode, ExitDone) << result.err.toStdString();
+    const QJsonObject fields = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    EXPECT_EQ(fields.value(QStringLiteral("controllerName")), QJsonValue(QStringLiteral("Котельная №2")));
+    EXPECT_EQ(fields.value(QStringLiteral("versionText")), QJsonValue(QStringLiteral("КТ-4 вер. 2.17")));
+    EXPECT_EQ(fields.value(QStringLiteral("recordCount")), QJsonValue(300));
+    EXPECT_EQ(fields.value(QStringLiteral("recordSize")), QJsonValue(24));
+    EXPECT_EQ(fields.value(QStringLiteral("variableCount")), QJsonValue(1));
+    EXPECT_TRUE(fields.value(QStringLiteral("firstPowerOn")).isString() ||
+                fields.value(QStringLiteral("firstPowerOn")).isNull());
+    EXPECT_FALSE(fields.contains(QStringLiteral("summary"))) << "fields, not display lines";
+  }
+}
+
+TEST_F(CtltoolTest, OptionsBeforeTheCommandAndNothingLeftBehind) {
+  startController({QStringLiteral("--journal-records"), QStringLiteral("40")});
+  const QString journal = output(QStringLiteral("j.dat"));
+  const ToolRun before = runPlain({QStringLiteral("--device"), emulator_.linkPath(), QStringLiteral("--net"),
+                                   QStringLiteral("33"), QStringLiteral("journal"), QStringLiteral("-o"), journal});
+  EXPECT_EQ(before.exitCode, ExitDone) << before.err.toStdString();
+  EXPECT_EQ(run({QStringLiteral("flash"), QStringLiteral("-o"), output(QStringLiteral("f.bin"))}).exitCode, ExitDone);
+  EXPECT_EQ(run({QStringLiteral("clock"), QStringLiteral("--set"), QStringLiteral("now")}).exitCode, ExitDone);
+  // No settings file beside the program, no staging or partial file, nothing
+  // under HOME or the temporary folder (both the test's own folder here).
+  EXPECT_EQ(QDir(programFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{QStringLiteral("ctltool"), QStringLiteral("zrvCLNK.so")}));
+  EXPECT_EQ(outputFiles(), (QStringList{QStringLiteral("f.bin"), QStringLiteral("j.dat")}));
+  EXPECT_TRUE(QDir(staging_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
 struct FailureCase {
   const char* name;
   QStringList emulatorArguments;  // empty: no emulator, COM2 mapped to a missing device
@@ -386,6 +475,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {QStringLiteral("--journal-records"), QStringLiteral("5")},
                     {QStringLiteral("journal"), QStringLiteral("-o"), QStringLiteral("OUT/inside")},
                     ExitFileNotWritten},
+        FailureCase{"LineCutInTheMiddle",
+                    {QStringLiteral("--cut-after-bytes"), QStringLiteral("300")},
+                    {QStringLiteral("journal"), QStringLiteral("-o"), QStringLiteral("OUT")},
+                    ExitNoAnswer},
+        FailureCase{"ShortPortion",
+                    {QStringLiteral("--short-answer-area"), QString::number(wire::AreaJournalData)},
+                    {QStringLiteral("journal"), QStringLiteral("-o"), QStringLiteral("OUT")},
+                    ExitNoAnswer},
         FailureCase{"BadUsage", {}, {QStringLiteral("clock"), QStringLiteral("--set"), QStringLiteral("yesterday")},
                     ExitBadUsage}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });

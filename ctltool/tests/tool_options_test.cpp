@@ -43,7 +43,24 @@ INSTANTIATE_TEST_SUITE_P(
                       BadUsage{"vars|256", "needs an argument"}, BadUsage{"vars|65536|1", "bad first variable"},
                       BadUsage{"vars|0|257", "bad count"}, BadUsage{"vars|0|0", "bad count"},
                       BadUsage{"power|--tcp|localhost", "HOST:PORT"},
-                      BadUsage{"power|--tcp|localhost:70000", "HOST:PORT"}));
+                      BadUsage{"power|--tcp|localhost:70000", "HOST:PORT"},
+                      BadUsage{"--net|33|power|--net|34", "--net given twice with different values"},
+                      BadUsage{"--device|/dev/ttyS0|power|--tcp|host:4001", "given twice with different values"},
+                      BadUsage{"--net|33", "no command"}, BadUsage{"power|--net", "--net needs a value"}));
+
+TEST(ToolOptionsTest, OptionsGoBeforeAndAfterTheCommand) {
+  const ParsedArguments before = ParseArguments(split("--device|/dev/pts/4|--net|40|journal|-o|j.dat"));
+  const ParsedArguments after = ParseArguments(split("journal|-o|j.dat|--device|/dev/pts/4|--net|40"));
+  for (const ParsedArguments& parsed : {before, after}) {
+    ASSERT_TRUE(parsed.options) << parsed.problem.toStdString();
+    EXPECT_EQ(parsed.options->command, Command::Journal);
+    EXPECT_EQ(parsed.options->device, QStringLiteral("/dev/pts/4"));
+    EXPECT_EQ(parsed.options->netNumber, 40);
+    EXPECT_EQ(parsed.options->outputPath, QStringLiteral("j.dat"));
+  }
+  const ParsedArguments repeated = ParseArguments(split("--net|40|power|--net|40"));
+  ASSERT_TRUE(repeated.options) << "the same value twice is no conflict";
+}
 
 TEST(ToolOptionsTest, ReadsEveryOption) {
   const ParsedArguments parsed =

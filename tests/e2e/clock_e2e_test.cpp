@@ -11,7 +11,7 @@
 
 namespace {
 
-using ctlaccess::TFrmMain;
+using TFrmMain = testsupport::WindowUnderTest;
 using e2e::CtlaccessTest;
 using platform::BoxAnswer;
 

@@ -49,7 +49,7 @@ const QString kEmulatorSummary = QStringLiteral(
 
 class ControllerInfoEndToEnd : public CtlaccessTest {
  protected:
-  ctlaccess::TFrmMain& openWindow() {
+  testsupport::WindowUnderTest& openWindow() {
     auto& w = window();
     w.SBtnComOpenClose->click();
     EXPECT_EQ(w.state().link.IsOpen, 1);
@@ -72,7 +72,7 @@ class ControllerInfoEndToEnd : public CtlaccessTest {
     writeFile(path, bytes);
     return path;
   }
-  void expectRedWithoutSummary(const ctlaccess::TFrmMain& w) {
+  void expectRedWithoutSummary(const testsupport::WindowUnderTest& w) {
     EXPECT_EQ(w.ImgLamp->accessibleDescription(), kRed);
     EXPECT_EQ(w.MemoInfo->toPlainText(), QStringLiteral("прежние сведения")) << "the memo is not touched";
     EXPECT_TRUE(w.BtnI1->isEnabled());

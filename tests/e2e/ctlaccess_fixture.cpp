@@ -18,9 +18,14 @@ CtlaccessTest::CtlaccessTest() {
 }
 
 CtlaccessTest::~CtlaccessTest() {
-  window_.reset();
+  closeWindow();
   ::unsetenv("ZRVCLNK_COM2");
   ::unsetenv("TMPDIR");
+}
+
+void CtlaccessTest::closeWindow() {
+  if (window_) window_->close();
+  window_.reset();
 }
 
 QString CtlaccessTest::stagingPath() const { return staging_.filePath(QStringLiteral("ctlaccess.TMP")); }
@@ -30,10 +35,10 @@ void CtlaccessTest::startController(const QStringList& arguments) {
   ::setenv("ZRVCLNK_COM2", QFile::encodeName(emulator_.linkPath()).constData(), 1);
 }
 
-ctlaccess::TFrmMain& CtlaccessTest::window() {
+testsupport::WindowUnderTest& CtlaccessTest::window() {
   if (!window_) {
     const auto program = platform::ProgramLocation::fromPath(program_.filePath(QStringLiteral("ctlaccess")));
-    window_ = std::make_unique<ctlaccess::TFrmMain>(ctlaccess::MainWindowHost{program, &boxes_, &dialogs_});
+    window_ = std::make_unique<testsupport::WindowUnderTest>(ctlaccess::MainWindowHost{program, &boxes_, &dialogs_});
     EXPECT_TRUE(window_->started());
   }
   return *window_;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "ctlaccess/window/main_window.h"
+#include "ctlaccess/window/tests/window_under_test.h"
 #include "tests/support/emulator_process.h"
 #include "tests/support/scripted_prompts.h"
 
@@ -24,12 +24,12 @@ class CtlaccessTest : public ::testing::Test {
   // Starts the emulator with `arguments` and maps COM2 to it.
   void startController(const QStringList& arguments);
   // The window, started the way the program starts it.
-  ctlaccess::TFrmMain& window();
+  testsupport::WindowUnderTest& window();
 
   QString programFolder() const { return program_.path(); }
   QString settingsPath() const { return program_.filePath(QStringLiteral("ctlaccess.ini")); }
   // Ends the window as the program's end does: the shutdown sequence runs.
-  void closeWindow() { window_.reset(); }
+  void closeWindow();
   QString stagingPath() const;
   QString outputPath(const QString& name) const { return output_.filePath(name); }
   static QByteArray readFile(const QString& path);
@@ -43,7 +43,7 @@ class CtlaccessTest : public ::testing::Test {
   QTemporaryDir program_;
   QTemporaryDir output_;
   QTemporaryDir staging_;
-  std::unique_ptr<ctlaccess::TFrmMain> window_;
+  std::unique_ptr<testsupport::WindowUnderTest> window_;
 };
 
 // A journal in our format, as the generator builds it, as one file's bytes;

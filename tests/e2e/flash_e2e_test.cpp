@@ -18,7 +18,7 @@ class FlashEndToEnd : public CtlaccessTest {
     startController(QStringList{QStringLiteral("--flash-file"), served} + extra);
     return flash;
   }
-  ctlaccess::TFrmMain& openWindow() {
+  testsupport::WindowUnderTest& openWindow() {
     auto& w = window();
     w.SBtnComOpenClose->click();
     EXPECT_EQ(w.state().link.IsOpen, 1);
@@ -32,7 +32,7 @@ class FlashEndToEnd : public CtlaccessTest {
     int barMaximum = 0;
     int barValue = 0;
   };
-  AtSaveQuestion readImage(ctlaccess::TFrmMain& w, std::initializer_list<BoxAnswer> answers) {
+  AtSaveQuestion readImage(testsupport::WindowUnderTest& w, std::initializer_list<BoxAnswer> answers) {
     AtSaveQuestion at;
     dialogs_.name = target();
     boxes_.onShow = [&](const testsupport::ShownBox& box) {
@@ -44,7 +44,7 @@ class FlashEndToEnd : public CtlaccessTest {
     boxes_.onShow = nullptr;
     return at;
   }
-  void expectNoFile(const ctlaccess::TFrmMain& w) {
+  void expectNoFile(const testsupport::WindowUnderTest& w) {
     EXPECT_FALSE(QFile::exists(target()));
     EXPECT_FALSE(QFile::exists(stagingPath()));
     EXPECT_TRUE(w.state().journalHistoryEntries.isEmpty());

@@ -24,13 +24,13 @@ class JournalEndToEnd : public CtlaccessTest {
     startController(QStringList{QStringLiteral("--journal-file"), served} + extra);
     return journal;
   }
-  ctlaccess::TFrmMain& openWindow() {
+  testsupport::WindowUnderTest& openWindow() {
     auto& w = window();
     w.SBtnComOpenClose->click();
     EXPECT_EQ(w.state().link.IsOpen, 1);
     return w;
   }
-  void expectNothingSaved(const ctlaccess::TFrmMain& w) {
+  void expectNothingSaved(const testsupport::WindowUnderTest& w) {
     EXPECT_FALSE(QFile::exists(target()));
     EXPECT_FALSE(QFile::exists(stagingPath()));
     EXPECT_FALSE(w.state().staging.TempFileHeld());
@@ -40,7 +40,7 @@ class JournalEndToEnd : public CtlaccessTest {
   }
   QString target() const { return outputPath(QStringLiteral("журнал котельной.dat")); }
   // Downloads and saves under `name`; gives the status line as the save question came up.
-  QString downloadSavingTo(ctlaccess::TFrmMain& w, const QString& name) {
+  QString downloadSavingTo(testsupport::WindowUnderTest& w, const QString& name) {
     dialogs_.name = name;
     QString status;
     boxes_.onShow = [&](const testsupport::ShownBox&) { status = w.StTLJurInfo->text(); };
@@ -157,7 +157,7 @@ TEST_P(JournalInterrupted, EndsTheTransferWithoutAFileOrABox) {
   EXPECT_TRUE(w.SBtnComStop->isHidden());
   EXPECT_EQ(w.isVisible(), interruption == Interruption::Stop);
   if (interruption == Interruption::Exit) {
-    w.FormDestroy();  // the window's end
+    w.close();  // the window's end
     EXPECT_EQ(w.state().link.Busy, 0);
     EXPECT_TRUE(QFile::exists(settingsPath())) << "the shutdown ran in full once the transfer had ended";
   }
@@ -190,7 +190,7 @@ TEST_F(JournalEndToEnd, ReplaceRefusedAndStagingKeptLastsUntilTheProgramEnds) {
   EXPECT_EQ(boxes_.shown[2].text, QStringLiteral("Удалить журнал?\n\"%1\"").arg(stagingPath()));
   EXPECT_EQ(CtlaccessTest::readFile(target()), QByteArray("previous journal"));
   EXPECT_EQ(CtlaccessTest::readFile(stagingPath()), journal) << "No keeps the staging file";
-  w.FormDestroy();
+  w.close();
   EXPECT_FALSE(QFile::exists(stagingPath())) << "until the program ends";
 }
 

@@ -49,7 +49,8 @@ class LinkPanelTest : public ::testing::Test {
  protected:
   LinkPanelTest()
       : functions_(scripted::functions()),
-        transport_(context_, TransportHost{&functions_, &boxes_, &pending_, [](int) {}, QStringLiteral("ctlaccess")}),
+        policy_(boxes_, QStringLiteral("ctlaccess"), [](int) {}),
+        transport_(context_, TransportHost{&functions_, &boxes_, &pending_, &policy_, QStringLiteral("ctlaccess")}),
         panel_(transport_, settings_, [this] { ++refreshes_; }) {
     scripted::script() = {};
   }
@@ -58,6 +59,7 @@ class LinkPanelTest : public ::testing::Test {
   LinkSettings settings_;
   linklib::LinkFunctions functions_;
   testsupport::ScriptedMessageBoxes boxes_;
+  BoxExchangePolicy policy_;
   testsupport::CountingPendingMessages pending_;
   RequestTransport transport_;
   int refreshes_ = 0;

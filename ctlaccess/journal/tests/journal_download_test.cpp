@@ -9,6 +9,7 @@
 #include "tests/support/scripted_link.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/scripted_prompts.h"
+#include "wire/payloads.h"
 
 namespace {
 
@@ -25,23 +26,16 @@ struct FakeController {
   int portions = 0;
 
   scripted::Answer operator()(const Bytes& frame) {
-    const uint16_t area = static_cast<uint16_t>(frame[wire::kNumberOffset] | (frame[wire::kNumberOffset + 1] << 8));
+    const uint16_t area = wire::get16(frame, wire::kNumberOffset);
     const Bytes& bytes = area == AreaJournalHeader ? header : data;
-    Bytes answer(frame.begin(), frame.begin() + 4);
     if (frame[wire::kFunctionOffset] == static_cast<uint8_t>(wire::FunctionCode::AreaSize)) {
-      const auto size = static_cast<uint32_t>(bytes.size());
-      for (int i = 0; i < 4; ++i) answer.push_back(static_cast<uint8_t>(size >> (8 * i)));
-      return {0, answer};
+      return {0, wire::areaSizeAnswer(frame, static_cast<uint32_t>(bytes.size()))};
     }
-    uint16_t count = static_cast<uint16_t>(frame[4] | (frame[5] << 8));
-    const uint32_t offset = uint32_t{frame[6]} | uint32_t{frame[7]} << 8 | uint32_t{frame[8]} << 16 |
-                            uint32_t{frame[9]} << 24;
+    uint16_t count = wire::get16(frame, wire::kCountOffset);
+    const uint32_t offset = wire::get32(frame, wire::kPortionOffsetOffset);
     if (shortAfterPortions >= 0 && portions++ >= shortAfterPortions) --count;
-    answer.push_back(static_cast<uint8_t>(count));
-    answer.push_back(static_cast<uint8_t>(count >> 8));
-    answer.insert(answer.end(), frame.begin() + 6, frame.begin() + 10);
-    answer.insert(answer.end(), bytes.begin() + offset, bytes.begin() + offset + count);
-    return {0, answer};
+    const auto from = bytes.begin() + offset;
+    return {0, wire::portionAnswer(frame, Bytes(from, from + count))};
   }
 };
 

@@ -108,25 +108,36 @@ TEST_F(ClockTest, AFailedReadShowsTheTransportsBoxAndKeepsTheLastClock) {
   EXPECT_EQ(state_.link.Busy, 0);
 }
 
-// Answers that carry less than the object: never the rest of an earlier answer.
+// An answer that carries less than the object, as its count says: a failure
+// with its own box, never the rest of an earlier answer.
 TEST_F(ClockTest, AShortAnswerIsAFailureWithItsOwnBox) {
   answerWith(hex("07 05 09 13 0C D1 07 03"));
   BtnGDTTMClick(state_, tab_);
   const QString firstRead = tab_.controllerClock;
-  const std::pair<Bytes, uint16_t> shortAnswers[] = {
-      {hex("21 02 02 0C 07 00 07 05 09 13 0C D1 07"), 7},  // one byte short, as its count says
-      {hex("21 02"), 0},                                 // too short to hold a count
-  };
-  for (const auto& [answer, count] : shortAnswers) {
-    boxes_.shown.clear();
-    scripted::script().answers.push_back({0, answer});
-    tab_.controllerClock = firstRead;
+  boxes_.shown.clear();
+  scripted::script().answers.push_back({0, hex("21 02 02 0C 07 00 07 05 09 13 0C D1 07")});
+  tab_.controllerClock = QStringLiteral("earlier read");
+  BtnGDTTMClick(state_, tab_);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].type, platform::BoxType::Error);
+  EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("ctlaccess :\"Чтение системных даты и времени\""));
+  EXPECT_EQ(boxes_.shown[0].text, ShortAnswerText(7, 8));
+  EXPECT_EQ(tab_.controllerClock, QStringLiteral("earlier read"));
+  EXPECT_NE(firstRead, QStringLiteral("earlier read"));
+}
+
+// A frame too short for its count, or one whose count runs past its end, is
+// damaged: tried again, and the sound answer that follows is shown.
+TEST_F(ClockTest, ADamagedAnswerIsTriedAgainNeverShown) {
+  answerWith(hex("07 05 09 13 0C D1 07 03"));
+  for (const char* damaged : {"21 02", "21 02 02 0C 08 00 07 05 09"}) {
+    scripted::script().frames.clear();
+    scripted::script().answers.push_back({0, hex(damaged)});
+    tab_.controllerClock.clear();
     BtnGDTTMClick(state_, tab_);
-    ASSERT_EQ(boxes_.shown.size(), 1u) << hex(answer);
-    EXPECT_EQ(boxes_.shown[0].type, platform::BoxType::Error);
-    EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("ctlaccess :\"Чтение системных даты и времени\""));
-    EXPECT_EQ(boxes_.shown[0].text, ShortAnswerText(count, 8));
-    EXPECT_EQ(tab_.controllerClock, firstRead);
+    EXPECT_TRUE(boxes_.shown.empty()) << damaged;
+    EXPECT_EQ(scripted::script().frames.size(), 2u) << damaged;
+    EXPECT_EQ(tab_.controllerClock, QStringLiteral("19.12.2001 (3-Среда),  09:05:07")) << damaged;
   }
 }
 

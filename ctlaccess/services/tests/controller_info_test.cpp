@@ -230,20 +230,21 @@ INSTANTIATE_TEST_SUITE_P(
                       0}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-TEST_F(ControllerInfoTest, AnAbsurdHeaderSizeNeverOverrunsTheRoom) {
-  // Either the room cannot be had, or the read ends at the first portion the
-  // controller cannot serve.
-  controller_.reportedSizes[AreaJournalHeader] = 0xFFFFFFFF;
-  read();
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  if (boxes_.shown[0].caption == QStringLiteral("ctlaccess")) {
-    EXPECT_EQ(boxes_.shown[0].text, QStringLiteral("Не могу выделить память\nпод заголовок журнала"));
-  } else {
-    EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("ctlaccess :\"Чтение заголовка журнала\""));
-    EXPECT_EQ(framesOf(wire::FunctionCode::AreaPortion).size(), 1u);
+// No header a journal can declare is larger: a larger size is a damaged
+// answer, reported as the transport reports one, and nothing is allocated.
+TEST_F(ControllerInfoTest, AHeaderSizePastTheLargestAJournalCanDeclareIsADamagedAnswer) {
+  for (const uint32_t size : {kLargestJournalHeader + 1, uint32_t{0xFFFFFFFF}}) {
+    boxes_.shown.clear();
+    scripted::script().frames.clear();
+    controller_.reportedSizes[AreaJournalHeader] = size;
+    read();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("ctlaccess :\"Чтение размера заголовка журнала\""));
+    EXPECT_TRUE(boxes_.shown[0].text.startsWith(QStringLiteral("COM2: [Ош=-18] \"")));
+    EXPECT_EQ(framesOf(wire::FunctionCode::AreaPortion).size(), 0u);
+    EXPECT_TRUE(view_.memo.isEmpty());
+    expectEndedRed();
   }
-  EXPECT_TRUE(view_.memo.isEmpty());
-  expectEndedRed();
 }
 
 // The sanitizer's allocator ends the process where the system refuses memory.
@@ -261,13 +262,13 @@ rlim_t mappedBytes() {
 TEST_F(ControllerInfoTest, RoomThatCannotBeHadIsReportedAndNothingElseChanges) {
   view_.memo = {QStringLiteral("прежние сведения")};
   view_.handlerVersion = QStringLiteral("прежняя версия");
-  controller_.reportedSizes[AreaJournalHeader] = 0xFFFFFFF0;
+  controller_.reportedSizes[AreaJournalHeader] = kLargestJournalHeader;
   // Once the size is asked, right before the room is, the process may map
-  // only 1 GiB more than it has: room for 4 GiB cannot be had.
+  // only 256 KiB more than it has: room for the largest header cannot be had.
   rlimit before{};
   ::getrlimit(RLIMIT_AS, &before);
   rlimit tight = before;
-  tight.rlim_cur = mappedBytes() + (rlim_t{1} << 30);
+  tight.rlim_cur = mappedBytes() + (rlim_t{1} << 18);
   scripted::script().controller = [this, &tight](const Bytes& frame) {
     ::setrlimit(RLIMIT_AS, &tight);
     return controller_(frame);

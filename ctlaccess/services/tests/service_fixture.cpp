@@ -2,52 +2,31 @@
 
 #include <QFile>
 
+#include "wire/payloads.h"
+
 namespace servicetest {
-namespace {
-
-uint16_t get16(const Bytes& frame, std::size_t at) { return static_cast<uint16_t>(frame[at] | (frame[at + 1] << 8)); }
-uint32_t get32(const Bytes& frame, std::size_t at) {
-  return get16(frame, at) | (static_cast<uint32_t>(get16(frame, at + 2)) << 16);
-}
-void put16(Bytes& answer, uint16_t value) {
-  answer.push_back(static_cast<uint8_t>(value));
-  answer.push_back(static_cast<uint8_t>(value >> 8));
-}
-void put32(Bytes& answer, uint32_t value) {
-  put16(answer, static_cast<uint16_t>(value));
-  put16(answer, static_cast<uint16_t>(value >> 16));
-}
-
-}  // namespace
-
 scripted::Answer AreaController::operator()(const Bytes& frame) {
-  const uint16_t number = get16(frame, wire::kNumberOffset);
-  Bytes answer(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(wire::kCountOffset));
+  const uint16_t number = wire::get16(frame, wire::kNumberOffset);
   switch (static_cast<wire::FunctionCode>(frame[wire::kFunctionOffset])) {
     case wire::FunctionCode::AreaSize: {
       const Bytes& bytes = areas[number];
       const auto reported = reportedSizes.find(number);
-      put32(answer, reported != reportedSizes.end() ? reported->second : static_cast<uint32_t>(bytes.size()));
-      return {0, answer};
+      return {0, wire::areaSizeAnswer(frame, reported != reportedSizes.end() ? reported->second
+                                                                               : static_cast<uint32_t>(bytes.size()))};
     }
     case wire::FunctionCode::AreaPortion: {
       const Bytes& bytes = areas[number];
-      uint16_t count = get16(frame, wire::kCountOffset);
-      const uint64_t offset = get32(frame, wire::kPortionOffsetOffset);
+      uint16_t count = wire::get16(frame, wire::kCountOffset);
+      const uint64_t offset = wire::get32(frame, wire::kPortionOffsetOffset);
       if (offset + count > bytes.size()) return {beyondResult, {}};
       if (portions++ == shortPortion) --count;
-      put16(answer, count);
-      put32(answer, static_cast<uint32_t>(offset));
-      answer.insert(answer.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset),
-                    bytes.begin() + static_cast<std::ptrdiff_t>(offset + count));
-      return {0, answer};
+      const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(offset);
+      return {0, wire::portionAnswer(frame, Bytes(from, from + count))};
     }
     case wire::FunctionCode::ObjectRead: {
       const auto object = objects.find(number);
       if (object == objects.end()) return {unknownResult, {}};
-      put16(answer, static_cast<uint16_t>(object->second.size()));
-      answer.insert(answer.end(), object->second.begin(), object->second.end());
-      return {0, answer};
+      return {0, wire::objectReadAnswer(frame, object->second)};
     }
     case wire::FunctionCode::ObjectWrite: break;
   }

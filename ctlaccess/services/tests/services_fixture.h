@@ -15,6 +15,7 @@
 #include "tests/support/scripted_link.h"
 #include "tests/support/scripted_prompts.h"
 #include "wire/hex.h"
+#include "wire/payloads.h"
 
 namespace servicestest {
 
@@ -63,11 +64,7 @@ class ServicesTest : public ::testing::Test {
 
   // A normal answer to an object read: the request's head with `data`.
   static scripted::Answer objectAnswer(const Bytes& frame, const Bytes& data) {
-    Bytes answer(frame.begin(), frame.begin() + wire::kObjectHeadLength);
-    answer[wire::kCountOffset] = static_cast<uint8_t>(data.size());
-    answer[wire::kCountOffset + 1] = static_cast<uint8_t>(data.size() >> 8);
-    answer.insert(answer.end(), data.begin(), data.end());
-    return {0, answer};
+    return {0, wire::objectReadAnswer(frame, data)};
   }
   // Every object read answered with `data`.
   void answerWith(const Bytes& data) {

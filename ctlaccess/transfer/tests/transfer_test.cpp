@@ -7,6 +7,7 @@
 #include "ctlaccess/transfer/transfer.h"
 #include "tests/support/scripted_link.h"
 #include "tests/support/scripted_prompts.h"
+#include "wire/payloads.h"
 
 namespace {
 
@@ -27,15 +28,12 @@ struct AreaController {
   int portions = 0;
 
   scripted::Answer operator()(const Bytes& frame) {
-    const auto count = static_cast<uint16_t>(frame[wire::kCountOffset] | frame[wire::kCountOffset + 1] << 8);
-    uint32_t offset = 0;
-    for (int i = 3; i >= 0; --i) offset = offset << 8 | frame[wire::kPortionOffsetOffset + static_cast<std::size_t>(i)];
+    const uint16_t count = wire::get16(frame, wire::kCountOffset);
+    const uint32_t offset = wire::get32(frame, wire::kPortionOffsetOffset);
     const uint16_t returned = portions++ == shortPortion ? static_cast<uint16_t>(count - 1) : count;
-    Bytes answer(frame.begin(), frame.begin() + wire::kPortionDataOffset);
-    answer[wire::kCountOffset] = static_cast<uint8_t>(returned);
-    answer[wire::kCountOffset + 1] = static_cast<uint8_t>(returned >> 8);
-    for (uint32_t i = 0; i < returned; ++i) answer.push_back(static_cast<uint8_t>((offset + i) % 251));
-    return {0, answer};
+    Bytes data;
+    for (uint32_t i = 0; i < returned; ++i) data.push_back(static_cast<uint8_t>((offset + i) % 251));
+    return {0, wire::portionAnswer(frame, data)};
   }
 };
 
@@ -48,11 +46,11 @@ class PortionLoopTest : public ::testing::Test {
     state_.link.Busy = 1;
   }
 
-  int32_t read(uint32_t size, uint16_t portionSize) {
+  Outcome<uint32_t> read(uint32_t size, uint16_t portionSize) {
     controller_.size = size;
     PortionHooks hooks;
     hooks.beforePortion = [this](int index) { indices_.push_back(index); };
-    hooks.takePortion = [this](const uint8_t* data, uint16_t count) { taken_.insert(taken_.end(), data, data + count); };
+    hooks.takePortion = [this](std::span<const uint8_t> data) { taken_.insert(taken_.end(), data.begin(), data.end()); };
     hooks.afterRequest = [this](uint32_t done) { progress_.push_back(done); };
     return ReadAreaPortions(state_.transport, wire::AreaJournalHeader, size, portionSize, QStringLiteral("чтение"),
                             hooks);
@@ -71,7 +69,9 @@ class PortionLoopTest : public ::testing::Test {
 };
 
 TEST_F(PortionLoopTest, ReadsTheAreaInPortionsWithTheHooksInStep) {
-  EXPECT_EQ(read(2500, 1024), 0);
+  const auto read2500 = read(2500, 1024);
+  ASSERT_TRUE(read2500);
+  EXPECT_EQ(*read2500, 2500u);
   EXPECT_EQ(indices_, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(progress_, (std::vector<uint32_t>{1024, 2048, 2500}));
   ASSERT_EQ(taken_.size(), 2500u);
@@ -80,13 +80,19 @@ TEST_F(PortionLoopTest, ReadsTheAreaInPortionsWithTheHooksInStep) {
 }
 
 TEST_F(PortionLoopTest, AnEmptyAreaAsksNothing) {
-  EXPECT_EQ(read(0, 1024), 0);
+  EXPECT_TRUE(read(0, 1024));
   EXPECT_TRUE(scripted::script().frames.empty());
 }
 
 TEST_F(PortionLoopTest, AShortPortionFailsWithoutAMessageAndIsNotTaken) {
   controller_.shortPortion = 1;
-  EXPECT_EQ(read(3000, 1024), 1);
+  const auto shortRead = read(3000, 1024);
+  ASSERT_FALSE(shortRead);
+  const Failure& failure = shortRead.failure();
+  EXPECT_EQ(failure.kind, FailureClass::ShortAnswer);
+  EXPECT_EQ(failure.offset, 1024u);
+  EXPECT_EQ(failure.received, 1023u);
+  EXPECT_EQ(failure.expected, 1024u);
   EXPECT_EQ(taken_.size(), 1024u);
   EXPECT_EQ(progress_, (std::vector<uint32_t>{1024, 2047}));
   EXPECT_TRUE(boxes_.shown.empty());
@@ -96,7 +102,7 @@ TEST_F(PortionLoopTest, StopEndsTheLoopAndCountsAsFailed) {
   pending_.onRun = [this](int run) {
     if (run == 2) state_.link.Busy = 0;
   };
-  EXPECT_EQ(read(3000, 1024), 1);
+  EXPECT_EQ(read(3000, 1024).failure().kind, FailureClass::Stopped);
   EXPECT_EQ(taken_.size(), 2048u) << "the portion asked for as Stop was pressed still arrives";
   EXPECT_EQ(scripted::script().frames.size(), 2u);
 }
@@ -104,7 +110,7 @@ TEST_F(PortionLoopTest, StopEndsTheLoopAndCountsAsFailed) {
 TEST_F(PortionLoopTest, AFailedRequestGivesItsCode) {
   scripted::script().answers.push_back({-30, {}});
   boxes_.setFallback(platform::BoxAnswer::Ok);
-  EXPECT_EQ(read(100, 1024), -30);
+  EXPECT_EQ(read(100, 1024).failure().code, -30);
   EXPECT_TRUE(taken_.empty());
 }
 
@@ -116,7 +122,8 @@ TEST_F(PortionLoopTest, AnExceptionInsideATransferLeavesNeitherBusyNorAStagingFi
                           return QString();
                         }});
   controller_.size = 4000;
-  EXPECT_THROW(Transfer(state_).RunTransfer(job), std::runtime_error);
+  StagingSink sink(state_, SaveStep{});
+  EXPECT_THROW(static_cast<void>(Transfer(state_).RunTransfer(job, sink)), std::runtime_error);
   EXPECT_EQ(state_.link.Busy, 0);
   EXPECT_FALSE(state_.staging.TempFileHeld());
   EXPECT_FALSE(QFile::exists(program_.filePath(QStringLiteral("ctlaccess.TMP"))));

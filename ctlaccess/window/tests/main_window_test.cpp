@@ -10,14 +10,14 @@
 #include <QTemporaryDir>
 #include <dlfcn.h>
 
-#include "ctlaccess/window/main_window.h"
+#include "ctlaccess/window/tests/window_under_test.h"
 #include "platform/ini_file.h"
 #include "tests/support/control_caption.h"
 #include "tests/support/scripted_prompts.h"
 
 namespace {
 
-using ctlaccess::TFrmMain;
+using TFrmMain = testsupport::WindowUnderTest;
 
 // A program folder with ctlaccess and, when asked, the stand-in link library.
 class MainWindowTest : public ::testing::Test {
@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, WithoutTheLinkLibraryOneBoxIsShownAndTheProgramEnds) {
   EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("ctlaccess: Загрузка DLL - \"zrvCLNK.so\""));
   EXPECT_EQ(boxes_.shown[0].text, QStringLiteral("ОШИБКА вышла!\n\n Не смог найти библиотеку(DLL).\n"));
   EXPECT_FALSE(window.isVisible());
-  window.FormDestroy();
+  window.close();
   EXPECT_EQ(boxes_.shown.size(), 1u);
 }
 
@@ -74,7 +74,7 @@ TEST_F(MainWindowTest, StartsWithTheLibraryInitialisedAndThePanelShowingThePort)
   EXPECT_EQ(window.LblInfoData->text(), QString());
 }
 
-TEST_F(MainWindowTest, ShutdownSignalsAndClosesThePortAndSavesTheSettingsAndIsHarmlessTwice) {
+TEST_F(MainWindowTest, ShutdownSignalsAndClosesThePortAndSavesTheSettingsOnce) {
   placeLinkLibrary();
   TFrmMain window(host());
   ASSERT_TRUE(window.started());
@@ -90,8 +90,9 @@ TEST_F(MainWindowTest, ShutdownSignalsAndClosesThePortAndSavesTheSettingsAndIsHa
   settings.close();
   EXPECT_TRUE(first.contains("ComPort=COM2"));
 
-  window.FormDestroy();
-  EXPECT_EQ(calls(window), "setEvent(1,1);close(1);setEvent(1,1);close(1);");
+  window.show();
+  window.close();
+  EXPECT_EQ(calls(window), "setEvent(1,1);close(1);") << "the shutdown sequence runs once";
   ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
   EXPECT_EQ(settings.readAll(), first);
   EXPECT_TRUE(boxes_.shown.empty());

@@ -1,19 +1,18 @@
-// The link panel of the main window: its controls, and the glue that hands
-// what the user does to the link panel core and shows the look it computes.
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include "ctlaccess/window/link_panel_bar.h"
 
-#include "ctlaccess/window/main_window.h"
+#include <QEvent>
+#include <QHBoxLayout>
+
 #include "widgets/controls.h"
 
 namespace ctlaccess {
 
-void TFrmMain::buildControlBar() {
-  ControlBar1 = widgets::named(new QWidget(this), "ControlBar1");
-  auto* bar = new QHBoxLayout(ControlBar1);
+LinkPanelBar::LinkPanelBar(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ControlBar1"));
+  auto* bar = new QHBoxLayout(this);
   bar->setContentsMargins(0, 0, 0, 0);
 
-  PnlCom = widgets::named(new QFrame(ControlBar1), "PnlCom", QStringLiteral("Работа с устройством связи"));
+  PnlCom = widgets::named(new QFrame(this), "PnlCom", QStringLiteral("Работа с устройством связи"));
   PnlCom->setFrameStyle(QFrame::Panel | QFrame::Raised);
   auto* com = new QHBoxLayout(PnlCom);
   com->setContentsMargins(4, 2, 4, 2);
@@ -34,21 +33,23 @@ void TFrmMain::buildControlBar() {
   StTComName->setMinimumWidth(110);
   StTComName->setAutoFillBackground(true);
   SBtnComSelect = widgets::pictureButton(PnlCom, "SBtnComSelect", widgets::Glyph::SelectDevice,
-                                QStringLiteral("Выбрать и открыть  устройства связи"));
+                                         QStringLiteral("Выбрать и открыть  устройства связи"));
   SBtnComOpenClose = widgets::named(new QToolButton(PnlCom), "SBtnComOpenClose",
-                           QStringLiteral("Открыть/Закрыть устройство связи"));
+                                    QStringLiteral("Открыть/Закрыть устройство связи"));
   SBtnComOpenClose->setText(QStringLiteral("Открыть"));
   SBtnComOpenClose->setMinimumWidth(70);
-  SBtnComState = widgets::pictureButton(PnlCom, "SBtnComState", widgets::Glyph::Statistics, QStringLiteral("Статистика сенса связи"));
-  SBtnComSetup = widgets::pictureButton(PnlCom, "SBtnComSetup", widgets::Glyph::Setup, QStringLiteral("Настройка параметров связи"));
+  SBtnComState = widgets::pictureButton(PnlCom, "SBtnComState", widgets::Glyph::Statistics,
+                                        QStringLiteral("Статистика сенса связи"));
+  SBtnComSetup = widgets::pictureButton(PnlCom, "SBtnComSetup", widgets::Glyph::Setup,
+                                        QStringLiteral("Настройка параметров связи"));
   SBtnComStop = widgets::pictureButton(PnlCom, "SBtnComStop", widgets::Glyph::Stop,
-                              QStringLiteral("Завершить сеанс связи (прием/передачу)"));
+                                       QStringLiteral("Завершить сеанс связи (прием/передачу)"));
   for (QWidget* w : std::initializer_list<QWidget*>{StTIDNet, EdIDNet, CBoxSize, EdPhone, StTComName, SBtnComSelect,
                                                      SBtnComOpenClose, SBtnComState, SBtnComSetup, SBtnComStop}) {
     com->addWidget(w);
   }
 
-  PnlInfo = widgets::named(new QFrame(ControlBar1), "PnlInfo");
+  PnlInfo = widgets::named(new QFrame(this), "PnlInfo");
   PnlInfo->setFrameStyle(QFrame::Panel | QFrame::Raised);
   auto* info = new QHBoxLayout(PnlInfo);
   info->setContentsMargins(4, 2, 4, 2);
@@ -60,28 +61,39 @@ void TFrmMain::buildControlBar() {
   bar->addWidget(PnlCom);
   bar->addWidget(PnlInfo);
   bar->addStretch(1);
+
+  connect(SBtnAbout, &QToolButton::clicked, this, &LinkPanelBar::aboutClicked);
+  connect(SBtnExit, &QToolButton::clicked, this, &LinkPanelBar::exitClicked);
 }
 
-void TFrmMain::connectLinkPanel() {
-  connect(SBtnComSelect, &QToolButton::clicked, this, [this] { state_->panel.SBtnComSelectClick(); });
-  connect(SBtnComOpenClose, &QToolButton::clicked, this, [this] { state_->panel.SBtnComOpenCloseClick(); });
-  connect(SBtnComState, &QToolButton::clicked, this, [this] { state_->panel.SBtnComStateClick(); });
-  connect(SBtnComSetup, &QToolButton::clicked, this, [this] { state_->panel.SBtnComSetupClick(); });
-  connect(SBtnComStop, &QToolButton::clicked, this, [this] { state_->panel.SBtnComStopClick(); });
-  auto netNumberEntered = [this] {
-    const QString text = state_->panel.EdIDNetEnter(EdIDNet->text());
+void LinkPanelBar::attach(ProgramState& state) {
+  state_ = &state;
+  LinkPanel& panel = state.panel;
+  connect(SBtnComSelect, &QToolButton::clicked, this, [&panel] { panel.SBtnComSelectClick(); });
+  connect(SBtnComOpenClose, &QToolButton::clicked, this, [&panel] { panel.SBtnComOpenCloseClick(); });
+  connect(SBtnComState, &QToolButton::clicked, this, [&panel] { panel.SBtnComStateClick(); });
+  connect(SBtnComSetup, &QToolButton::clicked, this, [&panel] { panel.SBtnComSetupClick(); });
+  connect(SBtnComStop, &QToolButton::clicked, this, [&panel] { panel.SBtnComStopClick(); });
+  auto netNumberEntered = [this, &panel] {
+    const QString text = panel.EdIDNetEnter(EdIDNet->text());
     if (EdIDNet->text() != text) EdIDNet->setText(text);
   };
   connect(EdIDNet, &QLineEdit::textChanged, this, netNumberEntered);
   connect(EdIDNet, &QLineEdit::editingFinished, this, netNumberEntered);
-  connect(CBoxSize, &QComboBox::currentIndexChanged, this, [this](int index) { state_->panel.CBoxSizeChange(index); });
+  connect(CBoxSize, &QComboBox::currentIndexChanged, this, [&panel](int index) { panel.CBoxSizeChange(index); });
   connect(EdPhone, &QLineEdit::returnPressed, this,
-          [this] { EdPhone->setText(state_->panel.EdPhoneKeyPress(u'\r', EdPhone->text())); });
+          [this, &panel] { EdPhone->setText(panel.EdPhoneKeyPress(u'\r', EdPhone->text())); });
   EdPhone->installEventFilter(this);
 }
 
-bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == EdPhone) {
+void LinkPanelBar::showSettings() {
+  EdIDNet->setText(QString::number(state_->link.NetNumber));
+  CBoxSize->setCurrentIndex(state_->linkSettings.PortionSizeItem);
+  EdPhone->setText(state_->linkSettings.PhoneNumber);
+}
+
+bool LinkPanelBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == EdPhone && state_ != nullptr) {
     switch (event->type()) {
       case QEvent::FocusIn:
       case QEvent::MouseButtonPress: EdPhone->setText(state_->panel.EdPhoneEnter()); break;
@@ -92,7 +104,7 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TFrmMain::RefreshLinkPanel() {
+void LinkPanelBar::RefreshLinkPanel() {
   const LinkPanelLook look = linkPanelLook(state_->link);
   StTComName->setText(look.comName);
   QPalette palette = StTComName->palette();
@@ -107,7 +119,6 @@ void TFrmMain::RefreshLinkPanel() {
   SBtnComStop->setVisible(look.stopShown);
   EdIDNet->setEnabled(look.linkEditsEnabled);
   CBoxSize->setEnabled(look.linkEditsEnabled);
-  ShowJournalState();
 }
 
 }  // namespace ctlaccess
