@@ -1,11 +1,11 @@
 // The tab "Информация": controller information and power readings.
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
 #include "ctlaccess/services/controller_info.h"
 #include "ctlaccess/window/lamps.h"
 #include "ctlaccess/window/main_window.h"
+#include "platform/fixed_pitch_font.h"
 #include "widgets/controls.h"
 
 namespace ctlaccess {
@@ -52,7 +52,7 @@ void TFrmMain::buildInfoTab() {
   MemoInfo->setReadOnly(true);
   MemoInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
   MemoInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  MemoInfo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  MemoInfo->setFont(platform::FixedPitchFont());
   MemoInfo->setAccessibleDescription(QStringLiteral("Сведения о контроллере и его журнале"));
   group->addWidget(BtnU, 0, 0);
   group->addWidget(StTxtU, 0, 1, 1, 3);
