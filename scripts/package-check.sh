@@ -100,12 +100,12 @@ expect_completion last ctltool find l
 expect_completion "" ctltool clock --net ""
 # Every command and option that --help lists is offered.
 help=$("$unpacked/usr/bin/ctltool" --help)
-for command in $(sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z0-9-]*\).*/\1/p' <<<"$help" | sort -u); do
-  complete_line ctltool "$command" | grep -qx "$command" || fail "ctltool ${command:0:2}<Tab> does not offer $command"
-done
-for option in $(grep -oE -- '(^|[ [])--[a-z][a-z0-9-]*' <<<"$help" | tr -d ' [' | sort -u); do
+while read -r command; do
+  complete_line ctltool "$command" | grep -qx "$command" || fail "ctltool $command<Tab> does not offer $command"
+done < <(sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z0-9-]*\).*/\1/p' <<<"$help" | sort -u)
+while read -r option; do
   complete_line ctltool info "$option" | grep -qx -- "$option" || fail "ctltool info $option<Tab> does not offer it"
-done
+done < <(grep -oE -- '(^|[ [])--[a-z][a-z0-9-]*' <<<"$help" | tr -d ' [' | sort -u)
 echo "ok: every command and option of ctltool --help completes"
 
 "$unpacked/usr/bin/ctlemu" --help >/dev/null || fail "unpacked ctlemu --help"
