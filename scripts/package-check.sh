@@ -88,8 +88,8 @@ expect_completion() {
   local expected=$1 offered
   shift
   offered=$(complete_line "$@" | sort)
-  [ "$offered" = "$(sort <<<"$expected")" ] || fail "ctltool $* <Tab> offers [$offered], not [$expected]"
-  echo "ok: ctltool $* <Tab>: $(tr '\n' ' ' <<<"$offered")"
+  [ "$offered" = "$(sort <<<"$expected")" ] || fail "$* <Tab> offers [$offered], not [$expected]"
+  echo "ok: $* <Tab>: $(tr '\n' ' ' <<<"$offered")"
 }
 expect_completion journal ctltool jo
 expect_completion "$(printf 'COM1\nCOM10\nCOM11\nCOM12\nCOM13\nCOM14\nCOM15\nCOM16')" ctltool clock --port COM1
