@@ -55,6 +55,66 @@ foreach(entry IN LISTS ctl_desktop_programs)
 endforeach()
 add_custom_target(desktop_icons ALL DEPENDS ${ctl_icon_pngs})
 
+# AppStream metadata of the programs with menu entries.
+install(DIRECTORY ${CTL_PACKAGING_DIR}/metainfo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo FILES_MATCHING PATTERN "*.xml")
+
+if(TARGET ctltool)
+  install(FILES ${CTL_PACKAGING_DIR}/bash-completion/ctltool DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
+
+# Manual pages, gzipped as Debian wants them: a program's page is written by
+# hand in packaging/man/ or made at build time from its --help by help2man
+# (the command-line programs below), so it never falls behind its options.
+# The package is built from the normal build: a sanitizer or fuzzer build
+# makes no pages.
+set(CTL_PACKAGE_CONTACT "ctlaccess developers <ctlaccess@example.org>" CACHE STRING
+  "Maintainer of the Debian package and contact of its copyright file: name <address>")
+set(ctl_help_page_names
+  "ctltool|the services of ctlaccess for ZARVEN controllers from the command line"
+  "ctlemu|emulator of ZARVEN controllers on a serial line, for tests and demonstrations")
+set(ctl_man_dir ${CMAKE_BINARY_DIR}/packaging/man)
+set(ctl_doc_dir ${CMAKE_BINARY_DIR}/packaging/doc)
+if(NOT CTL_SANITIZE AND NOT CTL_FUZZ)
+  find_program(CTL_HELP2MAN help2man)
+  find_program(CTL_GZIP gzip REQUIRED)
+  set(ctl_man_pages)
+  foreach(program IN LISTS ctl_installed_programs)
+    set(page ${ctl_man_dir}/${program}.1)
+    set(help_name)
+    foreach(entry IN LISTS ctl_help_page_names)
+      if(entry MATCHES "^${program}\\|(.*)$")
+        set(help_name "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+    if(EXISTS ${CTL_PACKAGING_DIR}/man/${program}.1)
+      add_custom_command(OUTPUT ${page}.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${CTL_PACKAGING_DIR}/man/${program}.1 ${page}
+        COMMAND ${CTL_GZIP} -9nkf ${page}
+        DEPENDS ${CTL_PACKAGING_DIR}/man/${program}.1 VERBATIM)
+    elseif(help_name AND CTL_HELP2MAN)
+      add_custom_command(OUTPUT ${page}.gz
+        COMMAND ${CTL_HELP2MAN} --no-info --section=1 --version-string=${PROJECT_VERSION}
+                --source=ctlaccess --name=${help_name} --output=${page} $<TARGET_FILE:${program}>
+        COMMAND ${CTL_GZIP} -9nkf ${page}
+        DEPENDS ${program} VERBATIM)
+    else()
+      message(WARNING "no manual page for ${program}: write packaging/man/${program}.1 or install help2man")
+      continue()
+    endif()
+    list(APPEND ctl_man_pages ${page}.gz)
+    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
+
+  # The package's copyright file and changelog, named by its contact.
+  configure_file(${CTL_PACKAGING_DIR}/copyright.in ${ctl_doc_dir}/copyright @ONLY)
+  configure_file(${CTL_PACKAGING_DIR}/changelog.in ${ctl_doc_dir}/changelog @ONLY)
+  add_custom_command(OUTPUT ${ctl_doc_dir}/changelog.gz
+    COMMAND ${CTL_GZIP} -9nkf ${ctl_doc_dir}/changelog
+    DEPENDS ${ctl_doc_dir}/changelog VERBATIM)
+  add_custom_target(package_documents ALL DEPENDS ${ctl_man_pages} ${ctl_doc_dir}/changelog.gz)
+  install(FILES ${ctl_doc_dir}/copyright ${ctl_doc_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
 if(BUILD_TESTING)
   add_subdirectory(${CTL_PACKAGING_DIR}/tests ${CMAKE_BINARY_DIR}/packaging/tests)
 endif()
@@ -64,7 +124,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ctlaccess)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "ctlaccess developers")
-set(CPACK_PACKAGE_CONTACT "ctlaccess developers <ctlaccess@localhost>")
+set(CPACK_PACKAGE_CONTACT "${CTL_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Service tools for controllers on a serial line")
 # Below the summary line; CPack indents it and marks the empty line as a
 # paragraph break.
@@ -82,9 +142,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the programs link come from dpkg-shlibdeps; the window system
-# plugins and Qt's own Russian texts are loaded at run time, so listed here.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries the programs link come from dpkg-shlibdeps, run by
+# deb_depends.cmake once the files are staged; the window system plugins and
+# Qt's own Russian texts are loaded at run time, so listed here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_PRE_BUILD_SCRIPTS ${CTL_PACKAGING_DIR}/deb_depends.cmake)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

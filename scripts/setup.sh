@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the project builds, tests and demos with.
+# Installs the Debian 12 packages the project builds, tests and demos with,
+# and the further packages named as arguments (the package check's tools).
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
@@ -10,8 +11,10 @@ packages=(
   libgl-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth ser2net
-  fonts-dejavu-core
-  desktop-file-utils librsvg2-bin file
+  # the fonts of the font-set tests (tests/support/font_sets)
+  fonts-dejavu-core fonts-noto-mono fonts-liberation
+  desktop-file-utils librsvg2-bin file help2man
+  "$@"
 )
 
 missing=()

@@ -18,6 +18,11 @@ QLabel* sunkenText(QWidget* parent, const char* name, const QString& description
   return label;
 }
 
+void paintOn3DLight(QWidget* widget) {
+  widget->setBackgroundRole(QPalette::Midlight);
+  widget->setAutoFillBackground(true);
+}
+
 QLineEdit* lineEdit(QWidget* parent, const char* name, const QString& text, const QString& hint) {
   return named(new QLineEdit(text, parent), name, hint);
 }

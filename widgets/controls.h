@@ -32,6 +32,10 @@ QToolButton* pictureButton(QWidget* parent, const char* name, Glyph glyph, const
 // only a description of what it shows is set.
 QLabel* sunkenText(QWidget* parent, const char* name, const QString& description, const QString& text = {});
 
+// Fills `widget`'s background with the desktop's 3D light colour, the light
+// edge of raised controls, as some static texts of the forms are designed.
+void paintOn3DLight(QWidget* widget);
+
 QLineEdit* lineEdit(QWidget* parent, const char* name, const QString& text, const QString& hint);
 
 // A push button; without a hint its caption also describes it.

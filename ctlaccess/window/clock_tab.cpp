@@ -19,6 +19,7 @@ ClockTab::ClockTab(QWidget* parent) : QWidget(parent) {
                     QStringLiteral("Одноразовое чтение системных даты и времени контроллера"));
   StTxtGDTTM = widgets::sunkenText(GrBoxGDTTM, "StTxtGDTTM", QStringLiteral("Дата и время, прочитанные с контроллера"));
   StTxtGDTTM->setAlignment(Qt::AlignCenter);
+  widgets::paintOn3DLight(StTxtGDTTM);
   read->addWidget(BtnGDTTM);
   read->addWidget(StTxtGDTTM, 1);
 
@@ -67,8 +68,10 @@ ClockTab::ClockTab(QWidget* parent) : QWidget(parent) {
   set->addWidget(BtnFind, 3, 0, 1, 2);
   StTxtIDRec = widgets::sunkenText(GrBoxSDTTM, "StTxtIDRec", QStringLiteral("Номер найденной записи"));
   StTxtIDRec->setAlignment(Qt::AlignCenter);
+  widgets::paintOn3DLight(StTxtIDRec);
   StTxtRFind = widgets::sunkenText(GrBoxSDTTM, "StTxtRFind", QStringLiteral("Ключ и результат поиска записи"));
   StTxtRFind->setAlignment(Qt::AlignCenter);
+  widgets::paintOn3DLight(StTxtRFind);
   set->addWidget(StTxtIDRec, 3, 2, 1, 2);
   set->addWidget(StTxtRFind, 3, 4, 1, column + 3 - 4);
   LblInfoData = widgets::named(new QLabel(GrBoxSDTTM), "LblInfoData");

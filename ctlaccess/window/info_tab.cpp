@@ -1,11 +1,11 @@
 #include "ctlaccess/window/info_tab.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
 #include "ctlaccess/services/power.h"
 #include "ctlaccess/window/lamps.h"
+#include "platform/fixed_pitch_font.h"
 #include "widgets/controls.h"
 
 namespace ctlaccess {
@@ -34,7 +34,7 @@ InfoTab::InfoTab(QWidget* parent) : QWidget(parent) {
   MemoInfo->setReadOnly(true);
   MemoInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
   MemoInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  MemoInfo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  MemoInfo->setFont(platform::FixedPitchFont());
   MemoInfo->setAccessibleDescription(QStringLiteral("Сведения о контроллере и его журнале"));
   group->addWidget(BtnU, 0, 0);
   group->addWidget(StTxtU, 0, 1, 1, 3);

@@ -20,8 +20,8 @@ const LampLook kLampLooks[] = {
 };
 
 QImage paintLamp(const QColor& colour) {
-  QImage image(32, 32, QImage::Format_RGB32);
-  image.fill(QColor(192, 192, 192));  // silver
+  QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   QRadialGradient shine(QPointF(12, 12), 14);

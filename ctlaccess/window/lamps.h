@@ -1,6 +1,7 @@
 #pragma once
-// The four lamps of the information tab: 32 x 32 pixels on a silver
-// background, painted when first shown.
+// The four lamps of the information tab: 32 x 32 pixels, transparent around
+// the lamp (the designed silver background is the transparent colour), so
+// the tab's own background shows; painted when first shown.
 #include <QLabel>
 #include <QImage>
 #include <array>

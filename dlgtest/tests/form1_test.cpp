@@ -14,6 +14,7 @@
 
 #include "dlgtest/window/form1.h"
 #include "platform/cp1251_qt.h"
+#include "tests/support/accessibility_walk.h"
 #include "tests/support/control_caption.h"
 #include "tests/support/scripted_prompts.h"
 
@@ -129,6 +130,16 @@ TEST_F(Form1Test, AFreshStartShowsPort1AndMode0) {
   EXPECT_EQ(window.StTxtId->text(), QStringLiteral("1"));
   EXPECT_EQ(window.StTxtMode->text(), QStringLiteral("0"));
   EXPECT_EQ(calls(window), "");  // binding calls nothing
+}
+
+TEST_F(Form1Test, AssistiveTechnologyReadsTheWindowAsItShows) {
+  placeLinkLibrary();
+  TForm1 window(host());
+  ASSERT_TRUE(window.started());
+  EXPECT_EQ(testsupport::AccessibilityFindings(&window), "");
+  showActive(window);
+  ASSERT_EQ(window.StTxtId->text(), QStringLiteral("1"));
+  EXPECT_EQ(testsupport::AccessibilityFindings(&window), "");
 }
 
 TEST_F(Form1Test, TheChoiceIsShownAgainEachTimeTheWindowBecomesActive) {
@@ -276,13 +287,15 @@ TEST_F(Form1Test, Button1DoesNothing) {
   EXPECT_EQ(window.StTxtMode->text(), QStringLiteral("0"));
 }
 
-TEST_F(Form1Test, IsAFrameWithItsCaptionIconAndDesignedSize) {
+TEST_F(Form1Test, IsAFrameWithItsCaptionIconAndDesignedSizeAndPosition) {
   placeLinkLibrary();
   TForm1 window(host());
   EXPECT_EQ(window.objectName(), QStringLiteral("Form1"));
   EXPECT_EQ(window.windowTitle(), QStringLiteral("[DLGTEST 0.01] Выов диалогов zrvCLNK.dll (для отладки)"));
   EXPECT_FALSE(window.windowIcon().isNull());
   EXPECT_EQ(window.size(), QSize(639, 238));
+  window.show();
+  EXPECT_EQ(window.pos(), QPoint(327, 128));
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&window);
   ASSERT_NE(accessible, nullptr);
   EXPECT_EQ(accessible->role(), QAccessible::Window);

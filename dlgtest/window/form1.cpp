@@ -34,6 +34,7 @@ TForm1::TForm1(const Form1Host& host, QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("[DLGTEST 0.01] Выов диалогов zrvCLNK.dll (для отладки)"));
   setWindowIcon(widgets::programIcon(widgets::ProgramIcon::DialogTest));
   resize(639, 238);
+  move(327, 128);
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("Form1Client"));

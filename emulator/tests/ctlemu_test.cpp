@@ -5,15 +5,21 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <bit>
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 #include <set>
 #include <span>
+#include <thread>
 
 #include "emulator/controller_content.h"
 #include "emulator/tests/line_client.h"
@@ -451,6 +457,43 @@ TEST_F(Ctlemu, RefusesToReplaceAFile) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("\x01\x02\x03"));
+}
+
+// Whether process `pid` still runs: gone, or ended and not yet reaped, is not.
+bool stillRuns(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray fields = stat.readAll();
+  const qsizetype state = fields.lastIndexOf(')') + 2;
+  return state < fields.size() && fields[state] != 'Z' && fields[state] != 'X';
+}
+
+TEST(CtlemuOfAKilledTest, EndsWithIt) {
+  // The test's stand-in runs in a temporary folder of ours, which then also
+  // holds the emulator's own folder that the killed stand-in cannot remove.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QProcess parent;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("TMPDIR"), folder.path());
+  parent.setProcessEnvironment(environment);
+  parent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  parent.start(QStringLiteral(CTL_EMULATOR_PARENT_PATH), QStringList());
+  const QDeadlineTimer ready(std::chrono::seconds(20));
+  while (!parent.canReadLine() && parent.state() != QProcess::NotRunning && !ready.hasExpired()) {
+    parent.waitForReadyRead(static_cast<int>(std::max<qint64>(1, ready.remainingTime())));
+  }
+  const qint64 emulator = parent.readLine().trimmed().toLongLong();
+  ASSERT_GT(emulator, 0) << "the stand-in did not start ctlemu";
+  ASSERT_TRUE(stillRuns(emulator));
+
+  parent.kill();
+  ASSERT_TRUE(parent.waitForFinished());
+  const QDeadlineTimer gone(std::chrono::seconds(10));
+  while (stillRuns(emulator) && !gone.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool ended = !stillRuns(emulator);
+  if (!ended) ::kill(static_cast<pid_t>(emulator), SIGKILL);
+  EXPECT_TRUE(ended) << "ctlemu outlived the test that started it";
 }
 
 TEST_F(Ctlemu, EndsWithCode2OnABadValue) {

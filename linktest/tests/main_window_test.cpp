@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QFile>
 #include <QFontInfo>
@@ -11,6 +12,8 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "platform/fixed_pitch_font.h"
+#include "tests/support/accessibility_walk.h"
 #include "tests/support/control_caption.h"
 #include "tests/support/scripted_prompts.h"
 
@@ -215,14 +218,44 @@ TEST_F(LinktestWindowTest, TheReadPageHoldsTheGridWithItsHeadersAndFourEmptyRows
   EXPECT_EQ(window.StrGridRes->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(window.StrGridRes->verticalHeader()->defaultSectionSize(), 22);
 
-  const QFontInfo font(window.StrGridRes->font());
-  EXPECT_TRUE(font.fixedPitch());
-  const int points = font.pointSize();
+  EXPECT_TRUE(platform::DrawsEqualAdvances(window.StrGridRes->font(), headers.join(QString()) + window.test()->grid().Cell(0, 0) +
+                                                                          QStringLiteral("0123456789ABCDEF-.e+")))
+      << QFontInfo(window.StrGridRes->font()).family().toStdString();
+  const int points = QFontInfo(window.StrGridRes->font()).pointSize();
   EXPECT_EQ(window.StrGridRes->verticalHeader()->width(), points * 14);
   const int widths[] = {15, 12, 38, 10};
   for (int column = 0; column < 4; ++column) {
     EXPECT_EQ(window.StrGridRes->horizontalHeader()->sectionSize(column), points * widths[column]) << column;
   }
+}
+
+TEST_F(LinktestWindowTest, TheHeaderRowIsAsHighAsTheOthersAndClicksOnHeadersSelectNothing) {
+  placeLinkLibrary();
+  TFrmMain window(host());
+  window.show();
+  QTableView* grid = window.StrGridRes;
+  QHeaderView* columns = grid->horizontalHeader();
+  QHeaderView* rows = grid->verticalHeader();
+  EXPECT_EQ(columns->height(), 22);
+  EXPECT_EQ(rows->sectionSize(0), 22);
+
+  QTest::mouseClick(columns->viewport(), Qt::LeftButton, {}, QPoint(columns->sectionViewportPosition(1) + 5, 10));
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(10, rows->sectionViewportPosition(2) + 5));
+  auto* corner = grid->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(corner, nullptr);
+  QTest::mouseClick(corner, Qt::LeftButton);
+  EXPECT_FALSE(grid->selectionModel()->hasSelection());
+
+  // A cell is still selected by a click.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+  EXPECT_EQ(grid->selectionModel()->selectedIndexes(), QModelIndexList{grid->model()->index(1, 1)});
+}
+
+TEST_F(LinktestWindowTest, AssistiveTechnologyReadsTheWindowAsItShows) {
+  placeLinkLibrary();
+  TFrmMain window(host());
+  window.show();
+  EXPECT_EQ(testsupport::AccessibilityFindings(&window), "");
 }
 
 TEST_F(LinktestWindowTest, ScreenReadersSeeAFrameAndTheGridAsATable) {

@@ -1,12 +1,13 @@
 #include "linktest/window/variable_grid_view.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
 #include <array>
+
+#include "platform/fixed_pitch_font.h"
 
 namespace linktest {
 namespace {
@@ -25,20 +26,28 @@ VariableGridView::VariableGridView(QWidget* parent) : QTableView(parent) {
   setAccessibleName(QStringLiteral("Прочитанные переменные"));
   setAccessibleDescription(
       QStringLiteral("Каждая переменная: номер, значение как число с плавающей точкой, без знака, биты и HEX"));
-  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  setFont(platform::FixedPitchFont());
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setShowGrid(true);
   setWordWrap(false);
 
+  // The header row and column are fixed cells: as high as the other rows,
+  // and a click on them selects nothing (columns still resize).
   horizontalHeader()->setDefaultAlignment(kTextAlignment);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
+  horizontalHeader()->setFixedHeight(kRowHeight);
+  horizontalHeader()->setSectionsClickable(false);
+  horizontalHeader()->setHighlightSections(false);
   verticalHeader()->setDefaultAlignment(kTextAlignment);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setDefaultSectionSize(kRowHeight);
+  verticalHeader()->setSectionsClickable(false);
+  verticalHeader()->setHighlightSections(false);
+  setCornerButtonEnabled(false);
 
   corner_ = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
   if (corner_ != nullptr) corner_->installEventFilter(this);
@@ -58,6 +67,8 @@ bool VariableGridView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == corner_ && event->type() == QEvent::Paint && grid_ != nullptr) {
     QStyleOptionHeader option;
     option.initFrom(corner_);
+    // Disabled only so that a click selects nothing; drawn as the other headers.
+    option.state |= QStyle::State_Enabled;
     option.rect = corner_->rect();
     option.orientation = Qt::Horizontal;
     option.position = QStyleOptionHeader::OnlyOneSection;

@@ -105,11 +105,6 @@ TEST_F(ClockEndToEnd, SetsATypedDateAndReadsItBackWithTheControllersWeekday) {
 }
 
 TEST_F(ClockEndToEnd, ADateThatDoesNotExistGetsTheTransportsBoxAndTheFieldsStayAsSent) {
-#if defined(__SANITIZE_ADDRESS__)
-  // LeakSanitizer's own tracer crashes while it stops this process's threads
-  // at its end, after the test has passed; the normal pass runs it.
-  GTEST_SKIP() << "not under the sanitizers";
-#endif
   auto& w = openWindow();
   type(w, {"2023abc", "02", "29", "7", "", "-1"});
   boxes_.setFallback(BoxAnswer::Ok);

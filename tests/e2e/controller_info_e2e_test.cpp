@@ -1,7 +1,9 @@
 #include <QFile>
 #include <QTimer>
 
+#include "platform/fixed_pitch_font.h"
 #include "tests/e2e/ctlaccess_fixture.h"
+#include "tests/support/accessibility_walk.h"
 #include "zarven/journal_generator.h"
 
 namespace {
@@ -91,6 +93,8 @@ TEST_F(ControllerInfoEndToEnd, ShowsTheEmulatorsVersionsAndHeaderSummaryCharacte
   EXPECT_EQ(w.ImgLamp->accessibleDescription(), kGreen);
   EXPECT_TRUE(w.BtnI1->isEnabled());
   EXPECT_EQ(w.state().link.Busy, 0);
+  // Screen readers read the versions shown, not what the texts are for.
+  EXPECT_EQ(testsupport::AccessibilityFindings(&w), "");
 
   // A second reading replaces the first rather than adding to it.
   w.BtnI1->click();
@@ -100,7 +104,11 @@ TEST_F(ControllerInfoEndToEnd, ShowsTheEmulatorsVersionsAndHeaderSummaryCharacte
 TEST_F(ControllerInfoEndToEnd, TheMemoLinesUpInAFixedPitchFont) {
   startController({});
   auto& w = openWindow();
-  EXPECT_TRUE(QFontInfo(w.MemoInfo->font()).fixedPitch()) << QFontInfo(w.MemoInfo->font()).family().toStdString();
+  w.BtnI1->click();
+  const QString shown = w.MemoInfo->toPlainText().remove(u'\n');
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_TRUE(platform::DrawsEqualAdvances(w.MemoInfo->font(), shown))
+      << QFontInfo(w.MemoInfo->font()).family().toStdString();
 }
 
 TEST_F(ControllerInfoEndToEnd, AControllerWithoutAHandlerVersionStillGetsTheFullSummary) {

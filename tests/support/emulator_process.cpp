@@ -1,7 +1,11 @@
 #include "tests/support/emulator_process.h"
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QFile>
+#include <csignal>
 #include <thread>
 
 namespace testsupport {
@@ -41,6 +45,12 @@ bool EmulatorProcess::start(const QStringList& arguments, std::chrono::milliseco
     all << QStringLiteral("--pty-link") << linkPath_;
   }
   process_.setStandardErrorFile(temporaryPath(QStringLiteral("ctlemu.stderr")));
+  // Between fork and exec: the death signal outlives exec; a parent gone
+  // before it was set leaves the child to init, so the child ends at once.
+  const pid_t parent = ::getpid();
+  process_.setChildProcessModifier([parent] {
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(127);
+  });
   process_.start(programPath(), all);
 
   const QDeadlineTimer timer(deadline);

@@ -1,7 +1,9 @@
 #pragma once
 // Runs the controller emulator ctlemu for a test: started with the test's
 // arguments on a pseudo-terminal linked from a fresh temporary folder, ready
-// once it says so, stopped with SIGTERM when the object goes.
+// once it says so, stopped with SIGTERM when the object goes, and by the
+// kernel with SIGTERM when the thread that started it ends (a test killed or
+// crashed leaves no emulator behind).
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -40,6 +42,9 @@ class EmulatorProcess {
   std::optional<int> stop(std::chrono::milliseconds deadline = std::chrono::seconds(10));
   // Waits for ctlemu to end by itself; its exit code, or nothing by the deadline.
   std::optional<int> waitForExit(std::chrono::milliseconds deadline);
+
+  // ctlemu's process id while it runs, else 0.
+  qint64 processId() const { return process_.processId(); }
 
   static QString programPath();
 

@@ -1,8 +1,25 @@
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
+
+namespace {
+
+// In a font set (font_sets/font_sets.cmake) every test skips when a font of
+// the set is not installed: a test never fails for a machine's fonts.
+class FontSetEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : qEnvironmentVariable("CTL_FONT_SET_FAMILIES").split(u',', Qt::SkipEmptyParts)) {
+      if (!installed.contains(family)) GTEST_SKIP() << "font not installed: " << family.toStdString();
+    }
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Tests never need a screen; CTest's test discovery also runs the binary
@@ -18,5 +35,6 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new FontSetEnvironment);
   return RUN_ALL_TESTS();
 }

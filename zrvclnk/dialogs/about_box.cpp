@@ -13,22 +13,21 @@ std::int32_t showAbout(const QString& title, const QString& name, const QString&
   QDialog dialog(hostWindow());
   dialog.setObjectName(QStringLiteral("DlgAbout"));
   dialog.setWindowTitle(title);
-  dialog.setAccessibleName(QStringLiteral("О программе"));
   dialog.setMinimumWidth(340);
   auto* layout = new QVBoxLayout(&dialog);
   const auto addText = [layout](const char* objectName, const QString& text, const QString& description) {
-    auto* label = named(new QLabel(text), objectName, description, description);
+    auto* label = described(new QLabel(text), objectName, description);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     layout->addWidget(label);
     return label;
   };
-  QLabel* nameLabel = addText("LblName", name, QStringLiteral("Название"));
+  QLabel* nameLabel = addText("LblName", name, QStringLiteral("Название программы"));
   QFont bold = nameLabel->font();
   bold.setBold(true);
   nameLabel->setFont(bold);
-  addText("LblRemark1", remark1, QStringLiteral("Примечание 1"));
-  addText("LblRemark2", remark2, QStringLiteral("Примечание 2"));
+  addText("LblRemark1", remark1, QStringLiteral("Первое примечание"));
+  addText("LblRemark2", remark2, QStringLiteral("Второе примечание"));
   addText("LblLibraryVersion",
           QStringLiteral("Библиотека связи zrvCLNK, версия %1").arg(QStringLiteral(ZRVCLNK_VERSION)),
           QStringLiteral("Версия библиотеки связи"));

@@ -26,7 +26,6 @@ std::int32_t choosePort(int port) {
   QDialog dialog(hostWindow());
   dialog.setObjectName(QStringLiteral("DlgPortChoice"));
   dialog.setWindowTitle(QStringLiteral("Выбор порта"));
-  dialog.setAccessibleName(dialog.windowTitle());
   auto* layout = new QVBoxLayout(&dialog);
 
   auto* table = named(new QTableWidget(kPortCount, 4), "TblPorts", QStringLiteral("Порты"),
@@ -50,8 +49,8 @@ std::int32_t choosePort(int port) {
   if (isPortIndex(port)) table->selectRow(port);
   layout->addWidget(table);
 
-  auto* hint = named(new QLabel(QStringLiteral("Выбор порта не открывает его.")), "LblHint",
-                     QStringLiteral("Подсказка"), QStringLiteral("Порт открывается кнопкой программы"));
+  auto* hint = described(new QLabel(QStringLiteral("Выбор порта не открывает его.")), "LblHint",
+                        QStringLiteral("Порт открывается кнопкой программы"));
   layout->addWidget(hint);
   auto* buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel), "BtnBox",
                         QStringLiteral("Кнопки"), QStringLiteral("Выбрать порт или оставить прежний"));

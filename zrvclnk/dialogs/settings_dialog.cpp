@@ -66,7 +66,6 @@ SettingsDialog::SettingsDialog(int port, const PortSettings& settings) : port_(p
 void SettingsDialog::build() {
   dialog_.setObjectName(QStringLiteral("DlgLinkSettings"));
   dialog_.setWindowTitle(QStringLiteral("Настройка связи %1").arg(portName(port_)));
-  dialog_.setAccessibleName(dialog_.windowTitle());
   dialog_.setMinimumWidth(460);
   auto* layout = new QVBoxLayout(&dialog_);
 
@@ -151,16 +150,15 @@ void SettingsDialog::build() {
   layout->addWidget(modemBox);
 
   if (const auto override = linkOverride(port_)) {
-    auto* note = named(new QLabel(QStringLiteral("Переменная окружения %1=%2 задаёт линию этого порта "
-                                                 "вместо настроек ниже, пока она установлена.")
-                                      .arg(QString::fromLatin1(overrideVariable(port_)), *override)),
-                       "LblOverride", QStringLiteral("Переопределение"),
-                       QStringLiteral("Линия порта задана переменной окружения"));
+    auto* note = described(new QLabel(QStringLiteral("Переменная окружения %1=%2 задаёт линию этого порта "
+                                                     "вместо настроек ниже, пока она установлена.")
+                                          .arg(QString::fromLatin1(overrideVariable(port_)), *override)),
+                           "LblOverride", QStringLiteral("Линия порта задана переменной окружения"));
     note->setWordWrap(true);
     layout->addWidget(note);
   }
-  auto* file = named(new QLabel(QStringLiteral("Файл настроек: %1").arg(settingsFilePath())), "LblSettingsFile",
-                     QStringLiteral("Файл настроек"), QStringLiteral("Где библиотека связи хранит настройки"));
+  auto* file = described(new QLabel(QStringLiteral("Файл настроек: %1").arg(settingsFilePath())), "LblSettingsFile",
+                        QStringLiteral("Где библиотека связи хранит настройки"));
   file->setWordWrap(true);
   layout->addWidget(file);
 

@@ -87,12 +87,12 @@ QWidget* makeWindow(int port) {
   QWidget* window = makeLiveWindow("WndStatistics", QStringLiteral("Статистика связи %1").arg(portName(port)));
   auto* layout = new QVBoxLayout(window);
 
-  auto* link = named(new QLabel, "StTxtLink", QStringLiteral("Линия"), QStringLiteral("Линия порта и её состояние"));
+  auto* link = described(new QLabel, "StTxtLink", QStringLiteral("Линия порта и её состояние"));
   layout->addWidget(link);
   auto* form = new QFormLayout;
   std::vector<std::pair<QLabel*, Row>> shown;
   for (Row& row : rows()) {
-    auto* value = named(new QLabel, row.objectName, row.caption, row.description);
+    auto* value = described(new QLabel, row.objectName, row.description);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* caption = new QLabel(row.caption + u':');
     caption->setToolTip(row.description);

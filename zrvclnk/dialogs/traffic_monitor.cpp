@@ -1,11 +1,11 @@
 #include <QDateTime>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
 
+#include "platform/fixed_pitch_font.h"
 #include "wire/hex.h"
 #include "zrvclnk/dialogs/link_dialogs.h"
 #include "zrvclnk/dialogs/window_support.h"
@@ -30,14 +30,14 @@ QWidget* makeMonitor(int port) {
   QWidget* window = makeLiveWindow("WndTraffic", QStringLiteral("Обмен по %1").arg(portName(port)));
   window->resize(760, 420);
   auto* layout = new QVBoxLayout(window);
-  auto* legend = named(new QLabel(QStringLiteral("-> запрос,  <- ответ,  x отброшенный кадр;  [длина] байты кадра")),
-                       "LblLegend", QStringLiteral("Обозначения"), QStringLiteral("Как читать строки обмена"));
+  auto* legend = described(new QLabel(QStringLiteral("-> запрос,  <- ответ,  x отброшенный кадр;  [длина] байты кадра")),
+                          "LblLegend", QStringLiteral("Как читать строки обмена"));
   layout->addWidget(legend);
   auto* text = named(new QPlainTextEdit, "EdTraffic", QStringLiteral("Кадры"),
                      QStringLiteral("Последние кадры порта в шестнадцатеричном виде с временем"));
   text->setReadOnly(true);
   text->setLineWrapMode(QPlainTextEdit::NoWrap);
-  text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  text->setFont(platform::FixedPitchFont());
   layout->addWidget(text);
   layout->addLayout(closingButtons(window, {}));
 

@@ -25,7 +25,6 @@ QWidget* makeLiveWindow(const char* objectName, const QString& title) {
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setObjectName(QString::fromLatin1(objectName));
   window->setWindowTitle(title);
-  window->setAccessibleName(title);
   return window;
 }
 

@@ -23,6 +23,16 @@ W* named(W* widget, const char* objectName, const QString& name, const QString& 
   return widget;
 }
 
+// A label is read as the text it shows; what that text means is its tool tip
+// and accessible description, never a name in place of the text.
+template <typename W>
+W* described(W* widget, const char* objectName, const QString& description) {
+  widget->setObjectName(QString::fromLatin1(objectName));
+  widget->setAccessibleDescription(description);
+  widget->setToolTip(description);
+  return widget;
+}
+
 // The host's active window, for dialogs to open over.
 QWidget* hostWindow();
 

@@ -3,21 +3,27 @@
 // the call, as a user would answer it.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <functional>
+#include <map>
 
 #include "platform/cp1251_qt.h"
+#include "platform/fixed_pitch_font.h"
 #include "platform/ini_file.h"
+#include "tests/support/accessibility_walk.h"
 #include "tests/support/modal_answer.h"
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/tests/loaded_link_library.h"
@@ -137,6 +143,11 @@ TEST_F(LinkDialogs, TrafficMonitorOpensWithoutBlocking) {
   QWidget* window = topLevel("WndTraffic");
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->isModal());
+  // Its lines stand in columns: every character of a line as wide as the next.
+  const QFont font = child<QPlainTextEdit>(window, "EdTraffic")->font();
+  EXPECT_TRUE(platform::DrawsEqualAdvances(
+      font, QStringLiteral("12:34:56.789 -> [   6] 21 02 02 0C 08 00  (другой сетевой номер)")))
+      << QFontInfo(font).family().toStdString();
   EXPECT_EQ(lib.dlgSetup(ZRV_DLG_TRAFFIC_MONITOR, -1), toCode(LinkError::PortIndex));
   EXPECT_EQ(lib.dlgSetup(7, 0), toCode(LinkError::BadArgument));
 }
@@ -162,17 +173,68 @@ TEST_F(LinkDialogs, AboutShowsTheFourTextsAndTheLibraryVersion) {
   EXPECT_TRUE(shown[4].contains(QStringLiteral("1.0.0")));
 }
 
+TEST_F(LinkDialogs, AboutIsReadAsTheCallersTitleAndTheTextsItShows) {
+  QStringList read;
+  whenModalShows([&read](QWidget* dialog) {
+    read << QAccessible::queryAccessibleInterface(dialog)->text(QAccessible::Name);
+    for (const char* name : {"LblName", "LblRemark1"}) {
+      QAccessibleInterface* label = QAccessible::queryAccessibleInterface(child<QLabel>(dialog, name));
+      read << label->text(QAccessible::Name) << label->text(QAccessible::Description);
+    }
+    child<QDialogButtonBox>(dialog, "BtnBox")->button(QDialogButtonBox::Ok)->click();
+  });
+  const QByteArray title = platform::toCp1251(QStringLiteral("Привет"));
+  const QByteArray name = platform::toCp1251(QStringLiteral("Участникам"));
+  const QByteArray remark1 = platform::toCp1251(QStringLiteral("Автопробега!"));
+  EXPECT_EQ(lib.about(title.constData(), name.constData(), remark1.constData(), ""), 0);
+  EXPECT_EQ(read, (QStringList{QStringLiteral("Привет"), QStringLiteral("Участникам"),
+                               QStringLiteral("Название программы"), QStringLiteral("Автопробега!"),
+                               QStringLiteral("Первое примечание")}));
+}
+
 TEST_F(LinkDialogs, EveryControlExplainsItself) {
   whenModalShows([](QWidget* dialog) {
     for (QWidget* control : dialog->findChildren<QWidget*>()) {
       if (control->objectName().isEmpty() || control->objectName().startsWith(u"qt_")) continue;
       EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
-      EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
       EXPECT_FALSE(control->accessibleDescription().isEmpty()) << control->objectName().toStdString();
     }
     child<QPushButton>(dialog, "BtnCancel")->click();
   });
   EXPECT_EQ(lib.dlgSetup(ZRV_DLG_SETTINGS, 0), 1);
+}
+
+// Every window of the library as assistive technology reads it: titles as
+// shown, labels read as their text, every control named or described. The
+// settings dialog with a port mapped by the environment shows its note too.
+TEST_F(LinkDialogs, AssistiveTechnologyReadsEveryWindowAsItShows) {
+  mapPort(0, "/dev/null");
+  std::map<QString, std::string> findings;
+  const auto walk = [&findings](QWidget* window) {
+    ASSERT_NE(window, nullptr);
+    findings[window->objectName()] = testsupport::AccessibilityFindings(window);
+  };
+  const auto walkAndClose = [&walk](const char* button) {
+    whenModalShows([&walk, button](QWidget* dialog) {
+      walk(dialog);
+      child<QPushButton>(dialog, button)->click();
+    });
+  };
+  walkAndClose("BtnCancel");
+  EXPECT_EQ(lib.dlgSetup(0, 0), 1);
+  walkAndClose("BtnCancel");
+  EXPECT_EQ(lib.dlgSetup(1, 0), 0);
+  ASSERT_EQ(lib.dlgSetup(2, 0), 0);
+  walk(topLevel("WndStatistics"));
+  ASSERT_EQ(lib.dlgSetup(3, 0), 0);
+  walk(topLevel("WndTraffic"));
+  walkAndClose("BtnOk");
+  EXPECT_EQ(lib.about("Title", "Name", "Remark 1", "Remark 2"), 0);
+
+  for (const char* window : {"DlgLinkSettings", "DlgPortChoice", "WndStatistics", "WndTraffic", "DlgAbout"}) {
+    ASSERT_TRUE(findings.contains(QString::fromLatin1(window))) << window;
+    EXPECT_EQ(findings[QString::fromLatin1(window)], "") << window;
+  }
 }
 
 }  // namespace

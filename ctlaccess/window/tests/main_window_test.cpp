@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <dlfcn.h>
 
 #include "ctlaccess/window/tests/window_under_test.h"
 #include "platform/ini_file.h"
+#include "tests/support/accessibility_walk.h"
 #include "tests/support/control_caption.h"
 #include "tests/support/scripted_prompts.h"
 
@@ -104,6 +106,16 @@ TEST_F(MainWindowTest, ScreenReadersSeeTheMainWindowAsAFrame) {
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&window);
   ASSERT_NE(accessible, nullptr);
   EXPECT_EQ(accessible->role(), QAccessible::Window);
+}
+
+TEST_F(MainWindowTest, AssistiveTechnologyReadsBothWindowsAsTheyShow) {
+  placeLinkLibrary();
+  TFrmMain window(host());
+  ASSERT_TRUE(window.started());
+  auto* journalInfo = new ctlaccess::TFrmJHInfo(&window);
+  window.setJournalInfoWindow(journalInfo);
+  EXPECT_EQ(testsupport::AccessibilityFindings(&window), "");
+  EXPECT_EQ(testsupport::AccessibilityFindings(journalInfo), "");
 }
 
 TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheProgramWhileTheHeaderWindowIsOpen) {
@@ -253,6 +265,27 @@ TEST_F(MainWindowTest, TabsItemsAndFiltersAreAsDesigned) {
   EXPECT_EQ(window.Timer1->interval(), 500);
   EXPECT_EQ(window.ProgressBJurLnk->maximum(), 1000);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("ctlaccess: Доступ к данным контроллера \"ZARVEN\""));
+}
+
+TEST_F(MainWindowTest, TheClockAndSearchResultsStandOnThe3DLightColour) {
+  placeLinkLibrary();
+  TFrmMain window(host());
+  window.PgCtrl->setCurrentIndex(2);
+  window.show();
+  for (QLabel* text : {window.StTxtGDTTM, window.StTxtIDRec, window.StTxtRFind}) {
+    ASSERT_TRUE(text->isVisible());
+    text->setText(QStringLiteral("1"));
+    EXPECT_TRUE(text->autoFillBackground()) << text->objectName().toStdString();
+    EXPECT_EQ(text->backgroundRole(), QPalette::Midlight) << text->objectName().toStdString();
+    // Drawn so, to the style's shading: a point inside the sunken border,
+    // beside the centred text.
+    const QColor drawn = text->grab().toImage().pixelColor(4, text->height() / 2);
+    const QColor light = text->palette().color(QPalette::Midlight);
+    EXPECT_LE(std::abs(drawn.red() - light.red()) + std::abs(drawn.green() - light.green()) +
+                  std::abs(drawn.blue() - light.blue()),
+              6)
+        << text->objectName().toStdString() << ": " << drawn.name().toStdString();
+  }
 }
 
 }  // namespace
