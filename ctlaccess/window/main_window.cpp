@@ -1,6 +1,7 @@
 #include "ctlaccess/window/main_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
@@ -66,7 +67,9 @@ TFrmMain::TFrmMain(const MainWindowHost& host, QWidget* parent) : QMainWindow(pa
   started_ = state_->Start();
 }
 
-TFrmMain::~TFrmMain() = default;
+// The controls go before the state they talk to: a control losing its focus
+// as it goes still reaches the link panel.
+TFrmMain::~TFrmMain() { delete takeCentralWidget(); }
 
 void TFrmMain::setJournalInfoWindow(TFrmJHInfo* window) { TabSJur->setJournalInfoWindow(window); }
 
@@ -113,8 +116,12 @@ void TFrmMain::refreshLinkPanel() {
 void TFrmMain::journalHistoryChanged() { TabSJur->showJournalHistory(); }
 
 void TFrmMain::exchangeEnded() {
-  // Once the handler that ran the exchange has returned.
-  QTimer::singleShot(0, this, &QWidget::close);
+  // Once the handler that ran the exchange has returned: the shutdown asked
+  // for meanwhile, and the program's end.
+  QTimer::singleShot(0, this, [this] {
+    FormDestroy();
+    QCoreApplication::quit();
+  });
 }
 
 void TFrmMain::FormDestroy() { state_->Shutdown(); }
@@ -125,7 +132,10 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
+  // Stopped as Stop would; the window goes at once, the program once the
+  // exchange has unwound.
   state_->Shutdown();
+  hide();
   event->ignore();
 }
 

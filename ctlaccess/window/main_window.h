@@ -47,7 +47,8 @@ class TFrmMain : public QMainWindow, private ProgramView {
 
  protected:
   // The shutdown sequence runs here, once. While an exchange runs, closing
-  // stops it as Stop would and the window closes once it has unwound.
+  // stops it as Stop would and hides the window; the sequence runs, and the
+  // program ends, once the exchange has unwound.
   void closeEvent(QCloseEvent* event) override;
 
  private:
