@@ -2,35 +2,13 @@
 
 #include <QFile>
 #include <array>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ctlaccess/transfer/transfer.h"
 #include "platform/cp1251_qt.h"
+#include "platform/regular_file.h"
 #include "zarven/zarven.h"
 
 namespace ctlaccess {
-namespace {
-
-// Opens `name` for reading only when it is a regular file. A named pipe would
-// block the window until a writer came, a device could stream for ever, a
-// folder has no bytes: each counts as a file that cannot be opened. The check
-// is made on the opened descriptor, so the name cannot change in between.
-bool openRegularFile(const QString& name, QFile& file) {
-  const int descriptor = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  struct stat info {};
-  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-      !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(descriptor);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 int32_t CheckJournalFile(const QString& name, platform::MessageBoxes& boxes, const QString& programPath) {
   QFile file;
   auto fail = [&](const QString& text, platform::BoxType type, int32_t result) {
@@ -38,7 +16,7 @@ int32_t CheckJournalFile(const QString& name, platform::MessageBoxes& boxes, con
     boxes.show(text, programPath, type);
     return result;
   };
-  if (!openRegularFile(name, file)) {
+  if (platform::openRegularFile(name, file) != platform::FileOpening::Opened) {
     return fail(QStringLiteral(" Не могу открыть файл\n\"%1\"").arg(name), platform::BoxType::Error, 1);
   }
   if (file.size() < kJournalHeaderStartSize) {
