@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "ctlaccess/core/program_state.h"
+#include "zarven/header_summary.h"
 #include "zarven/journal_header_info.h"
 
 namespace ctlaccess {
@@ -17,13 +18,11 @@ namespace ctlaccess {
 // The lamp pictures, numbered as the image list holds them.
 enum class Lamp { Grey = 0, Green = 1, Red = 2, Yellow = 3 };
 
-inline constexpr std::array<QStringView, 12> MonthNames = {u"Янв", u"Фев", u"Мар", u"Апр", u"Май", u"Июн",
-                                                           u"Июл", u"Авг", u"Сен", u"Окт", u"Ноя", u"Дек"};
-
-// Writes the time stamp into `buffer` and returns it: "05-Мар-2004, 10:20:30",
-// or for a month outside 1..12 "  05.00.2004, 10:20:30". A null `dateTime`
-// gives an empty text; a null `buffer` gives null.
-QString* FormatHeaderDateTime(const HeaderDateTime* dateTime, QString* buffer);
+// The header summary's texts, shared with the other programs.
+using zarven::FormatHeaderDateTime;
+using zarven::HeaderSummaryLines;
+using zarven::HeaderVersionText;
+using zarven::MonthNames;
 
 // The data of the handler version object, packed, its year little-endian as
 // the journal summary's fields are.
@@ -43,10 +42,6 @@ inline constexpr uint16_t kHandlerVersionLength = sizeof(HandlerVersion);
 
 // "Обработчик запросов по связи: Версия 1-2-3-4 от 7.3.2005".
 QString HandlerVersionText(const HandlerVersion& version);
-
-// The controller's version text and the memo lines of an accepted header.
-QString HeaderVersionText(const JournalHeaderInfo& info);
-QStringList HeaderSummaryLines(const JournalHeaderInfo& info);
 
 // Where the information button shows its outcome.
 class ControllerInfoView {
