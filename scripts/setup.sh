@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-translations-l10n qt6-svg-dev libqcustomplot-dev
   libgl-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth ser2net
   fonts-dejavu-core
-  desktop-file-utils librsvg2-bin file
+  desktop-file-utils shared-mime-info librsvg2-bin file
 )
 
 missing=()
