@@ -50,25 +50,26 @@ std::optional<std::size_t> Timeline::nearest(double x) const {
   return best;
 }
 
-std::optional<ValueRange> valueRange(const zarven::JournalReader& journal, std::size_t variable) {
-  std::optional<ValueRange> range;
-  for (std::size_t i = 0; i < journal.recordCount(); ++i) {
+PlotValues::PlotValues(const zarven::JournalReader& journal, std::size_t variable) : values_(journal.recordCount()) {
+  for (std::size_t i = 0; i < values_.size(); ++i) {
     const double value = journal.value(i, variable).number();
+    values_[i] = static_cast<float>(value);
     if (!std::isfinite(value)) continue;
-    range = range ? ValueRange{std::min(range->min, value), std::max(range->max, value)} : ValueRange{value, value};
+    range_ = range_ ? ValueRange{std::min(range_->min, value), std::max(range_->max, value)} : ValueRange{value, value};
   }
-  return range;
 }
 
-SeriesPoints decimatedSeries(const zarven::JournalReader& journal, const Timeline& timeline, std::size_t variable,
-                             double from, double to, int columns, const std::optional<ValueRange>& normaliseBy) {
+SeriesPoints decimatedSeries(const Timeline& timeline, const PlotValues& values, double from, double to, int columns,
+                             bool normalised) {
   SeriesPoints points;
   if (columns <= 0 || !(to > from)) return points;
+  const std::optional<ValueRange>& range = values.range();
+  const double low = normalised && range ? range->min : 0.0;
+  const double width = normalised && range ? range->max - range->min : 1.0;
   auto valueOf = [&](std::size_t record) {
-    const double value = journal.value(record, variable).number();
-    if (!normaliseBy || !std::isfinite(value)) return value;
-    const double width = normaliseBy->max - normaliseBy->min;
-    return width > 0 ? (value - normaliseBy->min) / width : 0.5;
+    const double value = values.at(record);
+    if (!normalised || !range) return value;
+    return width > 0 ? (value - low) / width : 0.5;
   };
   auto add = [&](std::size_t record, double value) {
     points.x.append(timeline.at(record));
@@ -87,14 +88,14 @@ SeriesPoints decimatedSeries(const zarven::JournalReader& journal, const Timelin
   struct Extremes {
     std::size_t low = 0;  // the records of the smallest and largest value
     std::size_t high = 0;
-    double min = 0;
-    double max = 0;
+    float min = 0;
+    float max = 0;
   };
   std::vector<std::optional<Extremes>> byColumn(static_cast<std::size_t>(columns));
   const double scale = columns / (to - from);
   for (std::size_t record = first; record < last; ++record) {
     if (!(x[record] >= from && x[record] <= to)) continue;
-    const double value = valueOf(record);
+    const float value = values.at(record);
     if (!std::isfinite(value)) continue;
     auto& column = byColumn[static_cast<std::size_t>(std::min(columns - 1, static_cast<int>((x[record] - from) * scale)))];
     if (!column) {
@@ -110,15 +111,14 @@ SeriesPoints decimatedSeries(const zarven::JournalReader& journal, const Timelin
 
   // The nearest records beyond each end, so that the line reaches the edges.
   auto addBeyond = [&](std::size_t record) {
-    const double value = valueOf(record);
-    if (std::isfinite(value)) add(record, value);
+    if (std::isfinite(values.at(record))) add(record, valueOf(record));
   };
   if (timeline.ordered() && first > 0) addBeyond(first - 1);
   for (const auto& column : byColumn) {
     if (!column) continue;
     const bool lowFirst = x[column->low] < x[column->high] || (x[column->low] == x[column->high] && column->low < column->high);
-    add(lowFirst ? column->low : column->high, lowFirst ? column->min : column->max);
-    if (column->low != column->high) add(lowFirst ? column->high : column->low, lowFirst ? column->max : column->min);
+    add(lowFirst ? column->low : column->high, valueOf(lowFirst ? column->low : column->high));
+    if (column->low != column->high) add(lowFirst ? column->high : column->low, valueOf(lowFirst ? column->high : column->low));
   }
   if (timeline.ordered() && last < x.size()) addBeyond(last);
   return points;

@@ -39,25 +39,41 @@ class Timeline {
 };
 
 // A variable's smallest and largest value over the journal, values without a
-// number left out; nothing when none has one.
+// number left out.
 struct ValueRange {
   double min = 0;
   double max = 0;
 };
-std::optional<ValueRange> valueRange(const zarven::JournalReader& journal, std::size_t variable);
+
+// One variable's values as the plot draws them, decoded once when the
+// variable is first plotted, so that a redraw reads a plain array. Single
+// precision: a 32-bit integer may be off in its last digits here, which no
+// plot can show; the table and the cursor read the journal itself.
+class PlotValues {
+ public:
+  PlotValues(const zarven::JournalReader& journal, std::size_t variable);
+
+  float at(std::size_t record) const { return values_[record]; }
+  // Nothing when no value has a number.
+  const std::optional<ValueRange>& range() const { return range_; }
+
+ private:
+  std::vector<float> values_;
+  std::optional<ValueRange> range_;
+};
 
 struct SeriesPoints {
   QList<double> x;
   QList<double> y;
 };
 
-// The points of `variable` for [from, to] on a plot `columns` pixels wide: in
+// The points of a variable for [from, to] on a plot `columns` pixels wide: in
 // each column the record of the smallest and the one of the largest value, in
 // time order, and the nearest record beyond each end so that the line reaches
 // the edges. Records without a date and values without a number are left out.
-// With `normaliseBy` the values are mapped from that range onto 0..1.
-SeriesPoints decimatedSeries(const zarven::JournalReader& journal, const Timeline& timeline, std::size_t variable,
-                             double from, double to, int columns, const std::optional<ValueRange>& normaliseBy = {});
+// `normalised` maps the variable's range onto 0..1.
+SeriesPoints decimatedSeries(const Timeline& timeline, const PlotValues& values, double from, double to, int columns,
+                             bool normalised = false);
 
 // Which axis each variable goes on when like values share one: a variable
 // joins the group of the smallest magnitude within ten times its own. Groups

@@ -234,6 +234,7 @@ QWidget* JournalWindow::buildRecordsPage() {
   GridRecords->verticalHeader()->hide();
   // Fixed row heights: scrolling never measures rows.
   GridRecords->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  GridRecords->verticalHeader()->setDefaultSectionSize(GridRecords->fontMetrics().height() + 6);
   GridRecords->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   GridRecords->setWordWrap(false);
 
@@ -332,7 +333,7 @@ bool JournalWindow::openJournal(const QString& path) {
   path_ = absolute;
   const zarven::JournalReader& journal = *opened_->journal;
   timeline_.emplace(journal);
-  ranges_.assign(journal.variableCount(), std::nullopt);
+  plotValues_.assign(journal.variableCount(), std::nullopt);
   model_.setJournal(&journal);
   for (int column = 0; column < model_.columnCount(); ++column) {
     GridRecords->setColumnWidth(column, column == kTimeColumn ? 190 : 110);
@@ -410,8 +411,8 @@ void JournalWindow::choosePlotVariables() {
   const std::vector<std::size_t> chosen = chosenVariables();
   std::vector<std::optional<ValueRange>> chosenRanges;
   for (const std::size_t v : chosen) {
-    if (!ranges_[v]) ranges_[v] = valueRange(journal, v);
-    chosenRanges.push_back(ranges_[v]);
+    if (!plotValues_[v]) plotValues_[v].emplace(journal, v);
+    chosenRanges.push_back(plotValues_[v]->range());
   }
   const bool normalised = CBoxAxes->currentIndex() == static_cast<int>(AxisMode::Normalised);
   const std::vector<int> groups = normalised ? std::vector<int>(chosen.size(), 0) : axisGroups(chosenRanges);
@@ -424,7 +425,12 @@ void JournalWindow::choosePlotVariables() {
     QCPAxis* axis = axes[static_cast<std::size_t>(groups[i])];
     QCPGraph* graph = Plot->addGraph(Plot->xAxis, axis);
     graph->setName(QString::fromStdString(journal.header().variables[chosen[i]].name));
-    graph->setPen(QPen(kColours[i % std::size(kColours)], 1.5));
+    // One pixel wide: Qt draws such lines on a fast path; wider ones are
+    // filled as polygons, which a series of min/max zigzags makes slow.
+    graph->setPen(QPen(kColours[i % std::size(kColours)], 1));
+    // A column's smallest and largest value make a vertical stroke: sharp
+    // and cheap without antialiasing.
+    graph->setAntialiased(false);
   }
   // Each axis is set from its own variables alone.
   for (std::size_t a = 0; a < axes.size(); ++a) {
@@ -438,6 +444,12 @@ void JournalWindow::choosePlotVariables() {
     }
     axes[a]->setRange(normalised ? QCPRange(-0.05, 1.05) : span.value_or(QCPRange(0, 1)));
     axes[a]->setVisible(true);
+    // Each axis names its variables, so that the reader knows which scale is whose.
+    QStringList names;
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+      if (static_cast<std::size_t>(groups[i]) == a) names << Plot->graph(static_cast<int>(i))->name();
+    }
+    axes[a]->setLabel(normalised ? QStringLiteral("доля размаха") : names.join(QStringLiteral(", ")));
   }
   redrawSeries();
 }
@@ -450,15 +462,14 @@ void JournalWindow::redrawSeries() {
 void JournalWindow::updateSeries() {
   seriesColumns_ = std::max(1, Plot->axisRect()->width());
   if (!opened_ || !timeline_) return;
-  const zarven::JournalReader& journal = *opened_->journal;
   const std::vector<std::size_t> chosen = chosenVariables();
   const bool normalised = CBoxAxes->currentIndex() == static_cast<int>(AxisMode::Normalised);
   const QCPRange range = Plot->xAxis->range();
   for (std::size_t i = 0; i < chosen.size() && static_cast<int>(i) < Plot->graphCount(); ++i) {
+    if (!plotValues_[chosen[i]]) continue;
     const SeriesPoints points =
-        decimatedSeries(journal, *timeline_, chosen[i], range.lower * kMillisecondsPerSecond,
-                        range.upper * kMillisecondsPerSecond, seriesColumns_,
-                        normalised ? ranges_[chosen[i]] : std::optional<ValueRange>());
+        decimatedSeries(*timeline_, *plotValues_[chosen[i]], range.lower * kMillisecondsPerSecond,
+                        range.upper * kMillisecondsPerSecond, seriesColumns_, normalised);
     QList<double> seconds = points.x;
     for (double& x : seconds) x /= kMillisecondsPerSecond;
     Plot->graph(static_cast<int>(i))->setData(seconds, points.y, true);

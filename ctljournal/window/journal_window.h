@@ -102,7 +102,7 @@ class JournalWindow final : public QMainWindow {
   std::optional<zarven::OpenedJournal> opened_;
   QString path_;
   std::optional<Timeline> timeline_;
-  std::vector<std::optional<ValueRange>> ranges_;  // per variable, made when first plotted
+  std::vector<std::optional<PlotValues>> plotValues_;  // per variable, made when first plotted
   RecordsModel model_;
 
   QTabWidget* PgCtrJournal = nullptr;

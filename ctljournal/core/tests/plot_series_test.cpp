@@ -46,7 +46,7 @@ std::map<int, std::pair<double, double>> extremes(const zarven::JournalReader& j
 
 void expectColumnsHoldTheirExtremes(const zarven::JournalReader& journal, const Timeline& timeline, double from,
                                     double to, int columns) {
-  const SeriesPoints points = decimatedSeries(journal, timeline, 0, from, to, columns);
+  const SeriesPoints points = decimatedSeries(timeline, PlotValues(journal, 0), from, to, columns);
   ASSERT_EQ(points.x.size(), points.y.size());
   EXPECT_LE(points.x.size(), 2 * columns + 2);
   std::map<int, std::pair<double, double>> shown;
@@ -72,7 +72,7 @@ TEST(PlotSeries, EachColumnGetsItsSmallestAndLargestValueAndNoMore) {
   const double from = kStart + 5000500.0;
   const double to = kStart + 5300500.0;
   expectColumnsHoldTheirExtremes(journal, timeline, from, to, 700);
-  const SeriesPoints zoomed = decimatedSeries(journal, timeline, 0, from, to, 700);
+  const SeriesPoints zoomed = decimatedSeries(timeline, PlotValues(journal, 0), from, to, 700);
   EXPECT_EQ(zoomed.x.front(), kStart + 5000000.0);
   EXPECT_EQ(zoomed.x.back(), kStart + 5301000.0);
 }
@@ -92,11 +92,11 @@ TEST(PlotSeries, TimeStampsOutOfOrderOrNoDateAreStillReducedRight) {
 TEST(PlotSeries, NormalisedValuesSpanZeroToOne) {
   const zarven::JournalReader journal = journalOf(swinging(600));
   const Timeline timeline(journal);
-  const auto range = valueRange(journal, 1);
-  ASSERT_TRUE(range);
-  EXPECT_EQ(range->min, 0);
-  EXPECT_EQ(range->max, 59);
-  const SeriesPoints points = decimatedSeries(journal, timeline, 1, kStart, kStart + 599000.0, 100, range);
+  const PlotValues steps(journal, 1);
+  ASSERT_TRUE(steps.range());
+  EXPECT_EQ(steps.range()->min, 0);
+  EXPECT_EQ(steps.range()->max, 59);
+  const SeriesPoints points = decimatedSeries(timeline, steps, kStart, kStart + 599000.0, 100, true);
   EXPECT_EQ(*std::min_element(points.y.begin(), points.y.end()), 0.0);
   EXPECT_EQ(*std::max_element(points.y.begin(), points.y.end()), 1.0);
 }
@@ -106,11 +106,12 @@ TEST(PlotSeries, ValuesWithoutANumberAreLeftOut) {
   const Timeline timeline(journal);
   const auto span = timeline.span();
   ASSERT_TRUE(span);
-  const SeriesPoints points = decimatedSeries(journal, timeline, 4, span->first, span->second, 1000);
+  const PlotValues values(journal, 4);
+  const SeriesPoints points = decimatedSeries(timeline, values, span->first, span->second, 1000);
   EXPECT_EQ(points.x.size(), 22 - 6);
   for (const double y : points.y) EXPECT_TRUE(std::isfinite(y));
-  const auto range = valueRange(journal, 4);
-  EXPECT_EQ(range->max, std::numeric_limits<float>::max());
+  EXPECT_EQ(values.range()->max, std::numeric_limits<float>::max());
+  EXPECT_FALSE(PlotValues(journalOf(testsupport::fiveTypeJournal(0)), 4).range());
 }
 
 TEST(PlotSeries, LikeValuesShareAnAxis) {
