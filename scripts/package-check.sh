@@ -35,4 +35,8 @@ if [ -e "$unpacked/usr/bin/ctltool" ]; then
   echo "ok: ctltool --help"
 fi
 expect_started "$unpacked/usr/bin/ctlaccess"
+if [ -e "$unpacked/usr/bin/ctljournal" ]; then
+  grep -q libqcustomplot <<<"$depends" || fail "the package does not depend on QCustomPlot: $depends"
+  expect_started "$unpacked/usr/bin/ctljournal"
+fi
 echo "ok: $(basename "$deb")"

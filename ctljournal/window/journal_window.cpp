@@ -1,11 +1,11 @@
 #include "ctljournal/window/journal_window.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -18,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QSvgGenerator>
@@ -27,7 +26,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <qcustomplot.h>
 
 #include "widgets/controls.h"

@@ -3,7 +3,6 @@
 // "График" of chosen variables against time, with CSV export and the plot
 // saved as PNG or SVG. Journals open from the command line, File > Open, drag
 // and drop and the recent files.
-#include <QFileDialog>
 #include <QMainWindow>
 #include <memory>
 #include <optional>
