@@ -553,9 +553,10 @@ bool JournalWindow::exportRecords(ExportScope scope) {
   }
   const std::vector<std::size_t> records = recordsOf(scope);
   if (records.empty()) {
-    problem(scope == ExportScope::SelectedRows ? QStringLiteral("В таблице записей не выделено ни одной строки")
-                                               : QStringLiteral("В этом диапазоне нет записей"),
-            platform::BoxType::Warning);
+    const QString why = scope == ExportScope::All            ? QStringLiteral("В журнале нет ни одной записи")
+                        : scope == ExportScope::SelectedRows ? QStringLiteral("В таблице записей не выделено ни одной строки")
+                                                             : QStringLiteral("В видимом на графике времени нет записей");
+    problem(why, platform::BoxType::Warning);
     return false;
   }
   const QFileInfo journalFile(path_);
