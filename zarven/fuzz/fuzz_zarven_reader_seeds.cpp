@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     description.variables = {{1, VariableType::Int16, "Давление"}, {2, VariableType::UInt16, "Уровень, \"м\""},
                              {3, VariableType::Int32, "Счётчик"},  {4, VariableType::UInt32, "Импульсы"},
                              {5, VariableType::Float32, "T воды"}};
-    description.recordSize = 24;
+    description.recordSize = 28;
     const zarven::RecordRun run{12, {2005, 3, 7, 10, 20, 30, 250}, 1500, [](uint32_t r, std::size_t v) {
                                   return v == 4 ? r * 0.37 - 2 : r * 1000.0 - 3000;
                                 }};
