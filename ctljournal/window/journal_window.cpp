@@ -139,7 +139,7 @@ JournalWindow::~JournalWindow() {
 void JournalWindow::buildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
   file->setObjectName(QStringLiteral("MenuFile"));
-  auto action = [this](QMenu* menu, const char* name, const QString& text, const QString& hint) {
+  auto action = [](QMenu* menu, const char* name, const QString& text, const QString& hint) {
     QAction* made = menu->addAction(text);
     made->setObjectName(QString::fromLatin1(name));
     made->setToolTip(hint);
