@@ -11,7 +11,7 @@ set(CTL_PRIVATE_DIR lib/ctlaccess)
 set(CTL_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
 set(ctl_installed_programs)
-foreach(program IN ITEMS ctlaccess linktest dlgtest ctlemu ctltool)
+foreach(program IN ITEMS ctlaccess linktest dlgtest ctlemu ctltool ctljournal)
   if(TARGET ${program})
     list(APPEND ctl_installed_programs ${program})
   endif()
@@ -31,7 +31,7 @@ foreach(program IN LISTS ctl_installed_programs)
 endforeach()
 
 # Menu entries and their icons: scalable, and 48 and 256 pixels drawn from it.
-set(ctl_desktop_programs ctlaccess ctlaccess-linktest ctlaccess-dlgtest)
+set(ctl_desktop_programs ctlaccess ctlaccess-linktest ctlaccess-dlgtest ctlaccess-journal)
 find_program(CTL_RSVG_CONVERT rsvg-convert)
 if(NOT CTL_RSVG_CONVERT)
   message(WARNING "rsvg-convert (librsvg2-bin) not found: the 48 and 256 pixel icons are not made")
@@ -54,6 +54,8 @@ foreach(entry IN LISTS ctl_desktop_programs)
   endif()
 endforeach()
 add_custom_target(desktop_icons ALL DEPENDS ${ctl_icon_pngs})
+# Journal files are known by their signature; ctljournal's menu entry opens them.
+install(FILES ${CTL_PACKAGING_DIR}/ctlaccess-journal.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 
 # AppStream metadata of the programs with menu entries.
 install(DIRECTORY ${CTL_PACKAGING_DIR}/metainfo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo FILES_MATCHING PATTERN "*.xml")
@@ -132,8 +134,10 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "ctlaccess reads a controller's journal and software image into files, reads
 and sets its clock, finds journal records by time and shows its versions,
 journal summary and supply readings. linktest tests a link by reading a run of
-controller variables; dlgtest calls the link library's dialogs. The package
-also holds the controller emulator ctlemu and the link library zrvCLNK.so.
+controller variables; dlgtest calls the link library's dialogs; ctljournal
+shows a journal file's records as a table and a plot and exports them to CSV.
+The package also holds the controller emulator ctlemu and the link library
+zrvCLNK.so.
 
 Serial devices belong to the group dialout: a user must be a member of it to
 open a port (sudo adduser USER dialout, then log in again).")

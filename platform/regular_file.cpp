@@ -1,21 +1,32 @@
 #include "platform/regular_file.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-bool openRegularFile(const QString& name, QFile& file) {
+FileOpening openRegularFile(const QString& name, QFile& file) {
   const int descriptor = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return false;
+  if (descriptor < 0) return FileOpening::CannotOpen;
   struct stat info {};
-  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-      !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(descriptor);
-    return false;
+  FileOpening result = FileOpening::Opened;
+  if (::fstat(descriptor, &info) != 0) {
+    result = FileOpening::CannotOpen;
+  } else if (S_ISDIR(info.st_mode)) {
+    result = FileOpening::Folder;
+  } else if (!S_ISREG(info.st_mode)) {
+    result = FileOpening::NotRegular;
+  } else if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    result = FileOpening::CannotOpen;
   }
-  return true;
+  if (result != FileOpening::Opened) {
+    const int reason = errno;
+    ::close(descriptor);
+    errno = reason;
+  }
+  return result;
 }
 
 }  // namespace platform

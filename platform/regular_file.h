@@ -1,13 +1,17 @@
 #pragma once
+// Opening a file to read it whole. A named pipe would block the caller until a
+// writer came, a device could stream for ever and a folder has no bytes, so
+// only a regular file is opened. The check is made on the opened descriptor
+// (opened without blocking), so the name cannot change in between.
 #include <QFile>
 #include <QString>
 
 namespace platform {
 
-// Opens `name` for reading only when it is a regular file. A named pipe would
-// block until a writer came, a device could stream for ever, a folder has no
-// bytes: each counts as a file that cannot be opened. The check is made on
-// the opened descriptor, so the name cannot change in between.
-bool openRegularFile(const QString& name, QFile& file);
+enum class FileOpening { Opened, CannotOpen, Folder, NotRegular };
+
+// Opens `name` read-only into `file` when it is a regular file; `file` is
+// left closed otherwise. errno tells why a CannotOpen failed.
+FileOpening openRegularFile(const QString& name, QFile& file);
 
 }  // namespace platform

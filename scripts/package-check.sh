@@ -111,4 +111,8 @@ echo "ok: every command and option of ctltool --help completes"
 "$unpacked/usr/bin/ctlemu" --help >/dev/null || fail "unpacked ctlemu --help"
 "$unpacked/usr/bin/ctltool" --help >/dev/null || fail "unpacked ctltool --help"
 expect_started "$unpacked/usr/bin/ctlaccess"
+if [ -e "$unpacked/usr/bin/ctljournal" ]; then
+  grep -q libqcustomplot <<<"$depends" || fail "the package does not depend on QCustomPlot: $depends"
+  expect_started "$unpacked/usr/bin/ctljournal"
+fi
 echo "ok: $(basename "$deb")"

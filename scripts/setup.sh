@@ -7,13 +7,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-translations-l10n qt6-svg-dev libqcustomplot-dev
   libgl-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth ser2net
   # the fonts of the font-set tests (tests/support/font_sets)
   fonts-dejavu-core fonts-noto-mono fonts-liberation
-  desktop-file-utils librsvg2-bin file help2man
+  desktop-file-utils shared-mime-info librsvg2-bin file help2man
   "$@"
 )
 

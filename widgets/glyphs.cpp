@@ -98,7 +98,8 @@ QIcon glyphIcon(Glyph glyph) {
 
 QIcon programIcon(ProgramIcon program) {
   // One picture, a screen with a trace, told apart by the trace's colour.
-  static const QColor kTraces[] = {QColor(120, 230, 120), QColor(250, 200, 60), QColor(120, 200, 250)};
+  static const QColor kTraces[] = {QColor(120, 230, 120), QColor(250, 200, 60), QColor(120, 200, 250),
+                                   QColor(250, 120, 120)};
   QPixmap pixmap = blank(32);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);

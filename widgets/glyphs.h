@@ -8,7 +8,7 @@ enum class Glyph { SelectDevice, Statistics, Setup, Stop, About, Exit, OpenJourn
 
 QIcon glyphIcon(Glyph glyph);
 
-enum class ProgramIcon { Access = 0, LinkTest = 1, DialogTest = 2 };
+enum class ProgramIcon { Access = 0, LinkTest = 1, DialogTest = 2, Journal = 3 };
 QIcon programIcon(ProgramIcon program);
 
 }  // namespace widgets

@@ -16,7 +16,7 @@ int32_t CheckJournalFile(const QString& name, platform::MessageBoxes& boxes, con
     boxes.show(text, programPath, type);
     return result;
   };
-  if (!platform::openRegularFile(name, file)) {
+  if (platform::openRegularFile(name, file) != platform::FileOpening::Opened) {
     return fail(QStringLiteral(" Не могу открыть файл\n\"%1\"").arg(name), platform::BoxType::Error, 1);
   }
   if (file.size() < kJournalHeaderStartSize) {

@@ -14,6 +14,7 @@
 #include "ctlaccess/core/outcome.h"
 #include "ctlaccess/core/program_state.h"
 #include "wire/objects.h"
+#include "zarven/header_summary.h"
 #include "zarven/journal_format.h"
 #include "zarven/journal_header_info.h"
 
@@ -22,24 +23,18 @@ namespace ctlaccess {
 // The lamp pictures, numbered as the image list holds them.
 enum class Lamp { Grey = 0, Green = 1, Red = 2, Yellow = 3 };
 
-inline constexpr std::array<QStringView, 12> MonthNames = {u"Янв", u"Фев", u"Мар", u"Апр", u"Май", u"Июн",
-                                                           u"Июл", u"Авг", u"Сен", u"Окт", u"Ноя", u"Дек"};
-
-// Writes the time stamp into `buffer` and returns it: "05-Мар-2004, 10:20:30",
-// or for a month outside 1..12 "  05.00.2004, 10:20:30". A null `dateTime`
-// gives an empty text; a null `buffer` gives null.
-QString* FormatHeaderDateTime(const HeaderDateTime* dateTime, QString* buffer);
+// The header summary's texts, shared with the other programs.
+using zarven::FormatHeaderDateTime;
+using zarven::HeaderControllerName;
+using zarven::HeaderSummaryLines;
+using zarven::HeaderVersionText;
+using zarven::MonthNames;
 
 // Object ObjHandlerVersion as it travels.
 using wire::HandlerVersion;
 
 // "Обработчик запросов по связи: Версия 1-2-3-4 от 7.3.2005".
 QString HandlerVersionText(const HandlerVersion& version);
-
-// The controller's version text and the memo lines of an accepted header.
-QString HeaderVersionText(const JournalHeaderInfo& info);
-QString HeaderControllerName(const JournalHeaderInfo& info);
-QStringList HeaderSummaryLines(const JournalHeaderInfo& info);
 
 // Where the information button shows its outcome.
 class ControllerInfoView {

@@ -12,6 +12,7 @@
 
 #include "zarven/journal_format.h"
 #include "zarven/journal_generator.h"
+#include "zarven/fuzz/resealed.h"
 #include "zarven/journal_header_info.h"
 #include "zarven/zarven.h"
 
@@ -48,27 +49,12 @@ void checkBothModes(const uint8_t* data, size_t size) {
   }
 }
 
-// The input with the start's checksum and, when the declared header length
-// lies within the input, the whole header's checksum recomputed.
-std::vector<uint8_t> resealed(const uint8_t* data, size_t size) {
-  namespace layout = zarven::layout;
-  std::vector<uint8_t> bytes(data, data + size);
-  const std::size_t declared = zarven::readU32(bytes.data() + layout::kHeaderLengthAt);
-  if (declared >= layout::kStartSize + layout::kHeaderChecksumWidth && declared <= size) {
-    zarven::sealHeader(std::span(bytes).first(declared));
-  } else {
-    const uint32_t checksum = zarven::crc32(std::span(bytes).first(layout::kStartChecksumAt));
-    zarven::writeU32(bytes.data() + layout::kStartChecksumAt, checksum);
-  }
-  return bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkBothModes(data, size);
   if (size >= zarven::layout::kStartSize) {
-    const std::vector<uint8_t> bytes = resealed(data, size);
+    const std::vector<uint8_t> bytes = zarven::fuzz::resealed(data, size);
     checkBothModes(bytes.data(), bytes.size());
   }
   return 0;

@@ -1,0 +1,85 @@
+#include "ctljournal/core/records_model.h"
+
+#include "zarven/journal_export.h"
+
+namespace ctljournal {
+
+QString recordTimeText(const zarven::RecordTime& t) {
+  auto digits = [](unsigned value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); };
+  return digits(t.day, 2) + u'.' + digits(t.month, 2) + u'.' + digits(t.year, 4) + u' ' + digits(t.hour, 2) + u':' +
+         digits(t.minute, 2) + u':' + digits(t.second, 2) + u',' + digits(t.millisecond, 3);
+}
+
+QString valueText(const zarven::Value& value) {
+  return value.isInteger() ? QString::number(value.integer) : QString::fromStdString(zarven::floatText(value.real));
+}
+
+QString typeName(zarven::VariableType type) {
+  switch (type) {
+    case zarven::VariableType::Int16: return QStringLiteral("целое 16 бит со знаком");
+    case zarven::VariableType::UInt16: return QStringLiteral("целое 16 бит без знака");
+    case zarven::VariableType::Int32: return QStringLiteral("целое 32 бита со знаком");
+    case zarven::VariableType::UInt32: return QStringLiteral("целое 32 бита без знака");
+    case zarven::VariableType::Float32: return QStringLiteral("вещественное 32 бита");
+  }
+  return QStringLiteral("?");
+}
+
+void RecordsModel::setJournal(const zarven::JournalReader* journal) {
+  beginResetModel();
+  journal_ = journal;
+  endResetModel();
+}
+
+int RecordsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || journal_ == nullptr ? 0 : static_cast<int>(journal_->recordCount());
+}
+
+int RecordsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() || journal_ == nullptr ? 0 : kFirstVariableColumn + static_cast<int>(journal_->variableCount());
+}
+
+QVariant RecordsModel::data(const QModelIndex& index, int role) const {
+  if (journal_ == nullptr || !index.isValid()) return {};
+  const auto record = static_cast<std::size_t>(index.row());
+  const int column = index.column();
+  switch (role) {
+    case Qt::DisplayRole:
+      if (column == kNumberColumn) return QString::number(record + 1);
+      if (column == kTimeColumn) return recordTimeText(journal_->time(record));
+      return valueText(journal_->value(record, static_cast<std::size_t>(column - kFirstVariableColumn)));
+    case Qt::TextAlignmentRole:
+      return column == kTimeColumn ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case TimeIsNoDateRole:
+      return column == kTimeColumn && !zarven::isCalendarTime(journal_->time(record));
+    case Qt::ToolTipRole:
+      if (column == kTimeColumn && !zarven::isCalendarTime(journal_->time(record))) {
+        return QStringLiteral("Метка времени записи — не дата; показана так, как записана");
+      }
+      return {};
+    default:
+      return {};
+  }
+}
+
+QVariant RecordsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (journal_ == nullptr || orientation != Qt::Horizontal) return {};
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  if (section == kNumberColumn) return role == Qt::DisplayRole ? QStringLiteral("№") : QStringLiteral("Номер записи");
+  if (section == kTimeColumn) {
+    return role == Qt::DisplayRole ? QStringLiteral("Время") : QStringLiteral("Время записи (дд.мм.гггг чч:мм:сс,ммм)");
+  }
+  const auto variable = static_cast<std::size_t>(section - kFirstVariableColumn);
+  if (section < kFirstVariableColumn || variable >= journal_->variableCount()) return {};
+  const zarven::Variable& v = journal_->header().variables[variable];
+  if (role == Qt::DisplayRole) return QString::fromStdString(v.name);
+  return QStringLiteral("Переменная %1, тип %2").arg(v.number).arg(typeName(v.type));
+}
+
+std::optional<int> RecordsModel::rowAtOrBefore(const zarven::RecordTime& time) const {
+  if (journal_ == nullptr || journal_->recordCount() == 0) return std::nullopt;
+  const uint16_t found = zarven::findRecordAtOrBefore(journal_->data(), journal_->layout(), time);
+  return found == 0 ? 0 : found - 1;
+}
+
+}  // namespace ctljournal

@@ -1,0 +1,154 @@
+// `ctltool export` as a script meets it: the real binary alone in a folder of
+// its own, without the link library it never needs.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+#include "ctltool/tool_options.h"
+#include "tests/support/journal_writer.h"
+#include "zarven/journal_export.h"
+
+namespace ctltool {
+namespace {
+
+using testsupport::JournalWriter;
+
+struct ToolRun {
+  int exitCode = -1;
+  QByteArray out;
+  QString err;
+};
+
+class ExportTest : public ::testing::Test {
+ protected:
+  ExportTest() { QFile::copy(QStringLiteral(CTLTOOL_PATH), program_.filePath(QStringLiteral("ctltool"))); }
+
+  ToolRun run(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"ZRV_DIR", "ZRVCLNK_INI", "DISPLAY", "WAYLAND_DISPLAY"}) {
+      environment.remove(QString::fromLatin1(name));
+    }
+    environment.insert(QStringLiteral("HOME"), files_.path());
+    process.setProcessEnvironment(environment);
+    process.start(program_.filePath(QStringLiteral("ctltool")), QStringList{QStringLiteral("export")} + arguments);
+    EXPECT_TRUE(process.waitForFinished(30000)) << "ctltool export must end by itself";
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            QString::fromUtf8(process.readAllStandardError())};
+  }
+
+  QString file(const QString& name) const { return files_.filePath(name); }
+  QString write(const QString& name, const std::vector<uint8_t>& bytes) const {
+    QFile out(file(name));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return file(name);
+  }
+  static QByteArray read(const QString& path) {
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  }
+
+  // The export the library makes of the same bytes in this process.
+  static QByteArray expected(const std::vector<uint8_t>& bytes, const std::vector<std::size_t>& records,
+                             zarven::ExportOptions options = {}) {
+    int32_t code = 0;
+    const auto journal = zarven::JournalReader::read(bytes, code);
+    std::string text;
+    zarven::exportRecords(*journal, records, options, [&text](std::string_view piece) {
+      text += piece;
+      return true;
+    });
+    return QByteArray::fromStdString(text);
+  }
+
+  QTemporaryDir program_;
+  QTemporaryDir files_;
+};
+
+TEST_F(ExportTest, WritesTheRecordsToTheFileOrStandardOutputWithoutTheLinkLibrary) {
+  const auto bytes = JournalWriter::write(testsupport::fiveTypeJournal(500));
+  const QString journal = write("j.dat", bytes);
+  std::vector<std::size_t> all(500);
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+
+  const ToolRun toFile = run({journal, QStringLiteral("-o"), file(QStringLiteral("j.csv"))});
+  EXPECT_EQ(toFile.exitCode, ExitDone) << toFile.err.toStdString();
+  EXPECT_TRUE(toFile.err.isEmpty()) << toFile.err.toStdString();
+  EXPECT_EQ(read(file(QStringLiteral("j.csv"))), expected(bytes, all));
+  EXPECT_TRUE(read(file(QStringLiteral("j.csv"))).startsWith("record,time,Давление,"));
+
+  const ToolRun toOutput = run({QStringLiteral("--format"), QStringLiteral("jsonl"), journal});
+  EXPECT_EQ(toOutput.exitCode, ExitDone) << toOutput.err.toStdString();
+  EXPECT_EQ(toOutput.out, expected(bytes, all, {zarven::ExportFormat::Jsonl, false}));
+
+  const ToolRun excel = run({journal, QStringLiteral("--excel"), QStringLiteral("--from"),
+                             QStringLiteral("2024-01-01 00:00:05"), QStringLiteral("--to"),
+                             QStringLiteral("2024-01-01T00:00:10.000")});
+  EXPECT_EQ(excel.exitCode, ExitDone) << excel.err.toStdString();
+  EXPECT_EQ(excel.out, expected(bytes, {2, 3, 4}, {zarven::ExportFormat::Csv, true}));
+}
+
+TEST_F(ExportTest, DataCutShortAreExportedWholeRecordsAndEndWithExitCodeFive) {
+  auto bytes = JournalWriter::write(testsupport::fiveTypeJournal(9));
+  bytes.resize(bytes.size() - 50);
+  const ToolRun cut = run({write("cut.dat", bytes), QStringLiteral("-o"), file(QStringLiteral("cut.csv"))});
+  EXPECT_EQ(cut.exitCode, ExitFileNotWritten);
+  EXPECT_TRUE(cut.err.contains(QStringLiteral("7 записей из 9"))) << cut.err.toStdString();
+  EXPECT_EQ(read(file(QStringLiteral("cut.csv"))), expected(bytes, {0, 1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(ExportTest, WhatIsNoJournalEndsWithAMessageAndNoFile) {
+  auto damaged = JournalWriter::write(testsupport::fiveTypeJournal(3));
+  damaged[100] ^= 1;
+  const QString fifo = file(QStringLiteral("pipe"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QDir(files_.path()).mkdir(QStringLiteral("folder")));
+  struct Case {
+    QString journal;
+    QString message;
+  };
+  const Case cases[] = {
+      {write("damaged.dat", damaged), QStringLiteral("Заголовок журнала повреждён")},
+      {write("empty.dat", {}), QStringLiteral("Заголовка журнала нет (0 байт)")},
+      {file(QStringLiteral("folder")), QStringLiteral("папка, а не файл журнала")},
+      {fifo, QStringLiteral("не обычный файл")},
+  };
+  for (const Case& c : cases) {
+    const ToolRun refused = run({c.journal, QStringLiteral("-o"), file(QStringLiteral("out.csv"))});
+    EXPECT_EQ(refused.exitCode, ExitFileNotWritten) << c.journal.toStdString();
+    EXPECT_TRUE(refused.err.contains(c.message)) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("out.csv"))));
+  }
+}
+
+TEST_F(ExportTest, AnExistingFileIsReplacedOnlyWithForceAndBadUsageIsRefused) {
+  const QString journal = write("j.dat", JournalWriter::write(testsupport::fiveTypeJournal(3)));
+  const QString target = write("old.csv", {'o', 'l', 'd'});
+  EXPECT_EQ(run({journal, QStringLiteral("-o"), target}).exitCode, ExitFileNotWritten);
+  EXPECT_EQ(read(target), QByteArray("old"));
+  EXPECT_EQ(run({journal, QStringLiteral("-o"), target, QStringLiteral("--force")}).exitCode, ExitDone);
+  EXPECT_TRUE(read(target).startsWith("record,time,"));
+  EXPECT_EQ(QDir(files_.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral("j.dat"), QStringLiteral("old.csv")}));
+
+  for (const QStringList& bad : {QStringList{}, QStringList{journal, QStringLiteral("--format"), QStringLiteral("xml")},
+                                 QStringList{journal, QStringLiteral("--from"), QStringLiteral("2024-02-30 00:00:00")},
+                                 QStringList{journal, QStringLiteral("--format"), QStringLiteral("jsonl"),
+                                             QStringLiteral("--excel")},
+                                 QStringList{journal, QStringLiteral("--net"), QStringLiteral("33")}}) {
+    const ToolRun refused = run(bad);
+    EXPECT_EQ(refused.exitCode, ExitBadUsage) << bad.join(u' ').toStdString();
+    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("ctltool: "))) << refused.err.toStdString();
+  }
+  const ToolRun help = run({QStringLiteral("--help")});
+  EXPECT_EQ(help.exitCode, ExitDone);
+  EXPECT_TRUE(help.out.contains("export FILE [-o OUT]"));
+}
+
+}  // namespace
+}  // namespace ctltool
