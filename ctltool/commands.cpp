@@ -324,7 +324,7 @@ int checkJournal(const ToolOptions& options, QTextStream& out) {
   const QString program = QStringLiteral("ctltool");
   if (ctlaccess::CheckJournalFile(options.journalPath, boxes, program) != 0) return ExitFileNotWritten;
   QFile file;
-  if (!platform::openRegularFile(options.journalPath, file)) {
+  if (platform::openRegularFile(options.journalPath, file) != platform::FileOpening::Opened) {
     PrintProblem(QStringLiteral("ctltool: cannot read %1").arg(options.journalPath));
     return ExitFileNotWritten;
   }

@@ -42,10 +42,12 @@ QString* FormatHeaderDateTime(const HeaderDateTime* dateTime, QString* buffer) {
 
 QString HeaderVersionText(const JournalHeaderInfo& info) { return fieldText(info.VersionText); }
 
+QString HeaderControllerName(const JournalHeaderInfo& info) { return fieldText(info.ControllerName); }
+
 QStringList HeaderSummaryLines(const JournalHeaderInfo& info) {
   auto figure = [](uint16_t value) { return QStringLiteral("%1").arg(value, 6); };
   return {
-      QStringLiteral("К О Н Т Р О Л Л Е Р:  ") + fieldText(info.ControllerName),
+      QStringLiteral("К О Н Т Р О Л Л Е Р:  ") + HeaderControllerName(info),
       QStringLiteral("   Первое включение    ") + dateTimeText(info.FirstPowerOn),
       QStringLiteral("   Последнее включение ") + dateTimeText(info.LastPowerOn),
       QStringLiteral("   Сохранение настроек ") + dateTimeText(info.SettingsSaved),

@@ -21,6 +21,7 @@ QString* FormatHeaderDateTime(const HeaderDateTime* dateTime, QString* buffer);
 
 // The controller's version text and the memo lines of an accepted header.
 QString HeaderVersionText(const JournalHeaderInfo& info);
+QString HeaderControllerName(const JournalHeaderInfo& info);
 QStringList HeaderSummaryLines(const JournalHeaderInfo& info);
 
 }  // namespace zarven
