@@ -135,6 +135,9 @@ LinkError Receiver::receive(const Deadline& firstByte, const Deadline& whole) {
       decoder_.feed(std::span<const std::uint8_t>(buffer).first(read.count));
       if (const auto outcome = takeArrived()) return *outcome;
       damaged_ = damaged_ || decoder_.drops().badChecksums > damagedBefore;
+      // A line that never falls silent always has bytes to read: only the
+      // deadline ends the wait then.
+      if (whole.expired()) return missedReason();
       continue;
     }
     // The wait ran out in silence. A frame still in progress is cut; the

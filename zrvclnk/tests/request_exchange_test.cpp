@@ -265,6 +265,28 @@ TEST_F(RequestExchange, ALineThatNeverFallsSilentCannotHoldTheCallPastItsTimeOut
   }
 }
 
+TEST_F(RequestExchange, APeerThatNeverStopsSendingCannotHoldTheCallPastItsTimeOut) {
+  const Bytes request = golden("area-portion-request", false);
+  const Duration limit = timing_.exchangeTime(golden("area-portion-request", true).size(), 1071 + 6) +
+                         timing_.frameGap();
+  const Duration step = 1ms;
+  struct Flood {
+    const char* name;
+    Bytes bytes;
+  };
+  // Bytes always waiting to be read: the line is never silent, not even for a moment.
+  for (const Flood& flood : {Flood{"noise", Bytes{0x00, 0xFF}},
+                             Flood{"headers of the largest frame", Bytes{0xA5, 0x2F, 0x04, 0xD4}},
+                             Flood{"damaged frames", withByte(golden("area-size-answer", true), 7, 0x01)}}) {
+    SCOPED_TRACE(flood.name);
+    line_.floodWith(flood.bytes, step);
+    EXPECT_NE(send(request), LinkError::None);
+    EXPECT_LE(elapsed(), limit + step);
+    EXPECT_EQ(length_, 0);
+    line_.stopFlood();
+  }
+}
+
 TEST_F(RequestExchange, AnAnswerLargerThanTheBufferIsRefusedAndNothingIsWrittenPastIt) {
   line_.answerWith({{20ms, golden("area-portion-answer", true)}});
   EXPECT_EQ(send(golden("area-portion-request", false), 12), LinkError::AnswerTooLarge);

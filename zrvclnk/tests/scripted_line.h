@@ -33,6 +33,17 @@ class ScriptedLine final : public Transport {
   // earlier request keep their times: a late answer arrives during a later one.
   void answerWith(std::vector<Arrival> arrivals) { nextAnswer_ = std::move(arrivals); }
 
+  // A peer that never stops sending: every read finds `bytes` waiting and
+  // takes `step`, flushing drops nothing for long. After `lasting` the peer
+  // stops, so a receiver that waits for silence fails its test, not hangs.
+  void floodWith(std::vector<std::uint8_t> bytes, Duration step, Duration lasting = std::chrono::hours(1)) {
+    flood_ = std::move(bytes);
+    floodStep_ = step;
+    floodEnds_ = time_.now() + lasting;
+  }
+  void stopFlood() { flood_.clear(); }
+  std::size_t floodReads = 0;
+
   LinkError open(const Deadline&) override { return LinkError::None; }
   void close() override {}
   LinkError writeAll(std::span<const std::uint8_t> bytes, const Deadline&) override {
@@ -44,6 +55,13 @@ class ScriptedLine final : public Transport {
     return LinkError::None;
   }
   ReadResult readSome(std::span<std::uint8_t> buffer, const Deadline& deadline) override {
+    if (!flood_.empty() && time_.now() < floodEnds_) {
+      ++floodReads;
+      time_.advanceTo(time_.now() + floodStep_);
+      const std::size_t count = std::min(buffer.size(), flood_.size());
+      std::copy_n(flood_.begin(), count, buffer.begin());
+      return {LinkError::None, count};
+    }
     if (due_.empty() || due_.front().at > deadline.when()) {
       time_.advanceTo(deadline.when());
       return {};
@@ -72,6 +90,9 @@ class ScriptedLine final : public Transport {
   };
 
   FakeTime& time_;
+  std::vector<std::uint8_t> flood_;
+  Duration floodStep_{};
+  Clock::time_point floodEnds_{};
   std::vector<Arrival> nextAnswer_;
   std::deque<Due> due_;
 };
