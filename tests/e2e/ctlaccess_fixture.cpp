@@ -23,7 +23,7 @@ CtlaccessTest::~CtlaccessTest() {
   ::unsetenv("TMPDIR");
 }
 
-QString CtlaccessTest::stagingPath() const { return staging_.filePath(QStringLiteral("ctlaccess.TMP")); }
+QString CtlaccessTest::stagingPath() { return window().state().staging.BuildTempFileName(ctlaccess::kFileNameRoom); }
 
 void CtlaccessTest::startController(const QStringList& arguments) {
   ASSERT_TRUE(emulator_.start(arguments)) << emulator_.errorText().toStdString();

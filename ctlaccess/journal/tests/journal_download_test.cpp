@@ -83,7 +83,8 @@ class JournalDownloadTest : public ::testing::Test {
   }
 
   QString target() const { return out_.filePath(QStringLiteral("журнал.dat")); }
-  QString stagingName() const { return tmp_.filePath(QStringLiteral("ctlaccess.TMP")); }
+  // The staging file's name in the run's folder under tmp_.
+  QString stagingName() const { return staging_.BuildTempFileName(kFileNameRoom); }
   QString programPath() const { return program_.filePath(QStringLiteral("ctlaccess")); }
   static Bytes readFile(const QString& path) {
     QFile file(path);
