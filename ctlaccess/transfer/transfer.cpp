@@ -161,7 +161,11 @@ void Transfer::RunTransfer(TransferJob& job) {
     ProgramState& state;
     const bool& keepStagingFile;
     ~EndOfTransfer() {
-      if (!keepStagingFile) state.staging.DeleteTempFile();
+      if (keepStagingFile) {
+        state.staging.KeepTempFile();
+      } else {
+        state.staging.DeleteTempFile();
+      }
       state.link.Busy = 0;
       state.transferView().setPanelVisible(false);
       state.view().refreshLinkPanel();
@@ -177,8 +181,6 @@ void Transfer::RunTransfer(TransferJob& job) {
 
   int32_t error = job.requestSizes(job.phases);
   if (error != 0 || context.Busy == 0) return;
-  // A file kept after a failed copy is given up: the new transfer needs the name.
-  if (staging.TempFileHeld()) staging.DeleteTempFile();
   staging.OpenTempFile();
   if (!staging.TempFileHeld()) return;
   error = readPhases(job, start);
