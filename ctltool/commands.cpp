@@ -27,6 +27,7 @@
 #include "platform/cp1251_qt.h"
 #include "platform/private_file.h"
 #include "platform/program_location.h"
+#include "platform/terminal_text.h"
 #include "zarven/zarven.h"
 #include "zrvclnk/link_settings.h"
 
@@ -45,7 +46,7 @@ void mapPortForThisRun(const ToolOptions& options) {
 // whose "command" names the command.
 void printResult(QTextStream& out, const ToolOptions& options, const QStringList& lines, QJsonObject fields) {
   if (!options.json) {
-    for (const QString& line : lines) out << line << Qt::endl;
+    for (const QString& line : lines) out << platform::terminalText(line) << Qt::endl;
     return;
   }
   fields.insert(QStringLiteral("command"), CommandName(options.command));
@@ -384,16 +385,11 @@ class Session {
 int checkJournal(const ToolOptions& options, QTextStream& out) {
   ConsoleBoxes boxes(options);
   const QString program = platform::currentProgram().fileName;
-  if (ctlaccess::CheckJournalFile(options.journalPath, boxes, program) != 0) return ExitFileNotWritten;
-  QFile file(options.journalPath);
-  if (!file.open(QIODevice::ReadOnly)) {
-    PrintProblem(QStringLiteral("%1: cannot read %2").arg(program, options.journalPath));
-    return ExitFileNotWritten;
-  }
-  const QByteArray bytes = file.readAll();
+  const auto bytes = ctlaccess::ReadJournalFileHeader(options.journalPath, boxes, program);
+  if (!bytes) return ExitFileNotWritten;
   JournalHeaderInfo summary{};
-  const int32_t check = _zj_ChkHeadStart(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                         static_cast<uint32_t>(bytes.size()), &summary);
+  const int32_t check = _zj_ChkHeadStart(reinterpret_cast<const uint8_t*>(bytes->constData()),
+                                         static_cast<uint32_t>(bytes->size()), &summary);
   if (check != 0) {
     PrintProblem(QStringLiteral("%1: %2: %3")
                      .arg(program, options.journalPath, platform::fromCp1251(_zj_Err2str(check))));

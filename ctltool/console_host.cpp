@@ -7,6 +7,7 @@
 
 #include "ctlaccess/core/link_context.h"
 #include "platform/cp1251_qt.h"
+#include "platform/terminal_text.h"
 #include "zrvclnk/link_error.h"
 
 namespace ctltool {
@@ -41,7 +42,9 @@ constexpr int32_t code(zrvclnk::LinkError error) { return static_cast<int32_t>(e
 
 }  // namespace
 
-void PrintProblem(const QString& text) { std::fprintf(stderr, "%s\n", oneLine(text).toUtf8().constData()); }
+void PrintProblem(const QString& text) {
+  std::fprintf(stderr, "%s\n", platform::terminalText(oneLine(text)).toUtf8().constData());
+}
 
 ConsoleBoxes::ConsoleBoxes(const ToolOptions& options)
     : oddSize_(options.oddSize), repeatsLeft_(options.attemptsSeries - 1) {}
