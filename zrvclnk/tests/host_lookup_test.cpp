@@ -5,12 +5,14 @@
 #include <thread>
 
 #include "zrvclnk/host_lookup.h"
+#include "zrvclnk/tests/scripted_line.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using zrvclnk::Deadline;
 using zrvclnk::LinkError;
+using zrvclnk::testing::CountingPump;
 
 // A name server that answers only when the test lets it (or after half a minute).
 std::atomic<bool> answerNow{false};
@@ -22,13 +24,6 @@ int slowLookup(const char*, const char*, const addrinfo*, addrinfo** found) {
   answered = true;
   return EAI_AGAIN;
 }
-
-class CountingPump final : public zrvclnk::EventPump {
- public:
-  bool active() const override { return true; }
-  void pump() override { ++count; }
-  int count = 0;
-};
 
 TEST(HostLookup, ALookupNotDoneByTheDeadlineIsAHostNotFoundAndTheWindowRunsMeanwhile) {
   CountingPump pump;

@@ -323,12 +323,7 @@ INSTANTIATE_TEST_SUITE_P(ErrorAnswers, ControllerRefusal,
 
 namespace {
 
-class CountingPump final : public zrvclnk::EventPump {
- public:
-  bool active() const override { return true; }
-  void pump() override { ++count; }
-  int count = 0;
-};
+using zrvclnk::testing::CountingPump;
 
 TEST(RequestExchangePumping, TheHostsEventsRunWhileALongAnswerTrickles) {
   FakeTime time;

@@ -1,12 +1,14 @@
 #pragma once
 // A line below the request path, for the receive logic and the fuzzer: bytes
 // arrive at given times after the request was written, on a fake clock that
-// the waits move forward, so no test waits for real.
+// the waits move forward, so no test waits for real. And a count of the
+// host's events let run while the library waits.
 #include <algorithm>
 #include <deque>
 #include <vector>
 
 #include "zrvclnk/deadline.h"
+#include "zrvclnk/event_pump.h"
 #include "zrvclnk/transport.h"
 
 namespace zrvclnk::testing {
@@ -18,6 +20,14 @@ class FakeTime final : public TimeSource {
 
  private:
   Clock::time_point now_{std::chrono::hours(1)};
+};
+
+// The host's events as a count: how often the library let them run.
+class CountingPump final : public EventPump {
+ public:
+  bool active() const override { return true; }
+  void pump() override { ++count; }
+  int count = 0;
 };
 
 class ScriptedLine final : public Transport {
