@@ -43,8 +43,8 @@ class ScriptedLine final : public Transport {
   // earlier request keep their times: a late answer arrives during a later one.
   void answerWith(std::vector<Arrival> arrivals) { nextAnswer_ = std::move(arrivals); }
 
-  // A peer that never stops sending: every read finds `bytes` waiting and
-  // takes `step`, flushing drops nothing for long. After `lasting` the peer
+  // A peer that never stops sending: every read finds its buffer's worth of
+  // `bytes`, over and over, and takes `step`; flushing drops nothing for long. After `lasting` the peer
   // stops, so a receiver that waits for silence fails its test, not hangs.
   void floodWith(std::vector<std::uint8_t> bytes, Duration step, Duration lasting = std::chrono::hours(1)) {
     flood_ = std::move(bytes);
@@ -68,9 +68,8 @@ class ScriptedLine final : public Transport {
     if (!flood_.empty() && time_.now() < floodEnds_) {
       ++floodReads;
       time_.advanceTo(time_.now() + floodStep_);
-      const std::size_t count = std::min(buffer.size(), flood_.size());
-      std::copy_n(flood_.begin(), count, buffer.begin());
-      return {LinkError::None, count};
+      for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = flood_[i % flood_.size()];
+      return {LinkError::None, buffer.size()};
     }
     if (due_.empty() || due_.front().at > deadline.when()) {
       time_.advanceTo(deadline.when());
