@@ -269,7 +269,7 @@ TEST_F(RequestExchange, APeerThatNeverStopsSendingCannotHoldTheCallPastItsTimeOu
   const Bytes request = golden("area-portion-request", false);
   const Duration limit = timing_.exchangeTime(golden("area-portion-request", true).size(), 1071 + 6) +
                          timing_.frameGap();
-  const Duration step = 1ms;
+  const Duration step = 10ms;  // a full buffer read every 10 ms
   struct Flood {
     const char* name;
     Bytes bytes;
