@@ -17,10 +17,28 @@ foreach(program IN ITEMS ctlaccess linktest dlgtest ctlemu ctltool ctljournal)
   endif()
 endforeach()
 
-set_target_properties(${ctl_installed_programs} zrvCLNK zarven PROPERTIES INSTALL_RPATH "$ORIGIN")
+# Run paths. CMake rewrites a run path at install in place, and to make room
+# it pads the build tree's run path with empty entries, which the loader reads
+# as the current folder: a program started there would load libraries planted
+# in it. So every installed file is linked with the run path it is installed
+# with, and none is rewritten by CMake: none at all where nothing of ours is
+# linked, and for the programs that link libzarven.so the build tree's lib/,
+# set to $ORIGIN once installed.
+set(ctl_zarven_programs)
+foreach(program IN ITEMS ctlaccess ctltool)
+  if(TARGET ${program})
+    list(APPEND ctl_zarven_programs ${program})
+  endif()
+endforeach()
+set_target_properties(${ctl_installed_programs} zrvCLNK zarven PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+set_target_properties(${ctl_zarven_programs} PROPERTIES INSTALL_RPATH "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
 install(TARGETS ${ctl_installed_programs} RUNTIME DESTINATION ${CTL_PRIVATE_DIR})
 install(TARGETS zarven LIBRARY DESTINATION ${CTL_PRIVATE_DIR})
 install(TARGETS zrvCLNK LIBRARY DESTINATION ${CTL_PRIVATE_DIR})
+foreach(program IN LISTS ctl_zarven_programs)
+  install(CODE "file(RPATH_SET FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CTL_PRIVATE_DIR}/${program}\"
+                              NEW_RPATH \"\\\$ORIGIN\")")
+endforeach()
 
 # Relative links from bin/, made once in the build folder and installed as links.
 set(ctl_link_dir ${CMAKE_BINARY_DIR}/packaging/bin)

@@ -24,7 +24,7 @@
 #include "platform/cp1251_qt.h"
 #include "platform/dynamic_library.h"
 #include "platform/program_location.h"
-#include "platform/regular_file.h"
+#include "platform/terminal_text.h"
 #include "wire/bytes.h"
 #include "zarven/zarven.h"
 
@@ -44,7 +44,7 @@ void mapPortForThisRun(const ToolOptions& options) {
 // whose "command" names the command.
 void printResult(QTextStream& out, const ToolOptions& options, const QStringList& lines, QJsonObject fields) {
   if (!options.json) {
-    for (const QString& line : lines) out << line << Qt::endl;
+    for (const QString& line : lines) out << platform::terminalText(line) << Qt::endl;
     return;
   }
   fields.insert(QStringLiteral("command"), CommandName(options.command));
@@ -322,16 +322,11 @@ class Session {
 int checkJournal(const ToolOptions& options, QTextStream& out) {
   ConsoleBoxes boxes;
   const QString program = QStringLiteral("ctltool");
-  if (ctlaccess::CheckJournalFile(options.journalPath, boxes, program) != 0) return ExitFileNotWritten;
-  QFile file;
-  if (platform::openRegularFile(options.journalPath, file) != platform::FileOpening::Opened) {
-    PrintProblem(QStringLiteral("ctltool: cannot read %1").arg(options.journalPath));
-    return ExitFileNotWritten;
-  }
-  const QByteArray bytes = file.readAll();
+  const auto bytes = ctlaccess::ReadJournalFileHeader(options.journalPath, boxes, program);
+  if (!bytes) return ExitFileNotWritten;
   JournalHeaderInfo summary{};
-  const int32_t check = _zj_ChkHeadStart(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                         static_cast<uint32_t>(bytes.size()), &summary);
+  const int32_t check = _zj_ChkHeadStart(reinterpret_cast<const uint8_t*>(bytes->constData()),
+                                         static_cast<uint32_t>(bytes->size()), &summary);
   if (check != 0) {
     PrintProblem(QStringLiteral("ctltool: %1: %2").arg(options.journalPath, platform::fromCp1251(_zj_Err2str(check))));
     return ExitFileNotWritten;

@@ -7,6 +7,7 @@
 
 #include "link/port_settings.h"
 #include "platform/cp1251_qt.h"
+#include "platform/terminal_text.h"
 
 namespace ctltool {
 namespace {
@@ -23,7 +24,9 @@ using ctlaccess::FailureClass;
 
 }  // namespace
 
-void PrintProblem(const QString& text) { std::fprintf(stderr, "%s\n", oneLine(text).toUtf8().constData()); }
+void PrintProblem(const QString& text) {
+  std::fprintf(stderr, "%s\n", platform::terminalText(oneLine(text)).toUtf8().constData());
+}
 
 platform::BoxAnswer ConsoleBoxes::show(const QString& text, const QString& caption, platform::BoxType) {
   PrintProblem(caption + QStringLiteral(": ") + text);

@@ -18,7 +18,7 @@ FileOpening openRegularFile(const QString& name, QFile& file) {
     result = FileOpening::Folder;
   } else if (!S_ISREG(info.st_mode)) {
     result = FileOpening::NotRegular;
-  } else if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+  } else if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
     result = FileOpening::CannotOpen;
   }
   if (result != FileOpening::Opened) {

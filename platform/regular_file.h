@@ -10,8 +10,8 @@ namespace platform {
 
 enum class FileOpening { Opened, CannotOpen, Folder, NotRegular };
 
-// Opens `name` read-only into `file` when it is a regular file; `file` is
-// left closed otherwise. errno tells why a CannotOpen failed.
+// Opens `name` read-only and unbuffered (a read takes no more than it asks)
+// into `file` when it is a regular file; `file` is left closed otherwise. errno tells why a CannotOpen failed.
 FileOpening openRegularFile(const QString& name, QFile& file);
 
 }  // namespace platform

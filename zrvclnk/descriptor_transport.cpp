@@ -14,6 +14,7 @@ void DescriptorTransport::adopt(int fd) {
 
 void DescriptorTransport::close() {
   if (fd_ < 0) return;
+  beforeClose(fd_);
   ::close(fd_);
   fd_ = -1;
   cut_ = false;

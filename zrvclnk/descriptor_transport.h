@@ -26,6 +26,9 @@ class DescriptorTransport : public Transport {
   virtual ssize_t writeBytes(std::span<const std::uint8_t> bytes) = 0;
   // The code for a line that failed with `error` (0: the other end hung up).
   virtual LinkError failureCode(int error) const = 0;
+  // What must be undone on the descriptor before it is closed. A class that
+  // undoes something closes in its own destructor, where this still reaches it.
+  virtual void beforeClose(int) {}
 
   // Takes an open descriptor; the line counts as whole again.
   void adopt(int fd);

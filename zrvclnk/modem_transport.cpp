@@ -33,6 +33,7 @@ ModemTransport::~ModemTransport() { close(); }
 
 LinkError ModemTransport::open(const Deadline& deadline) {
   close();
+  time_ = &deadline.time();
   if (const LinkError error = line_->open(deadline); error != LinkError::None) return error;
   replyText_.clear();
   dataTail_.clear();
@@ -40,7 +41,7 @@ LinkError ModemTransport::open(const Deadline& deadline) {
 
   LinkError error = command(settings_.modemInit.toStdString() + "\r", Reply::Ok, kCommandWait);
   if (error == LinkError::None) {
-    const Deadline dialDeadline(deadline.time(), settings_.connectTimeout);
+    const Deadline dialDeadline(*time_, settings_.connectTimeout);
     line_->flushInput();
     error = line_->writeAll(bytesOf("ATD" + dial_ + "\r"), dialDeadline);
     if (error == LinkError::None) {
@@ -71,7 +72,7 @@ LinkError ModemTransport::open(const Deadline& deadline) {
         case Reply::None:
           // Any character aborts dialling; then the modem must be back on hook.
           error = LinkError::ModemConnectTimeout;
-          (void)line_->writeAll(bytesOf("\r"), Deadline(deadline.time(), kCommandWait));
+          (void)line_->writeAll(bytesOf("\r"), Deadline(*time_, kCommandWait));
           hangUp();
           break;
       }
@@ -83,7 +84,7 @@ LinkError ModemTransport::open(const Deadline& deadline) {
 
 LinkError ModemTransport::command(const std::string& text, Reply expected, Duration wait) {
   line_->flushInput();
-  const Deadline deadline(steadyTime(), wait);
+  const Deadline deadline(*time_, wait);
   if (const LinkError error = line_->writeAll(bytesOf(text), deadline); error != LinkError::None) return error;
   const Reply reply = waitForReply(deadline);
   if (reply == expected) return LinkError::None;
@@ -113,11 +114,13 @@ ModemTransport::Reply ModemTransport::waitForReply(const Deadline& deadline) {
       if (line == "ERROR") return Reply::Error;
       // Echo of our command, RING, an empty line: not a result.
     }
+    // A modem that keeps talking without a result is silent all the same.
+    if (deadline.expired()) return Reply::None;
   }
 }
 
 void ModemTransport::quietFor(Duration time) {
-  const Deadline deadline(steadyTime(), time);
+  const Deadline deadline(*time_, time);
   std::array<std::uint8_t, 128> buffer{};
   while (!deadline.expired()) {
     if (readPumping(*line_, buffer, deadline, pump_).error != LinkError::None) return;
@@ -133,9 +136,9 @@ void ModemTransport::hangUp() {
   // Without modem lines, or a modem that ignores DTR: escape to command mode
   // with the guard time of silence on both sides, then hang up.
   quietFor(settings_.modemGuardTime);
-  if (line_->writeAll(bytesOf("+++"), Deadline(steadyTime(), kCommandWait)) != LinkError::None) return;
+  if (line_->writeAll(bytesOf("+++"), Deadline(*time_, kCommandWait)) != LinkError::None) return;
   replyText_.clear();
-  (void)waitForReply(Deadline(steadyTime(), settings_.modemGuardTime + kCommandWait));
+  (void)waitForReply(Deadline(*time_, settings_.modemGuardTime + kCommandWait));
   (void)command("ATH\r", Reply::Ok, kCommandWait);
 }
 

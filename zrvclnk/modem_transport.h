@@ -45,6 +45,7 @@ class ModemTransport final : public Transport {
   PortSettings settings_;
   std::string dial_;
   EventPump& pump_;
+  const TimeSource* time_ = &steadyTime();  // the clock of the last open's deadline
   std::string replyText_;   // text received since the last complete line
   std::string dataTail_;    // the last bytes of data mode, to spot NO CARRIER
   bool connected_ = false;

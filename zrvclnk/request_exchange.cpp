@@ -47,7 +47,8 @@ class Receiver {
   LinkError run();
 
  private:
-  LinkError receive(const Deadline& firstByte, const Deadline& whole);
+  // `largestAnswer`: the most bytes the answer can take on the wire.
+  LinkError receive(const Deadline& firstByte, const Deadline& whole, std::size_t largestAnswer);
   // Until when the line is read next: the wait ends there, or earlier with bytes.
   Deadline nextWait(const Deadline& firstByte, const Deadline& whole) const;
   // The outcome once the answer to this request is among the decoded frames;
@@ -90,7 +91,7 @@ LinkError Receiver::run() {
   LinkError result = link_.transport.writeAll(frame, whole);
   if (result == LinkError::None) {
     stats.bytesSent += frame.size();
-    result = receive(firstByte, whole);
+    result = receive(firstByte, whole, largestAnswer);
   }
   countDrops();
   switch (result) {
@@ -125,8 +126,9 @@ Deadline Receiver::nextWait(const Deadline& firstByte, const Deadline& whole) co
   return whole;
 }
 
-LinkError Receiver::receive(const Deadline& firstByte, const Deadline& whole) {
+LinkError Receiver::receive(const Deadline& firstByte, const Deadline& whole, std::size_t largestAnswer) {
   std::array<std::uint8_t, 512> buffer{};
+  std::size_t takenLate = 0;
   for (;;) {
     const ReadResult read = readPumping(link_.transport, buffer, nextWait(firstByte, whole), link_.pump);
     if (read.error != LinkError::None) return read.error;
@@ -138,6 +140,14 @@ LinkError Receiver::receive(const Deadline& firstByte, const Deadline& whole) {
       decoder_.feed(std::span<const std::uint8_t>(buffer).first(read.count));
       if (const auto outcome = takeArrived()) return *outcome;
       damaged_ = damaged_ || decoder_.drops().badChecksums > damagedBefore;
+      // A line that never falls silent always has bytes to read: the deadline
+      // is checked after every read. Past it no read waits, and what is
+      // already on hand (an answer that came while the host's events ran
+      // long) is taken up to the size of one answer, never more.
+      if (whole.expired()) {
+        takenLate += read.count;
+        if (takenLate > largestAnswer) return missedReason();
+      }
       continue;
     }
     // The wait ran out in silence. A frame still in progress is cut; the

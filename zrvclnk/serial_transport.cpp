@@ -100,6 +100,7 @@ LinkError SerialTransport::open(const Deadline&) {
   const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return openError(errno);
   if (const LinkError error = configure(fd); error != LinkError::None) {
+    beforeClose(fd);
     ::close(fd);
     return error;
   }
@@ -117,7 +118,7 @@ LinkError SerialTransport::configure(int fd) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return openError(errno);
   termios tio{};
   if (::tcgetattr(fd, &tio) != 0) return errno == ENOTTY ? LinkError::NotSerial : LinkError::DeviceIo;
-  ::ioctl(fd, TIOCEXCL);
+  heldExclusively_ = ::ioctl(fd, TIOCEXCL) == 0;
 
   ::cfmakeraw(&tio);
   tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
@@ -187,6 +188,15 @@ LinkError SerialTransport::failureCode(int error) const {
   const QByteArray path = QFile::encodeName(settings_.device);
   if (!pseudoTerminal_ && ::stat(path.constData(), &info) != 0 && errno == ENOENT) return LinkError::NoDevice;
   return error == EIO || error == 0 ? LinkError::LineCut : LinkError::DeviceIo;
+}
+
+void SerialTransport::beforeClose(int fd) {
+  // Exclusive mode belongs to the tty, not to the descriptor: a pseudo-terminal,
+  // or a virtual port whose driver keeps its tty, would stay exclusive after
+  // the close, and every later open but root's would find the device busy.
+  // Only ours is released, never that of a program holding the device.
+  if (heldExclusively_) ::ioctl(fd, TIOCNXCL);
+  heldExclusively_ = false;
 }
 
 void SerialTransport::flushInput() {

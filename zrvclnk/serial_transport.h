@@ -12,6 +12,9 @@ namespace zrvclnk {
 class SerialTransport final : public DescriptorTransport {
  public:
   explicit SerialTransport(const PortSettings& settings) : settings_(settings) {}
+  ~SerialTransport() override { close(); }
+  SerialTransport(const SerialTransport&) = delete;
+  SerialTransport& operator=(const SerialTransport&) = delete;
 
   LinkError open(const Deadline& deadline) override;
   void flushInput() override;
@@ -27,11 +30,13 @@ class SerialTransport final : public DescriptorTransport {
   ssize_t readBytes(std::span<std::uint8_t> buffer) override;
   ssize_t writeBytes(std::span<const std::uint8_t> bytes) override;
   LinkError failureCode(int error) const override;
+  void beforeClose(int fd) override;
   LinkError configure(int fd);
 
   PortSettings settings_;
   bool pseudoTerminal_ = false;
   bool onBoard_ = false;
+  bool heldExclusively_ = false;  // this transport set the device's exclusive mode
 };
 
 // The library's code for an errno met while opening a device.

@@ -2,21 +2,24 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <memory>
+#include <array>
+
+#include "zrvclnk/host_lookup.h"
 
 namespace zrvclnk {
 namespace {
 
-struct AddressListDeleter {
-  void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
-};
+// What the input flush takes off a connection at most: a peer that never
+// stops sending cannot hold a request in the flush. What it leaves is read
+// as noise and can never pass for an answer.
+constexpr std::size_t kLargestFlush = 64 * 1024;
+constexpr Duration kLongestFlush{20};
 
 LinkError connectError(int error) {
   switch (error) {
@@ -29,19 +32,10 @@ LinkError connectError(int error) {
 
 LinkError TcpTransport::open(const Deadline& deadline) {
   close();
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_ADDRCONFIG;
-  addrinfo* found = nullptr;
-  const QByteArray host = host_.toUtf8();
-  const QByteArray service = QByteArray::number(port_);
-  if (::getaddrinfo(host.constData(), service.constData(), &hints, &found) != 0 || found == nullptr) {
-    return LinkError::HostNotFound;
-  }
-  const std::unique_ptr<addrinfo, AddressListDeleter> list(found);
+  const HostAddresses found = lookUpHost(host_.toUtf8(), port_, deadline, pump_);
+  if (found.error != LinkError::None) return found.error;
   LinkError error = LinkError::ConnectTimeout;
-  for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+  for (const addrinfo* a = found.list.get(); a != nullptr; a = a->ai_next) {
     error = connectTo(a->ai_addr, a->ai_addrlen, a->ai_family, deadline);
     if (error == LinkError::None) return error;
   }
@@ -88,8 +82,13 @@ ssize_t TcpTransport::writeBytes(std::span<const std::uint8_t> bytes) {
 
 void TcpTransport::flushInput() {
   if (fd() < 0) return;
-  std::uint8_t scratch[512];
-  while (::recv(fd(), scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
+  const Deadline until(steadyTime(), kLongestFlush);
+  std::array<std::uint8_t, 512> scratch{};
+  std::size_t dropped = 0;
+  while (dropped < kLargestFlush && !until.expired()) {
+    const ssize_t n = ::recv(fd(), scratch.data(), scratch.size(), MSG_DONTWAIT);
+    if (n <= 0) break;
+    dropped += static_cast<std::size_t>(n);
   }
 }
 

@@ -6,12 +6,19 @@ namespace ctlaccess {
 
 QString StagingFile::BuildTempFileName(qsizetype size) const {
   const qsizetype dot = host_.programFileName.lastIndexOf(u'.');
-  const QString fileName = (dot < 0 ? host_.programFileName : host_.programFileName.left(dot)) + QStringLiteral(".TMP");
+  const QString stem = dot < 0 ? host_.programFileName : host_.programFileName.left(dot);
+  const QString fileName = stem + QStringLiteral(".TMP");
   // A temporary folder too long to hold the name, however long, gives way to
-  // the program's own folder.
-  QString folder = host_.temporaryFolder();
-  if (folder.isEmpty() || folder.size() + fileName.size() > size) folder = host_.programDir;
-  const QString name = folder + fileName;
+  // the program's own folder; so does one where no folder can be made.
+  const auto fits = [&](const QString& parent) {
+    return !parent.isEmpty() &&
+           parent.size() + stem.size() + platform::PrivateFolder::kNameTail + fileName.size() <= size;
+  };
+  const QString temporary = host_.temporaryFolder();
+  if (!(fits(temporary) && folder_.make(temporary, stem)) && fits(host_.programDir)) {
+    (void)folder_.make(host_.programDir, stem);
+  }
+  const QString name = folder_.path().isEmpty() ? QString() : folder_.path() + fileName;
   const bool usable = !name.isEmpty() && name.size() <= size && !QStringLiteral("\\.:/").contains(name.back());
   if (usable) return name;
   host_.boxes->show(QStringLiteral("Не могу получить\nимя для временного файла"), host_.programPath,
@@ -45,6 +52,16 @@ bool StagingFile::WriteTempFile(const uint8_t* data, uint16_t count) {
 }
 
 void StagingFile::CloseTempFile() { handleOpen_ = false; }
+
+void StagingFile::KeepTempFile() {
+  if (!held_) return;
+  handleOpen_ = false;
+  file_.close();
+  held_ = false;
+  folder_.leave();
+  host_.boxes->show(QStringLiteral(" Данные остались во временном файле\n\"%1\"").arg(name_), host_.programPath,
+                    platform::BoxType::Warning);
+}
 
 void StagingFile::DeleteTempFile() {
   if (!held_) return;

@@ -1,8 +1,10 @@
 #pragma once
 // Loading a journal file: its first 84 bytes must be a header start the
 // journal library accepts; a file that passes enters the history.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "ctlaccess/core/program_state.h"
 #include "platform/message_box.h"
@@ -15,6 +17,13 @@ inline constexpr qint64 kJournalHeaderStartSize = 84;
 // message (caption `programPath`). The file is only read, and closed on every
 // path.
 int32_t CheckJournalFile(const QString& name, platform::MessageBoxes& boxes, const QString& programPath);
+
+// The whole header of a journal file, for its summary: the file is checked
+// as CheckJournalFile checks it, and no more than the header's declared
+// length is read, from the descriptor the check ran on. Empty after the
+// check's message; a file shorter than its header gives what it holds.
+std::optional<QByteArray> ReadJournalFileHeader(const QString& name, platform::MessageBoxes& boxes,
+                                                const QString& programPath);
 
 // 0 on success (the file is then entry 0 of the history), 1 on any failure.
 int LoadJournalFile(const QString& name, JournalHistory& history, platform::MessageBoxes& boxes,

@@ -169,8 +169,6 @@ Outcome<TransferDone> Transfer::RunTransfer(TransferJob& job, TransferSink& sink
 
 Outcome<Done> StagingSink::begin() {
   StagingFile& staging = state_.staging;
-  // A file kept after a failed copy is given up: the new transfer needs the name.
-  if (staging.TempFileHeld()) staging.DeleteTempFile();
   staging.OpenTempFile();
   if (staging.TempFileHeld()) return Done{};
   Failure failure;
@@ -209,7 +207,11 @@ Outcome<QString> StagingSink::keep() {
 }
 
 void StagingSink::end() {
-  if (!keepStagingFile_) state_.staging.DeleteTempFile();
+  if (keepStagingFile_) {
+    state_.staging.KeepTempFile();
+  } else {
+    state_.staging.DeleteTempFile();
+  }
 }
 
 Failure OutputFileSink::fileFailure() const {

@@ -40,6 +40,14 @@ done
 zarven=$(ldd "$private/ctlaccess" | awk '/libzarven\.so/ {print $3}')
 [ "$(readlink -f "$zarven")" = "$(readlink -f "$private/libzarven.so")" ] ||
   fail "installed ctlaccess finds libzarven.so at '$zarven', not in its own folder"
+# Run paths: the programs' own folder where libzarven.so is linked, else none;
+# never the build tree, never an empty entry (the current folder).
+origin=\$ORIGIN
+for file in "$private"/*; do
+  [ -L "$file" ] && continue
+  runpath=$(readelf -d "$file" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\2/p')
+  [ -z "$runpath" ] || [ "$runpath" = "$origin" ] || fail "installed $file has the run path '$runpath'"
+done
 echo "ok: layout"
 
 # Menu entries and icons.

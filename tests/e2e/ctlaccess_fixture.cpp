@@ -28,7 +28,7 @@ void CtlaccessTest::closeWindow() {
   window_.reset();
 }
 
-QString CtlaccessTest::stagingPath() const { return staging_.filePath(QStringLiteral("ctlaccess.TMP")); }
+QString CtlaccessTest::stagingPath() { return window().state().staging.BuildTempFileName(ctlaccess::kFileNameRoom); }
 
 void CtlaccessTest::startController(const QStringList& arguments) {
   ASSERT_TRUE(emulator_.start(arguments)) << emulator_.errorText().toStdString();

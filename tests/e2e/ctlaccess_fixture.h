@@ -30,7 +30,8 @@ class CtlaccessTest : public ::testing::Test {
   QString settingsPath() const { return program_.filePath(QStringLiteral("ctlaccess.ini")); }
   // Ends the window as the program's end does: the shutdown sequence runs.
   void closeWindow();
-  QString stagingPath() const;
+  // The staging file's name in the run's folder under the test's TMPDIR.
+  QString stagingPath();
   QString outputPath(const QString& name) const { return output_.filePath(name); }
   static QByteArray readFile(const QString& path);
   static void writeFile(const QString& path, const QByteArray& bytes);

@@ -178,37 +178,43 @@ TEST_F(JournalEndToEnd, ALineCutMidTransferEndsWithTheTransportsMessage) {
   expectNothingSaved(w);
 }
 
-TEST_F(JournalEndToEnd, ReplaceRefusedAndStagingKeptLastsUntilTheProgramEnds) {
+TEST_F(JournalEndToEnd, ReplaceRefusedAndStagingKeptOutlivesTheProgramAndSaysWhere) {
   const QByteArray journal = serveJournal(50);
   auto& w = openWindow();
   writeFile(target(), "previous journal");
   dialogs_.name = target();
-  boxes_.answer({BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::No});
+  const QString kept = stagingPath();
+  boxes_.answer({BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::No, BoxAnswer::Ok});
   w.SBtnJurLink->click();
-  ASSERT_EQ(boxes_.shown.size(), 3u);
+  ASSERT_EQ(boxes_.shown.size(), 4u);
   EXPECT_EQ(boxes_.shown[1].text, QStringLiteral("Заменить существующий файл?\n\"%1\"").arg(target()));
-  EXPECT_EQ(boxes_.shown[2].text, QStringLiteral("Удалить журнал?\n\"%1\"").arg(stagingPath()));
+  EXPECT_EQ(boxes_.shown[2].text, QStringLiteral("Удалить журнал?\n\"%1\"").arg(kept));
+  EXPECT_EQ(boxes_.shown[3].text, QStringLiteral(" Данные остались во временном файле\n\"%1\"").arg(kept));
   EXPECT_EQ(CtlaccessTest::readFile(target()), QByteArray("previous journal"));
-  EXPECT_EQ(CtlaccessTest::readFile(stagingPath()), journal) << "No keeps the staging file";
-  w.close();
-  EXPECT_FALSE(QFile::exists(stagingPath())) << "until the program ends";
+  EXPECT_EQ(CtlaccessTest::readFile(kept), journal) << "No keeps the staging file";
+  closeWindow();
+  EXPECT_EQ(CtlaccessTest::readFile(kept), journal) << "also after the program ends";
 }
 
 TEST_F(JournalEndToEnd, SavingOverTheStagingFileItselfIsAFailedCopy) {
   const QByteArray journal = serveJournal(50);
   auto& w = openWindow();
-  const QString linkToStaging = outputPath(QStringLiteral("ссылка.dat"));
-  ASSERT_TRUE(QFile::link(stagingPath(), linkToStaging));
-  for (const QString& chosen : {stagingPath(), linkToStaging}) {
+  for (const bool throughALink : {false, true}) {
+    const QString staging = stagingPath();
+    QString chosen = staging;
+    if (throughALink) {
+      chosen = outputPath(QStringLiteral("ссылка.dat"));
+      ASSERT_TRUE(QFile::link(staging, chosen));
+    }
     boxes_.shown.clear();
     dialogs_.name = chosen;
-    boxes_.answer({BoxAnswer::Yes, BoxAnswer::Ok, BoxAnswer::No});
+    boxes_.answer({BoxAnswer::Yes, BoxAnswer::Ok, BoxAnswer::No, BoxAnswer::Ok});
     w.SBtnJurLink->click();
-    ASSERT_EQ(boxes_.shown.size(), 3u) << chosen.toStdString();
+    ASSERT_EQ(boxes_.shown.size(), 4u) << chosen.toStdString();
     EXPECT_EQ(boxes_.shown[1].text,
-              QStringLiteral("Копирование файла \"%1\"\nв файл \"%2\"\n НЕ УДАЛОСЬ!").arg(stagingPath(), chosen));
-    EXPECT_EQ(boxes_.shown[2].text, QStringLiteral("Удалить журнал?\n\"%1\"").arg(stagingPath()));
-    EXPECT_EQ(CtlaccessTest::readFile(stagingPath()), journal) << "No keeps the journal, whole";
+              QStringLiteral("Копирование файла \"%1\"\nв файл \"%2\"\n НЕ УДАЛОСЬ!").arg(staging, chosen));
+    EXPECT_EQ(boxes_.shown[2].text, QStringLiteral("Удалить журнал?\n\"%1\"").arg(staging));
+    EXPECT_EQ(CtlaccessTest::readFile(staging), journal) << "No keeps the journal, whole";
     EXPECT_TRUE(w.state().journalHistoryEntries.isEmpty()) << "no success is reported";
   }
 }

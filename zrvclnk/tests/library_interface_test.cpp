@@ -2,16 +2,13 @@
 // what it answers to calls that cannot succeed.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <algorithm>
 #include <array>
 #include <grp.h>
 #include <iostream>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -19,6 +16,7 @@
 #include "wire/payloads.h"
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/serial_transport.h"
+#include "tests/support/unprivileged_user.h"
 #include "zrvclnk/tests/loaded_link_library.h"
 #include "zrvclnk/tests/pseudo_terminal.h"
 
@@ -117,34 +115,15 @@ class RefusedDevice : public LinkLibraryTest, public ::testing::WithParamInterfa
 
 TEST_P(RefusedDevice, GivesThePermissionCodeNamingTheGroupThatGivesAccess) {
   const RefusalCase& c = GetParam();
-  QTemporaryDir reachable(QStringLiteral("/tmp/zrvclnk-refused-XXXXXX"));
+  const testsupport::UnprivilegedUser user;
+  if (!user.unavailable().isEmpty()) GTEST_SKIP() << user.unavailable().toStdString();
   PseudoTerminal pty;
   ASSERT_TRUE(pty.isValid());
-  QString program = QStringLiteral(ZRVCLNK_OPEN_PORT_HELPER);
-  QStringList arguments{QStringLiteral(ZRVCLNK_LIBRARY_PATH), QStringLiteral("1")};
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr) GTEST_SKIP() << "no unprivileged user \"nobody\" to open the device as; root is never refused";
-    // The build tree may sit in a folder only root can enter (a clone in a
-    // mktemp folder): the helper and the library go where nobody reaches them.
-    ASSERT_TRUE(reachable.isValid());
-    ASSERT_TRUE(QFile::setPermissions(reachable.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                           QFileDevice::ExeOther | QFileDevice::ReadGroup |
-                                                           QFileDevice::ExeGroup));
-    const QString copiedHelper = reachable.filePath(QStringLiteral("open_port_helper"));
-    const QString copiedLibrary = reachable.filePath(QStringLiteral("zrvCLNK.so"));
-    ASSERT_TRUE(QFile::copy(program, copiedHelper));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ZRVCLNK_LIBRARY_PATH), copiedLibrary));
-    program = copiedHelper;
-    arguments[0] = copiedLibrary;
-    arguments = QStringList{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
-                            QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
-                            QStringLiteral("--"), program} +
-                arguments;
-    program = QStringLiteral("setpriv");
-  }
+  const QString helper = user.place(QStringLiteral(ZRVCLNK_OPEN_PORT_HELPER), QStringLiteral("open_port_helper"));
+  const QString library = user.place(QStringLiteral(ZRVCLNK_LIBRARY_PATH), QStringLiteral("zrvCLNK.so"));
+  ASSERT_FALSE(helper.isEmpty());
+  ASSERT_FALSE(library.isEmpty());
+  const bool root = user.dropsPrivileges();
   ASSERT_EQ(::chmod(pty.devicePath().constData(), root ? c.modeForRoot : c.modeForUser), 0);
   // The group of serial devices differs between systems (uucp on some): one
   // other than the usual, so the text shows where it came from.
@@ -158,15 +137,15 @@ TEST_P(RefusedDevice, GivesThePermissionCodeNamingTheGroupThatGivesAccess) {
   if (c.groupGivesAccess && device.st_gid == 0) GTEST_SKIP() << "the pseudo-terminal's group is root's, never named";
   const std::string expectedGroup = c.groupGivesAccess ? deviceGroup->gr_name : zrvclnk::kSerialDeviceGroup;
 
-  QProcess helper;
+  QProcess opening;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("ZRVCLNK_COM2"), QString::fromLocal8Bit(pty.devicePath()));
   environment.insert(QStringLiteral("ZRVCLNK_INI"), QStringLiteral("/nonexistent/zrvCLNK.ini"));
-  helper.setProcessEnvironment(environment);
-  helper.start(program, arguments);
-  ASSERT_TRUE(helper.waitForFinished(30000));
-  ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
-  const QStringList lines = QString::fromUtf8(helper.readAllStandardOutput()).split(u'\n');
+  opening.setProcessEnvironment(environment);
+  user.start(opening, helper, {library, QStringLiteral("1")});
+  ASSERT_TRUE(opening.waitForFinished(30000));
+  ASSERT_EQ(opening.exitCode(), 0) << opening.readAllStandardError().toStdString();
+  const QStringList lines = QString::fromUtf8(opening.readAllStandardOutput()).split(u'\n');
   ASSERT_GE(lines.size(), 2);
   EXPECT_EQ(lines[0], QString::number(toCode(LinkError::Permission)));
   EXPECT_EQ(lines[1].toStdString(), zrvclnk::errorText(toCode(LinkError::Permission), expectedGroup));
@@ -181,6 +160,33 @@ INSTANTIATE_TEST_SUITE_P(Modes, RefusedDevice,
                            std::ranges::replace(name, ' ', '_');
                            return name;
                          });
+
+TEST_F(LinkLibraryInterface, AUserWhoIsNotRootOpensClosesAndOpensTheSamePseudoTerminal) {
+  // Exclusive mode stays with a pseudo-terminal while its other end is open:
+  // unless the close releases it, every later open but root's finds it busy.
+  const testsupport::UnprivilegedUser user;
+  if (!user.unavailable().isEmpty()) GTEST_SKIP() << user.unavailable().toStdString();
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.isValid());
+  ASSERT_TRUE(user.hand(QString::fromLocal8Bit(pty.devicePath())));
+  const QString helper = user.place(QStringLiteral(ZRVCLNK_OPEN_PORT_HELPER), QStringLiteral("open_port_helper"));
+  const QString library = user.place(QStringLiteral(ZRVCLNK_LIBRARY_PATH), QStringLiteral("zrvCLNK.so"));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("ZRVCLNK_COM2"), QString::fromLocal8Bit(pty.devicePath()));
+  environment.insert(QStringLiteral("ZRVCLNK_INI"), QStringLiteral("/nonexistent/zrvCLNK.ini"));
+  // Three runs in a row, each opening, closing and opening again.
+  for (int run = 1; run <= 3; ++run) {
+    QProcess opening;
+    opening.setProcessEnvironment(environment);
+    user.start(opening, helper, {library, QStringLiteral("1"), QStringLiteral("2")});
+    ASSERT_TRUE(opening.waitForFinished(30000));
+    ASSERT_EQ(opening.exitCode(), 0) << opening.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(opening.readAllStandardOutput()).split(u'\n');
+    ASSERT_GE(lines.size(), 4) << run;
+    EXPECT_EQ(lines[0], QStringLiteral("1")) << "run " << run << ", first open: " << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("1")) << "run " << run << ", open after a close: " << lines[3].toStdString();
+  }
+}
 
 TEST(LinkFrameGap, APseudoTerminalKeepsTheFloorOfABurstyLink) {
   // Anything may be behind it: socat to a device server, a program that writes in chunks.

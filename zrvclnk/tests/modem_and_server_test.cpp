@@ -16,6 +16,7 @@
 
 #include "platform/ini_file.h"
 #include "tests/support/emulator_process.h"
+#include "tests/support/flooding_server.h"
 #include "wire/payloads.h"
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/tests/loaded_link_library.h"
@@ -220,6 +221,21 @@ TEST_F(DeviceServerLink, ASilentControllerBehindTheServerTimesOut) {
   const std::int32_t result = askAreaSize();
   EXPECT_EQ(result, toCode(LinkError::Timeout));
   EXPECT_EQ(lib.chkErrType(result), 0);
+}
+
+TEST_F(LinkBeyondSerial, ADeviceServerThatNeverStopsSendingCannotHoldARequest) {
+  // Headers of the largest frame, without a pause: the line is never silent.
+  testsupport::FloodingServer server(testsupport::kLargestFrameHeader);
+  ASSERT_TRUE(server.isListening());
+  mapPort(kPort, server.linkAddress().toLocal8Bit() + ",115200");
+  ASSERT_EQ(lib.open(kPort), kPort);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::int32_t result = askAreaSize();
+    EXPECT_TRUE(result == toCode(LinkError::Checksum) || result == toCode(LinkError::Noise)) << result;
+    EXPECT_EQ(lib.chkErrType(result), 0) << "another attempt may go out";
+  }
+  EXPECT_GT(server.bytesReceived(), 0U);
+  lib.close(kPort);
 }
 
 TEST_F(DeviceServerLink, AServerThatGoesAwayCutsTheLine) {

@@ -1,8 +1,9 @@
 // Opens one port through zrvCLNK.so, bound the way the programs bind it, and
-// prints the result code and the library's text for it (UTF-8), one a line.
-// For the tests that must open a port as another user.
+// prints the result code and the library's text for it (UTF-8), one a line;
+// closes it again after each open that worked. With TIMES, that many opens
+// in a row. For the tests that must open a port as another user.
 //
-//   zrvclnk_open_port_helper LIBRARY PORT
+//   zrvclnk_open_port_helper LIBRARY PORT [TIMES]
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,8 +12,8 @@
 #include "platform/dynamic_library.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s LIBRARY PORT\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s LIBRARY PORT [TIMES]\n", argv[0]);
     return 2;
   }
   linklib::LinkFunctions lib;
@@ -22,8 +23,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   lib.init();
-  const std::int32_t result = lib.open(std::atoi(argv[2]));
-  std::printf("%d\n%s\n", result, platform::fromCp1251(lib.err2str(result)).toUtf8().constData());
-  if (result >= 0) lib.close(result);
+  const int times = argc == 4 ? std::atoi(argv[3]) : 1;
+  for (int open = 0; open < times; ++open) {
+    const std::int32_t result = lib.open(std::atoi(argv[2]));
+    std::printf("%d\n%s\n", result, platform::fromCp1251(lib.err2str(result)).toUtf8().constData());
+    if (result >= 0) lib.close(result);
+  }
   return 0;
 }

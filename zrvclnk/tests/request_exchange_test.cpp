@@ -264,6 +264,56 @@ TEST_F(RequestExchange, ALineThatNeverFallsSilentCannotHoldTheCallPastItsTimeOut
   }
 }
 
+TEST_F(RequestExchange, APeerThatNeverStopsSendingCannotHoldTheCallPastItsTimeOut) {
+  const Bytes request = golden("area-portion-request", false);
+  const Duration limit = timing_.exchangeTime(golden("area-portion-request", true).size(), 1071 + 6) +
+                         timing_.frameGap();
+  const Duration step = 10ms;  // a full buffer read every 10 ms
+  struct Flood {
+    const char* name;
+    Bytes bytes;
+  };
+  // Bytes always waiting to be read: the line is never silent, not even for a moment.
+  for (const Flood& flood : {Flood{"noise", Bytes{0x00, 0xFF}},
+                             Flood{"headers of the largest frame", Bytes{0xA5, 0x2F, 0x04, 0xD4}},
+                             Flood{"damaged frames", withByte(golden("area-size-answer", true), 7, 0x01)}}) {
+    SCOPED_TRACE(flood.name);
+    line_.floodWith(flood.bytes, step);
+    EXPECT_NE(send(request), LinkError::None);
+    // Past its time a request reads no more than one answer's worth of what is on hand.
+    EXPECT_LE(elapsed(), limit + step * ((1071 + 6) / 512 + 2));
+    EXPECT_EQ(length_, 0);
+    line_.stopFlood();
+  }
+}
+
+// The host's events ran long: a second goes by in a single turn.
+class StallingPump final : public zrvclnk::EventPump {
+ public:
+  explicit StallingPump(FakeTime& time) : time_(time) {}
+  bool active() const override { return true; }
+  void pump() override { time_.advanceTo(time_.now() + 1s); }
+
+ private:
+  FakeTime& time_;
+};
+
+TEST_F(RequestExchange, AnAnswerThatCameWhileTheHostsEventsRanLongIsTaken) {
+  // The answer is on the line well within its time, but the library reads
+  // its last parts only after the host's events held it past the deadline.
+  const Bytes line = golden("area-portion-answer", true);
+  std::vector<ScriptedLine::Arrival> arrivals;
+  for (std::size_t at = 0; at < line.size(); at += 4) {
+    arrivals.push_back({Duration(20 + at), Bytes(line.begin() + static_cast<std::ptrdiff_t>(at),
+                                                 line.begin() + static_cast<std::ptrdiff_t>(std::min(at + 4, line.size())))});
+  }
+  line_.answerWith(std::move(arrivals));
+  StallingPump stalling(time_);
+  zrvclnk::ExchangeLink link{line_, timing_, stalling, time_, statistics_, traffic_};
+  ASSERT_EQ(zrvclnk::exchange(link, golden("area-portion-request", false), response_, length_), LinkError::None);
+  EXPECT_EQ(answer(), golden("area-portion-answer", false));
+}
+
 TEST_F(RequestExchange, AnAnswerLargerThanTheBufferIsRefusedAndNothingIsWrittenPastIt) {
   line_.answerWith({{20ms, golden("area-portion-answer", true)}});
   EXPECT_EQ(send(golden("area-portion-request", false), 12), LinkError::AnswerTooLarge);
@@ -300,12 +350,7 @@ INSTANTIATE_TEST_SUITE_P(ErrorAnswers, ControllerRefusal,
 
 namespace {
 
-class CountingPump final : public zrvclnk::EventPump {
- public:
-  bool active() const override { return true; }
-  void pump() override { ++count; }
-  int count = 0;
-};
+using zrvclnk::testing::CountingPump;
 
 TEST(RequestExchangePumping, TheHostsEventsRunWhileALongAnswerTrickles) {
   FakeTime time;

@@ -1,12 +1,14 @@
 #pragma once
 // A line below the request path, for the receive logic and the fuzzer: bytes
 // arrive at given times after the request was written, on a fake clock that
-// the waits move forward, so no test waits for real.
+// the waits move forward, so no test waits for real. And a count of the
+// host's events let run while the library waits.
 #include <algorithm>
 #include <deque>
 #include <vector>
 
 #include "zrvclnk/deadline.h"
+#include "zrvclnk/event_pump.h"
 #include "zrvclnk/transport.h"
 
 namespace zrvclnk::testing {
@@ -18,6 +20,14 @@ class FakeTime final : public TimeSource {
 
  private:
   Clock::time_point now_{std::chrono::hours(1)};
+};
+
+// The host's events as a count: how often the library let them run.
+class CountingPump final : public EventPump {
+ public:
+  bool active() const override { return true; }
+  void pump() override { ++count; }
+  int count = 0;
 };
 
 class ScriptedLine final : public Transport {
@@ -33,6 +43,17 @@ class ScriptedLine final : public Transport {
   // earlier request keep their times: a late answer arrives during a later one.
   void answerWith(std::vector<Arrival> arrivals) { nextAnswer_ = std::move(arrivals); }
 
+  // A peer that never stops sending: every read finds its buffer's worth of
+  // `bytes`, over and over, and takes `step`; flushing drops nothing for long. After `lasting` the peer
+  // stops, so a receiver that waits for silence fails its test, not hangs.
+  void floodWith(std::vector<std::uint8_t> bytes, Duration step, Duration lasting = std::chrono::hours(1)) {
+    flood_ = std::move(bytes);
+    floodStep_ = step;
+    floodEnds_ = time_.now() + lasting;
+  }
+  void stopFlood() { flood_.clear(); }
+  std::size_t floodReads = 0;
+
   LinkError open(const Deadline&) override { return LinkError::None; }
   void close() override {}
   LinkError writeAll(std::span<const std::uint8_t> bytes, const Deadline&) override {
@@ -44,6 +65,12 @@ class ScriptedLine final : public Transport {
     return LinkError::None;
   }
   ReadResult readSome(std::span<std::uint8_t> buffer, const Deadline& deadline) override {
+    if (!flood_.empty() && time_.now() < floodEnds_) {
+      ++floodReads;
+      time_.advanceTo(time_.now() + floodStep_);
+      for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = flood_[i % flood_.size()];
+      return {LinkError::None, buffer.size()};
+    }
     if (due_.empty() || due_.front().at > deadline.when()) {
       time_.advanceTo(deadline.when());
       return {};
@@ -72,6 +99,9 @@ class ScriptedLine final : public Transport {
   };
 
   FakeTime& time_;
+  std::vector<std::uint8_t> flood_;
+  Duration floodStep_{};
+  Clock::time_point floodEnds_{};
   std::vector<Arrival> nextAnswer_;
   std::deque<Due> due_;
 };

@@ -77,7 +77,8 @@ class JournalDownloadTest : public ::testing::Test {
   }
 
   QString target() const { return out_.filePath(QStringLiteral("журнал.dat")); }
-  QString stagingName() const { return tmp_.filePath(QStringLiteral("ctlaccess.TMP")); }
+  // The staging file's name in the run's folder under tmp_.
+  QString stagingName() const { return staging_.BuildTempFileName(kFileNameRoom); }
   QString programPath() const { return program_.filePath(QStringLiteral("ctlaccess")); }
   static Bytes readFile(const QString& path) {
     QFile file(path);
@@ -260,26 +261,30 @@ TEST_F(JournalDownloadTest, ReplaceRefusedAsksTheDeleteQuestionAndNoKeepsTheStag
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("old contents");
   }
-  boxes_.answer({BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::No});
+  const QString kept = stagingName();
+  boxes_.answer({BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::No, BoxAnswer::Ok});
   download(true);
-  ASSERT_EQ(boxes_.shown.size(), 3u);
+  ASSERT_EQ(boxes_.shown.size(), 4u);
   EXPECT_EQ(boxes_.shown[1].text, QStringLiteral("Заменить существующий файл?\n\"%1\"").arg(target()));
   EXPECT_EQ(boxes_.shown[1].type, BoxType::WarningYesNo);
-  EXPECT_EQ(boxes_.shown[2].text, QStringLiteral("Удалить журнал?\n\"%1\"").arg(stagingName()));
+  EXPECT_EQ(boxes_.shown[2].text, QStringLiteral("Удалить журнал?\n\"%1\"").arg(kept));
   EXPECT_EQ(boxes_.shown[2].type, BoxType::WarningYesNo);
+  EXPECT_EQ(boxes_.shown[3].text, QStringLiteral(" Данные остались во временном файле\n\"%1\"").arg(kept))
+      << "the user is told where the kept file is";
   EXPECT_EQ(readFile(target()), (Bytes{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
-  EXPECT_TRUE(staging_.TempFileHeld());
-  EXPECT_EQ(readFile(stagingName()), controller_.header);
+  EXPECT_FALSE(staging_.TempFileHeld());
+  EXPECT_EQ(readFile(kept), controller_.header);
   EXPECT_TRUE(last_.LastJournalFile.isEmpty());
 
-  // The next transfer gives up the kept file and stages anew.
+  // The next transfer stages elsewhere and leaves the kept file alone.
   boxes_.answer({BoxAnswer::Yes, BoxAnswer::Yes});
   download(true);
   EXPECT_EQ(readFile(target()), controller_.header);
+  EXPECT_NE(stagingName(), kept);
   EXPECT_FALSE(QFile::exists(stagingName()));
 
-  staging_.DeleteTempFile();  // what the program's end does with a kept file
-  EXPECT_FALSE(staging_.TempFileHeld());
+  staging_.DeleteTempFile();  // what the program's end does
+  EXPECT_EQ(readFile(kept), controller_.header) << "a kept file outlives the program";
 }
 
 TEST_F(JournalDownloadTest, AFailedCopyLeavesTheTargetAsItWas) {

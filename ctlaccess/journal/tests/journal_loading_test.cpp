@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 
 #include "ctlaccess/journal/journal_loading.h"
@@ -137,6 +138,37 @@ TEST(JournalHistory, NewestFirstNoDuplicatesAtMostTen) {
 
   history.AddToJournalHistory(QString());
   EXPECT_EQ(entries[0], QStringLiteral("F3"));
+}
+
+}  // namespace
+
+namespace {
+
+// The header length a journal of one variable declares.
+constexpr qsizetype kOneVariableHeader = 256 + 36;
+
+TEST_F(JournalLoadingTest, TheHeaderIsReadUpToItsDeclaredLengthAndNoFurther) {
+  const QByteArray journal = journalBytes();
+  const QString path = file(QStringLiteral("журнал.dat"), journal);
+  // A data area of 64 MiB that is never there on the disk: reading it would show.
+  ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 64LL << 20), 0);
+  const auto header = ReadJournalFileHeader(path, boxes_, kProgramPath);
+  ASSERT_TRUE(header.has_value());
+  EXPECT_EQ(*header, journal.left(kOneVariableHeader));
+  EXPECT_TRUE(boxes_.shown.empty());
+
+  const QString cut = file(QStringLiteral("обрезан.dat"), journal.left(100));
+  const auto cutHeader = ReadJournalFileHeader(cut, boxes_, kProgramPath);
+  ASSERT_TRUE(cutHeader.has_value());
+  EXPECT_EQ(*cutHeader, journal.left(100)) << "what the file holds; the journal library finds it short";
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(JournalLoadingTest, AFileThatFailsTheCheckGivesNoHeaderAfterTheCheckMessage) {
+  const QString small = file(QStringLiteral("83.dat"), journalBytes().left(83));
+  EXPECT_FALSE(ReadJournalFileHeader(small, boxes_, kProgramPath).has_value());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, QStringLiteral(" Файл \"%1\"\nмаловат для журнала!").arg(small));
 }
 
 }  // namespace

@@ -126,7 +126,8 @@ TEST_F(PortionLoopTest, AnExceptionInsideATransferLeavesNeitherBusyNorAStagingFi
   EXPECT_THROW(static_cast<void>(Transfer(state_).RunTransfer(job, sink)), std::runtime_error);
   EXPECT_EQ(state_.link.Busy, 0);
   EXPECT_FALSE(state_.staging.TempFileHeld());
-  EXPECT_FALSE(QFile::exists(program_.filePath(QStringLiteral("ctlaccess.TMP"))));
+  EXPECT_FALSE(state_.staging.TempFileName().isEmpty());
+  EXPECT_FALSE(QFile::exists(state_.staging.TempFileName()));
 }
 
 }  // namespace
