@@ -24,6 +24,9 @@ enum class FailureClass {
 };
 
 struct Failure {
+  Failure() = default;
+  explicit Failure(FailureClass failureClass) : kind(failureClass) {}
+
   FailureClass kind = FailureClass::Local;
   // The link library's code and its text, when the failure came from a request.
   int32_t code = 0;

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <map>
 #include <bit>
 #include <csignal>
 
@@ -55,11 +56,13 @@ class CtltoolTest : public ::testing::Test {
     return finished(process);
   }
 
-  void start(QProcess& process, const QStringList& arguments) {
+  void start(QProcess& process, const QStringList& arguments,
+             const std::map<QString, QString>& extraEnvironment = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"ZRV_DIR", "ZRVCLNK_INI", "ZRVCLNK_COM2", "DISPLAY", "WAYLAND_DISPLAY"}) {
       environment.remove(QString::fromLatin1(name));
     }
+    for (const auto& [name, value] : extraEnvironment) environment.insert(name, value);
     environment.insert(QStringLiteral("TMPDIR"), staging_.path());
     environment.insert(QStringLiteral("HOME"), staging_.path());
     process.setProcessEnvironment(environment);
@@ -427,6 +430,30 @@ TEST_F(CtltoolTest, OptionsBeforeTheCommandAndNothingLeftBehind) {
             (QStringList{QStringLiteral("ctltool"), QStringLiteral("zrvCLNK.so")}));
   EXPECT_EQ(outputFiles(), (QStringList{QStringLiteral("f.bin"), QStringLiteral("j.dat")}));
   EXPECT_TRUE(QDir(staging_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// ports reads the settings of the link library ctltool actually loads: from
+// _SYS/ beside it, or from the folder ZRV_DIR names.
+TEST_F(CtltoolTest, PortsShowTheSettingsOfTheLibraryLoaded) {
+  QFile::remove(programFolder() + QStringLiteral("/zrvCLNK.ini"));
+  const QString beside = programFolder() + QStringLiteral("/zrvCLNK.so");
+  const QString system = programFolder() + QStringLiteral("/_SYS");
+  ASSERT_TRUE(QDir().mkpath(system));
+  ASSERT_TRUE(QFile::rename(beside, system + QStringLiteral("/zrvCLNK.so")));
+  writeFile(system + QStringLiteral("/zrvCLNK.ini"), "[COM5]\nDevice=/dev/ttyUSB7\n");
+  const ToolRun fromSys = runPlain({QStringLiteral("ports")});
+  EXPECT_EQ(fromSys.exitCode, ExitDone) << fromSys.err.toStdString();
+  EXPECT_TRUE(fromSys.out.contains(QStringLiteral("COM5\t/dev/ttyUSB7\t"))) << fromSys.out.toStdString();
+
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(QFile::rename(system + QStringLiteral("/zrvCLNK.so"), elsewhere.filePath(QStringLiteral("zrvCLNK.so"))));
+  writeFile(elsewhere.filePath(QStringLiteral("zrvCLNK.ini")), "[COM6]\nDevice=tcp:server:4001\n");
+  QProcess process;
+  start(process, {QStringLiteral("ports")}, {{QStringLiteral("ZRV_DIR"), elsewhere.path()}});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  const ToolRun fromZrvDir = finished(process);
+  EXPECT_EQ(fromZrvDir.exitCode, ExitDone) << fromZrvDir.err.toStdString();
+  EXPECT_TRUE(fromZrvDir.out.contains(QStringLiteral("COM6\ttcp:server:4001\tserver"))) << fromZrvDir.out.toStdString();
 }
 
 struct FailureCase {
