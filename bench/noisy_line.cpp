@@ -4,10 +4,11 @@
 // (portions + retries) / portions.
 //
 //   bench_noisy_line [--baud N] [--kib N] [--portion N] [--seed N]
+//   bench_noisy_line --sizes 1 [--baud N] [--kib N] [--seed N]
 //
-// For each corrupt rate (0, 0.1, 0.27: one byte of about that share of the
-// answers damaged) ctlemu starts afresh on a pseudo-terminal, paced at --baud
-// (default 115200), serving a FLASH file of --kib KiB (default 256) made here.
+// For each rate of bit flips per byte of the answers (0, 1e-4, 3e-4: about
+// 10 % and 27 % of 1 KiB answers damaged) ctlemu starts afresh on a pseudo-terminal, paced at --baud
+// (default 115200), serving a FLASH file of --kib KiB (default 128) made here.
 // Three ways of reading it:
 //   library    _zrvCL_fRequest of zrvCLNK.so, a damaged portion asked again at once;
 //   ctltool    RequestTransport::ReadAreaPortion with ctltool's exchange policy
@@ -16,6 +17,13 @@
 //              failed attempt.
 // ctltool's time should stay within 1/0.95 of the retry-optimal time (a ratio
 // of at least 0.95).
+//
+// With --sizes 1 it prints instead the time of the whole read through the
+// programs' portion loop and ctltool's policy for every portion size of the
+// link panel's list and for the adaptive size (ctltool's --portion auto), at
+// bit flip rates of 0, 1e-4, 3e-4 and 1e-3 per byte and at a rate that
+// changes from 1e-4 to 1e-3 halfway through the read; the last column is the
+// best fixed size's time over auto's (at least 0.95 is the goal).
 // Every answer reported good is checked against its request as the programs
 // check it and compared with the file; "wrong" counts those that fail either
 // and must stay 0. Exit code 0 when every portion was read and
@@ -37,7 +45,10 @@
 #include <thread>
 #include <vector>
 
+#include "ctlaccess/core/link_panel.h"
+#include "ctlaccess/core/portion_sizer.h"
 #include "ctlaccess/core/request_transport.h"
+#include "ctlaccess/transfer/transfer.h"
 #include "link/binding.h"
 #include "link/port_settings.h"
 #include "platform/dynamic_library.h"
@@ -51,13 +62,14 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int kPort = 1;  // COM2
 constexpr std::uint8_t kNetNumber = 33;
 constexpr int kMaxAttempts = 50;
-constexpr std::array kCorruptRates{0.0, 0.1, 0.27};
+constexpr std::array kBitFlipRates{0.0, 1e-4, 3e-4};
 
 struct Options {
   unsigned baud = 115200;
-  unsigned kib = 256;
+  unsigned kib = 128;
   std::uint16_t portion = 1024;
   unsigned seed = 7;
+  bool sizes = false;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -74,6 +86,8 @@ std::optional<Options> parse(int argc, char** argv) {
       options.portion = static_cast<std::uint16_t>(value);
     } else if (name == "--seed") {
       options.seed = static_cast<unsigned>(value);
+    } else if (name == "--sizes") {
+      options.sizes = value != 0;
     } else {
       return std::nullopt;
     }
@@ -200,6 +214,89 @@ Run readThroughTransport(const linklib::LinkFunctions& lib, const Bytes& flash, 
   return run;
 }
 
+// The whole area through the programs' portion loop with ctltool's policy
+// (its series never run out here), each portion as `sizer` says; the seconds
+// it took, or nothing when it did not end whole.
+std::optional<double> readWithSizer(const linklib::LinkFunctions& lib, const Bytes& flash, ctlaccess::PortionSizer& sizer) {
+  NoPendingMessages pending;
+  NoBoxes boxes;
+  ctlaccess::SeriesExchangePolicy policy(1000);
+  ctlaccess::LinkContext context;
+  context.Port = kPort;
+  context.NetNumber = kNetNumber;
+  context.Busy = 1;
+  ctlaccess::RequestTransport transport(context, {&lib, &boxes, &pending, &policy, QStringLiteral("bench_noisy_line")});
+  Bytes read;
+  ctlaccess::PortionHooks hooks;
+  hooks.takePortion = [&read](std::span<const std::uint8_t> data) { read.insert(read.end(), data.begin(), data.end()); };
+  const auto start = std::chrono::steady_clock::now();
+  const auto done = ctlaccess::ReadAreaPortions(transport, wire::AreaFlashSystem, static_cast<std::uint32_t>(flash.size()),
+                                                sizer, QString(), hooks);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!done || read != flash) return std::nullopt;
+  return seconds;
+}
+
+struct Noise {
+  const char* name;
+  double rate;
+  double laterRate;  // after half the read's answer bytes; negative: none
+};
+
+// The table of --sizes: every size of the list and auto at each noise.
+int sizesTable(const linklib::LinkFunctions& lib, const Bytes& flash, const QString& flashPath, const Options& options) {
+  const Noise noises[] = {{"0", 0, -1}, {"1e-4", 1e-4, -1}, {"3e-4", 3e-4, -1}, {"1e-3", 1e-3, -1}, {"1e-4>1e-3", 1e-4, 1e-3}};
+  std::printf("line %u baud, %zu bytes of FLASH, seconds per read, ctlemu --seed %u\n", options.baud, flash.size(),
+              options.seed);
+  std::printf("%-10s", "flips/B");
+  for (const std::uint16_t size : ctlaccess::PortionSizes) std::printf(" %7u", size);
+  std::printf(" %7s %7s  %s\n", "auto", "best/au", "sizes auto used");
+  bool allGood = true;
+  for (const Noise& noise : noises) {
+    std::printf("%-10s", noise.name);
+    double best = 0;
+    for (int column = 0; column <= static_cast<int>(ctlaccess::PortionSizes.size()); ++column) {
+      QStringList arguments{QStringLiteral("--baud"), QString::number(options.baud), QStringLiteral("--flash-file"),
+                            flashPath, QStringLiteral("--bit-flip-rate"), QString::number(noise.rate),
+                            QStringLiteral("--seed"), QString::number(options.seed)};
+      // Halfway: the answers' bytes of half the area, at the largest portions.
+      if (noise.laterRate >= 0) {
+        arguments << QStringLiteral("--bit-flip-change") << QStringLiteral("%1:%2").arg(flash.size() / 2).arg(noise.laterRate);
+      }
+      testsupport::EmulatorProcess emulator;
+      if (!emulator.start(arguments)) {
+        std::fprintf(stderr, "ctlemu: %s\n", qPrintable(emulator.errorText()));
+        return 1;
+      }
+      ::setenv(linklib::overrideVariable(kPort).constData(),
+               qPrintable(emulator.linkPath() + u',' + QString::number(options.baud)), 1);
+      if (const std::int32_t opened = lib.open(kPort); opened < 0) {
+        std::fprintf(stderr, "open: %s\n", lib.err2str(opened));
+        return 1;
+      }
+      const bool adaptive = column == static_cast<int>(ctlaccess::PortionSizes.size());
+      ctlaccess::FixedPortionSize fixed(adaptive ? 0 : ctlaccess::PortionSizes[static_cast<std::size_t>(column)]);
+      ctlaccess::AdaptivePortionSize automatic(ctlaccess::PortionSizes, 10.0 / options.baud);
+      ctlaccess::PortionSizer& sizer = adaptive ? static_cast<ctlaccess::PortionSizer&>(automatic) : fixed;
+      const auto seconds = readWithSizer(lib, flash, sizer);
+      lib.close(kPort);
+      allGood = allGood && seconds.has_value();
+      if (!seconds) {
+        std::printf(" %7s", "failed");
+        continue;
+      }
+      std::printf(" %7.2f", *seconds);
+      if (!adaptive) best = best == 0 ? *seconds : std::min(best, *seconds);
+      if (adaptive) {
+        std::printf(" %7.3f  %s", best / *seconds, qPrintable(ctlaccess::PortionSizeRecordText(automatic.record())));
+      }
+      std::fflush(stdout);
+    }
+    std::printf("\n");
+  }
+  return allGood ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,19 +330,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   lib.init();
+  if (options->sizes) return sizesTable(lib, flash, flashPath, *options);
 
   std::printf("line %u baud, %zu bytes of FLASH in portions of %u, ctlemu --seed %u\n", options->baud, flash.size(),
               options->portion, options->seed);
-  std::printf("%-10s %8s %9s %8s %9s %9s %7s %6s  %s\n", "path", "corrupt", "time s", "retries", "damaged",
+  std::printf("%-10s %8s %9s %8s %9s %9s %7s %6s  %s\n", "path", "flips/B", "time s", "retries", "damaged",
               "optimal s", "ratio", "wrong", "failed attempts by code");
   bool allGood = true;
   enum class Path { Library, Ctltool, Ctlaccess };
   for (const Path path : {Path::Library, Path::Ctltool, Path::Ctlaccess}) {
     double cleanSeconds = 0;
-    for (const double rate : kCorruptRates) {
+    for (const double rate : kBitFlipRates) {
       testsupport::EmulatorProcess emulator;
       if (!emulator.start({QStringLiteral("--baud"), QString::number(options->baud), QStringLiteral("--flash-file"),
-                           flashPath, QStringLiteral("--corrupt-rate"), QString::number(rate),
+                           flashPath, QStringLiteral("--bit-flip-rate"), QString::number(rate),
                            QStringLiteral("--seed"), QString::number(options->seed)})) {
         std::fprintf(stderr, "ctlemu: %s\n", qPrintable(emulator.errorText()));
         return 1;
@@ -266,7 +364,7 @@ int main(int argc, char** argv) {
           cleanSeconds * static_cast<double>(run.portions + run.retries) / static_cast<double>(run.portions);
       const double damaged = 100.0 * static_cast<double>(run.retries) / static_cast<double>(run.portions + run.retries);
       const char* name = path == Path::Library ? "library" : path == Path::Ctltool ? "ctltool" : "ctlaccess";
-      std::printf("%-10s %8.2f %9.2f %8ld %8.1f%% %9.2f %7.3f %6ld  %s\n", name,
+      std::printf("%-10s %8.0e %9.2f %8ld %8.1f%% %9.2f %7.3f %6ld  %s\n", name,
                   rate, run.seconds, run.retries, damaged, optimal, optimal / run.seconds, run.wrong,
                   failureText(run.failures).c_str());
       std::fflush(stdout);

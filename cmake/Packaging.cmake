@@ -25,7 +25,7 @@ endforeach()
 # linked, and for the programs that link libzarven.so the build tree's lib/,
 # set to $ORIGIN once installed.
 set(ctl_zarven_programs)
-foreach(program IN ITEMS ctlaccess ctltool)
+foreach(program IN ITEMS ctlaccess ctltool ctljournal)
   if(TARGET ${program})
     list(APPEND ctl_zarven_programs ${program})
   endif()

@@ -94,7 +94,7 @@ class Session {
   Session(const ToolOptions& options, QTextStream& out)
       : options_(options),
         out_(out),
-        progress_(options.progress || ::isatty(STDERR_FILENO) != 0, options.portionSize),
+        progress_(options.progress || ::isatty(STDERR_FILENO) != 0),
         policy_(ConsoleExchangePolicy(options.attemptsSeries, ::isatty(STDERR_FILENO) != 0)),
         state_(ctlaccess::ProgramHost{platform::currentProgram(), &boxes_, &pending_, nullptr, &progress_, nullptr,
                                       linklib::BindLinkLibrary, platform::temporaryFolder, &policy_, false}) {
@@ -114,11 +114,22 @@ class Session {
       return ExitLinkNotOpened;
     }
     state_.link.IsOpen = 1;
+    state_.link.Baud = state_.library.functions.paramBaud(state_.link.Port);
+    // Without --portion N the line's noise chooses; the time of a character is
+    // known when the library knows the line's rate.
+    const uint32_t baud = state_.link.Baud;
+    ctlaccess::AdaptivePortionSize adaptive(ctlaccess::PortionSizes, baud > 0 ? 10.0 / baud : 0.0);
+    if (options_.portionAuto) state_.portionSizer = &adaptive;
     int code = runCommand();
+    state_.portionSizer = nullptr;
     if (options_.stats) {
-      for (const QString& line : StatisticsLines(state_.transport.statistics(), linklib::portName(state_.link.Port),
-                                                 state_.library.functions.err2str)) {
+      const QString port = linklib::portName(state_.link.Port);
+      for (const QString& line :
+           StatisticsLines(state_.transport.statistics(), port, state_.library.functions.err2str)) {
         PrintProblem(line);
+      }
+      if (options_.portionAuto && !adaptive.record().empty()) {
+        PrintProblem(QStringLiteral("%1: portion sizes: %2").arg(port, ctlaccess::PortionSizeRecordText(adaptive.record())));
       }
     }
     static_cast<void>(state_.Shutdown());

@@ -86,24 +86,24 @@ void ConsoleProgress::endLine() {
   drawn_ = false;
 }
 
-void ConsoleProgress::stepBar() {
-  ++position_;
+void ConsoleProgress::bytesRead(uint64_t done, uint64_t total) {
+  done_ = done;
+  total_ = total;
   // At most ten redraws a second, and always the last one.
-  if (shown_ && (!lastDrawn_.isValid() || lastDrawn_.elapsed() >= 100 || position_ >= maximum_)) draw();
+  if (shown_ && (!lastDrawn_.isValid() || lastDrawn_.elapsed() >= 100 || done_ >= total_)) draw();
 }
 
 void ConsoleProgress::draw() {
   constexpr int kBarWidth = 30;
-  const int maximum = std::max(maximum_, 1);
-  const int position = std::clamp(position_, 0, maximum);
-  const int filled = position * kBarWidth / maximum;
+  const double total = static_cast<double>(std::max<uint64_t>(total_, 1));
+  const double done = static_cast<double>(std::min(done_, total_));
+  const int filled = static_cast<int>(done * kBarWidth / total);
   const double seconds = std::max<double>(static_cast<double>(started_.elapsed()) / 1000.0, 0.001);
-  const double bytesDone = static_cast<double>(position) * portionSize_;
-  const double rate = bytesDone / seconds;
-  const double secondsLeft = rate > 0 ? static_cast<double>(maximum - position) * portionSize_ / rate : 0;
+  const double rate = done / seconds;
+  const double secondsLeft = rate > 0 ? (total - done) / rate : 0;
   const QString line = QStringLiteral("\r[%1%2] %3% %4  %5 B/s  left %6 s ")
                            .arg(QString(filled, u'#'), QString(kBarWidth - filled, u'.'))
-                           .arg(position * 100 / maximum, 3)
+                           .arg(static_cast<int>(done * 100 / total), 3)
                            .arg(info_)
                            .arg(rate, 0, 'f', 0)
                            .arg(secondsLeft, 0, 'f', 0);

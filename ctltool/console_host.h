@@ -60,17 +60,19 @@ class ConsolePendingMessages final : public platform::PendingMessages {
   int32_t* busy_ = nullptr;
 };
 
-// The progress panel as one line on standard error, redrawn in place: a bar,
-// the panel's text, the rate and the time left. Shown only when asked for.
+// The progress panel as one line on standard error, redrawn in place: a bar
+// of the bytes read, the panel's text, the rate and the time left. Shown only
+// when asked for.
 class ConsoleProgress final : public ctlaccess::TransferView {
  public:
-  ConsoleProgress(bool shown, uint16_t portionSize) : shown_(shown), portionSize_(portionSize) {}
+  explicit ConsoleProgress(bool shown) : shown_(shown) {}
   void setPanelVisible(bool visible) override;
   void setInfoText(const QString& text) override { info_ = text; }
   void setTimeText(const QString&) override {}
-  void setBarMaximum(int maximum) override { maximum_ = maximum; }
-  void setBarPosition(int position) override { position_ = position; }
-  void stepBar() override;
+  void setBarMaximum(int) override {}
+  void setBarPosition(int) override {}
+  void stepBar() override {}
+  void bytesRead(uint64_t done, uint64_t total) override;
   // Ends a progress line that is drawn, so a message starts on a line of its own.
   void endLine();
 
@@ -78,10 +80,9 @@ class ConsoleProgress final : public ctlaccess::TransferView {
   void draw();
 
   const bool shown_;
-  const uint16_t portionSize_;
   bool drawn_ = false;
-  int maximum_ = 0;
-  int position_ = 0;
+  uint64_t done_ = 0;
+  uint64_t total_ = 0;
   QString info_;
   QElapsedTimer started_;
   QElapsedTimer lastDrawn_;

@@ -105,6 +105,12 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     if (!withValue.contains(argument)) return fail(QStringLiteral("unknown option %1").arg(argument));
     if (index + 1 >= arguments.size()) return fail(QStringLiteral("option %1 needs a value").arg(argument));
     const QString value = arguments[++index];
+    if (argument == u"--tcp") {
+      static const QRegularExpression hostPort(QStringLiteral("^[^\\s:,]+:[0-9]{1,5}$"));
+      if (!hostPort.match(value).hasMatch() || !boundedNumber(value.section(u':', 1), 1, UINT16_MAX)) {
+        return fail(QStringLiteral("bad --tcp \"%1\": HOST:PORT").arg(value));
+      }
+    }
     // --device and --tcp both name the port's link.
     const QString key = argument == u"--tcp" ? QStringLiteral("--device") : argument;
     const QString spelled = argument == u"--tcp" ? QStringLiteral("tcp:") + value : value;
@@ -155,25 +161,21 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
       if (!port) return fail(QStringLiteral("bad port \"%1\": COM1 to COM%2").arg(value).arg(linklib::kPortCount));
       options.port = *port;
     } else if (argument == u"--device") {
-      if (value.startsWith(QStringLiteral("tcp:"))) {
-        static const QRegularExpression hostPort(QStringLiteral("^[^\\s:,]+:[0-9]{1,5}$"));
-        const QString address = value.mid(4);
-        if (!hostPort.match(address).hasMatch() || !boundedNumber(address.section(u':', 1), 1, UINT16_MAX)) {
-          return fail(QStringLiteral("bad --tcp \"%1\": HOST:PORT").arg(address));
-        }
-      } else if (value.isEmpty()) {
-        return fail(QStringLiteral("option --device needs PATH[,BAUD]"));
-      }
+      if (value.isEmpty()) return fail(QStringLiteral("option --device needs PATH[,BAUD]"));
       options.device = value;
     } else if (argument == u"--net") {
       const auto number = boundedNumber(value, 1, 250);
       if (!number) return fail(QStringLiteral("bad network number \"%1\": 1 to 250").arg(value));
       options.netNumber = static_cast<uint8_t>(*number);
+    } else if (argument == u"--portion" && value == u"auto") {
+      options.portionAuto = true;
     } else if (argument == u"--portion") {
       const auto number = boundedNumber(value, 1, UINT16_MAX);
       if (!number || std::ranges::find(ctlaccess::PortionSizes, *number) == ctlaccess::PortionSizes.end()) {
-        return fail(QStringLiteral("bad portion size \"%1\": 16, 32, 64, 128, 256, 512, 1000 or 1024").arg(value));
+        return fail(
+            QStringLiteral("bad portion size \"%1\": auto, 16, 32, 64, 128, 256, 512, 1000 or 1024").arg(value));
       }
+      options.portionAuto = false;
       options.portionSize = static_cast<uint16_t>(*number);
     } else if (argument == u"--phone") {
       options.phone = value;
@@ -255,14 +257,17 @@ QString UsageText() {
       "  --progress              show a transfer's progress on standard error even when it is\n"
       "                          no terminal (on a terminal it is always shown)\n"
       "  --stats                 the run's link statistics on standard error at the end:\n"
-      "                          requests, answers, bytes each way, failures by code\n"
+      "                          requests, answers, bytes each way, failures by code, and\n"
+      "                          the portion sizes used with the damage measured at each\n"
       "\n"
       "Link options:\n"
       "  --port COMn             the port, COM1 to COM16 (default COM2)\n"
       "  --device PATH[,BAUD]    map the port to this serial device for this run\n"
       "  --tcp HOST:PORT         map the port to this serial device server for this run\n"
       "  --net N                 network number of the controller, 1 to 250\n"
-      "  --portion N             portion size of a transfer: 16, 32, 64, 128, 256, 512, 1000, 1024\n"
+      "  --portion auto|N        portion size of a transfer: auto (the default) moves among the sizes\n"
+      "                          as the line's measured noise pays best; or 16, 32, 64, 128, 256,\n"
+      "                          512, 1000, 1024\n"
       "  --phone NUMBER          dial this number through a modem\n"
       "  --attempts-series N     series of ten attempts before giving up (default 1)\n"
       "\n"

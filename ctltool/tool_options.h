@@ -66,6 +66,9 @@ struct ToolOptions {
   int32_t port = 1;  // 0 = COM1
   QString device;    // PATH[,BAUD] or tcp:HOST:PORT, mapped to the port for this run
   uint8_t netNumber = ctlaccess::kDefaultNetNumber;
+  // The portion size of a transfer: fixed, or (by default) chosen by the
+  // line's measured noise.
+  bool portionAuto = true;
   uint16_t portionSize = ctlaccess::LinkSettings{}.PortionSize;
   QString phone;
   int attemptsSeries = 1;

@@ -65,10 +65,24 @@ bool FaultPlan::readdresses(wire::Bytes& answer) {
 }
 
 bool FaultPlan::corrupts(wire::Bytes& frame) {
-  if (!roll(options_.corruptRate)) return false;
-  const auto at = static_cast<std::size_t>(random_() % frame.size());
-  frame[at] ^= static_cast<std::uint8_t>(1 + random_() % 255);
-  return true;
+  const bool later = options_.bitFlipChangeAfter && frameBytesSent_ >= *options_.bitFlipChangeAfter;
+  const double flipRate = later ? options_.laterBitFlipRate : options_.bitFlipRate;
+  frameBytesSent_ += frame.size();
+  bool changed = false;
+  if (flipRate > 0) {
+    // The bytes to flip, drawn as gaps between them: one draw per flip, not per byte.
+    std::geometric_distribution<std::size_t> gap(flipRate);
+    for (std::size_t at = gap(random_); at < frame.size(); at += 1 + gap(random_)) {
+      frame[at] ^= static_cast<std::uint8_t>(1U << (random_() % 8));
+      changed = true;
+    }
+  }
+  if (roll(options_.corruptRate)) {
+    const auto at = static_cast<std::size_t>(random_() % frame.size());
+    frame[at] ^= static_cast<std::uint8_t>(1 + random_() % 255);
+    changed = true;
+  }
+  return changed;
 }
 
 bool FaultPlan::roll(double probability) {

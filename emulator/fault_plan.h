@@ -29,7 +29,8 @@ class FaultPlan {
   std::optional<std::string_view> misanswers(std::span<const std::uint8_t> request, wire::Bytes& answer);
   // Rolls whether the answer goes out under another network number.
   bool readdresses(wire::Bytes& answer);
-  // Rolls whether one byte of the frame is damaged.
+  // Rolls whether one byte of the frame is damaged, and each byte's bit flip;
+  // true when any byte was changed.
   bool corrupts(wire::Bytes& frame);
 
  private:
@@ -38,6 +39,7 @@ class FaultPlan {
   FaultOptions options_;
   std::mt19937_64 random_;
   std::uint64_t answered_ = 0;
+  std::uint64_t frameBytesSent_ = 0;
   int wrongKind_ = 0;
   wire::Bytes lastMisanswered_;
   std::map<std::uint8_t, wire::Bytes> lastAnswers_;  // the last true answer of each function

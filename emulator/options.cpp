@@ -82,6 +82,22 @@ ValueHandler rate(std::string_view name, double FaultOptions::*field) {
   };
 }
 
+// "BYTES:P": after BYTES bytes of answer frames, the bit flip rate becomes P.
+ValueHandler bitFlipChange() {
+  return [](Options& options, std::string_view text) -> std::string {
+    const auto colon = text.find(':');
+    uint64_t bytes = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + (colon == std::string_view::npos ? 0 : colon), bytes);
+    const auto later = colon == std::string_view::npos ? std::nullopt : readRate(text.substr(colon + 1));
+    if (colon == std::string_view::npos || error != std::errc() || end != text.data() + colon || !later) {
+      return "--bit-flip-change needs BYTES:P, P a probability from 0 to 1";
+    }
+    options.faults.bitFlipChangeAfter = bytes;
+    options.faults.laterBitFlipRate = *later;
+    return {};
+  };
+}
+
 ValueHandler millisecondsOption(std::string_view name, std::chrono::milliseconds Options::*field) {
   return number<int64_t>(name, 0, kMaxMilliseconds,
                          [=](Options& o, int64_t v) { o.*field = std::chrono::milliseconds(v); });
@@ -136,6 +152,8 @@ const std::map<std::string_view, ValueHandler>& valueOptions() {
       {"--drop-rate", rate("--drop-rate", &FaultOptions::dropRate)},
       {"--corrupt-rate", rate("--corrupt-rate", &FaultOptions::corruptRate)},
       {"--wrong-address-rate", rate("--wrong-address-rate", &FaultOptions::wrongAddressRate)},
+      {"--bit-flip-rate", rate("--bit-flip-rate", &FaultOptions::bitFlipRate)},
+      {"--bit-flip-change", bitFlipChange()},
       {"--seed",
        number<uint64_t>("--seed", 0, std::numeric_limits<uint64_t>::max(), [](Options& o, uint64_t v) { o.seed = v; })},
       {"--silent-object",
@@ -269,6 +287,8 @@ Faults (reproducible with --seed):
   --drop-rate P          leave an answer unsent with probability P
   --corrupt-rate P       damage one byte of an answer frame with probability P
   --wrong-address-rate P answer with another network number with probability P
+  --bit-flip-rate P      flip one bit of each byte of an answer frame with probability P
+  --bit-flip-change BYTES:P   after BYTES bytes of answer frames, flip with probability P
   --silent-object N      never answer requests for object or area N
   --short-answer-area N  portions of area N come back one byte short
   --wrong-answer-every N the first answer to every Nth request is wrong, in a

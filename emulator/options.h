@@ -33,6 +33,11 @@ struct ModemOptions {
 struct FaultOptions {
   double dropRate = 0;
   double corruptRate = 0;
+  // Each byte of an answer frame has one bit flipped with this chance; after
+  // `bitFlipChangeAfter` bytes of answer frames, with `laterBitFlipRate`.
+  double bitFlipRate = 0;
+  std::optional<uint64_t> bitFlipChangeAfter;
+  double laterBitFlipRate = 0;
   double wrongAddressRate = 0;
   std::optional<uint16_t> silentObject;
   std::optional<uint16_t> shortAnswerArea;

@@ -12,6 +12,7 @@
 
 #include "ctlaccess/core/journal_history.h"
 #include "ctlaccess/core/link_panel.h"
+#include "ctlaccess/core/portion_sizer.h"
 #include "ctlaccess/core/settings_file.h"
 #include "ctlaccess/core/staging_file.h"
 #include "ctlaccess/core/transfer_view.h"
@@ -130,6 +131,9 @@ class ProgramState {
   StagingFile staging;
   RequestTransport transport;
   LinkPanel panel;
+  // The size of each portion the transfers ask for: the link panel's choice
+  // (PortionSize), unless a program hands in a sizer of its own.
+  PortionSizer* portionSizer = nullptr;
 };
 
 // The busy protocol of every operation that talks to the controller: it does

@@ -77,7 +77,8 @@ Outcome<ControllerInformation> ReadControllerInformation(ProgramState& state, co
     std::memcpy(room.get() + filled, data.data(), data.size());
     filled += static_cast<uint32_t>(data.size());
   };
-  const auto read = ReadAreaPortions(transport, AreaJournalHeader, *size, state.linkSettings.PortionSize,
+  FixedPortionSize panelSize(state.linkSettings.PortionSize);
+  const auto read = ReadAreaPortions(transport, AreaJournalHeader, *size, TransferPortionSizer(state, panelSize),
                                      QStringLiteral("Чтение заголовка журнала"), hooks);
   if (!read) return read.failure();
 

@@ -1,6 +1,7 @@
 #include "ctlaccess/transfer/transfer.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/file_copy.h"
 #include "platform/ticks.h"
@@ -19,22 +20,48 @@ QString FormatElapsed(uint32_t milliseconds) {
   return two(secs);
 }
 
-Outcome<uint32_t> ReadAreaPortions(RequestTransport& transport, uint16_t area, uint32_t byteCount,
-                                   uint16_t portionSize, const QString& operation, const PortionHooks& hooks) {
+namespace {
+
+// How the attempts of one request went, from the transport's counts before
+// and after it.
+struct AttemptCounts {
+  int damaged = 0;
+  int silent = 0;
+};
+
+AttemptCounts failedAttemptsSince(const RequestStatistics& before, const RequestStatistics& after) {
+  AttemptCounts counts;
+  for (const auto& [code, count] : after.failures) {
+    const auto earlier = before.failures.find(code);
+    const auto added = static_cast<int>(count - (earlier == before.failures.end() ? 0 : earlier->second));
+    (FailureClassOf(code) == FailureClass::Damaged ? counts.damaged : counts.silent) += added;
+  }
+  return counts;
+}
+
+}  // namespace
+
+Outcome<uint32_t> ReadAreaPortions(RequestTransport& transport, uint16_t area, uint32_t byteCount, PortionSizer& sizer,
+                                   const QString& operation, const PortionHooks& hooks) {
   LinkContext& context = transport.context();
   uint32_t done = 0;
   for (int index = 0; context.Busy != 0 && done < byteCount; ++index) {
     transport.host().pending->letRun();
     hooks.beforePortion(index);
-    const auto length = static_cast<uint16_t>(std::min<uint32_t>(portionSize, byteCount - done));
+    const auto length = static_cast<uint16_t>(std::min<uint32_t>(sizer.nextPortionSize(), byteCount - done));
+    const RequestStatistics before = transport.statistics();
+    const auto started = std::chrono::steady_clock::now();
     const auto portion = transport.ReadAreaPortion(area, length, done, operation, true);
+    const AttemptCounts attempts = failedAttemptsSince(before, transport.statistics());
+    const bool whole = portion && portion->size() == length;
+    sizer.portionRead({length, attempts.damaged, attempts.silent, whole,
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()});
     const uint32_t offset = done;
     if (portion) done += static_cast<uint32_t>(portion->size());
     hooks.afterRequest(done);
     if (!portion) return portion.failure();
-    if (portion->size() != length) {
-      Failure failure;
-      failure.kind = FailureClass::ShortAnswer;
+    if (!whole) {
+      Failure failure(FailureClass::ShortAnswer);
       failure.operation = operation;
       failure.port = context.Port;
       failure.received = static_cast<uint32_t>(portion->size());
@@ -46,6 +73,12 @@ Outcome<uint32_t> ReadAreaPortions(RequestTransport& transport, uint16_t area, u
   }
   if (context.Busy == 0) return transport.FailureOf(ErrStopped, operation);
   return done;
+}
+
+PortionSizer& TransferPortionSizer(ProgramState& state, FixedPortionSize& panelSize) {
+  if (state.portionSizer != nullptr) return *state.portionSizer;
+  panelSize = FixedPortionSize(state.linkSettings.PortionSize);
+  return panelSize;
 }
 
 QString Transfer::initialPath() const {
@@ -96,7 +129,10 @@ bool Transfer::CopyOrMoveFile(int mode, const QString& source, const QString& ta
 
 Outcome<uint64_t> Transfer::readPhases(TransferJob& job, TransferSink& sink, uint32_t start) {
   TransferView& view = state_.transferView();
-  const uint16_t portionSize = state_.linkSettings.PortionSize;
+  FixedPortionSize panelSize(state_.linkSettings.PortionSize);
+  PortionSizer& sizer = TransferPortionSizer(state_, panelSize);
+  // The bar counts portions of the size the transfer starts with.
+  const uint16_t portionSize = sizer.nextPortionSize();
   uint64_t total = 0;
   for (const TransferPhase& phase : job.phases) total += phase.byteCount;
   const auto portions = static_cast<int>(std::clamp<uint64_t>((total + portionSize - 1) / portionSize, 1, INT32_MAX));
@@ -119,9 +155,9 @@ Outcome<uint64_t> Transfer::readPhases(TransferJob& job, TransferSink& sink, uin
       view.setInfoText(phase.statusText(done));
       view.setTimeText(FormatElapsed(platform::tickCount() - start));
       view.stepBar();
+      view.bytesRead(read + done, total);
     };
-    const auto phaseRead =
-        ReadAreaPortions(state_.transport, phase.area, phase.byteCount, portionSize, phase.operation, hooks);
+    const auto phaseRead = ReadAreaPortions(state_.transport, phase.area, phase.byteCount, sizer, phase.operation, hooks);
     if (!phaseRead) return phaseRead.failure();
     read += *phaseRead;
   }

@@ -30,12 +30,15 @@ struct PortionHooks {
   std::function<void(uint32_t done)> afterRequest = [](uint32_t) {};
 };
 
-// Reads `byteCount` bytes of `area` from offset 0 in portions of at most
-// `portionSize`, letting pending messages run before each, errors reported.
-// The bytes read, or the failure: the failed request's, a portion that came
-// back short (its offset and counts), or Stopped when Busy was cleared.
-Outcome<uint32_t> ReadAreaPortions(RequestTransport& transport, uint16_t area, uint32_t byteCount,
-                                   uint16_t portionSize, const QString& operation, const PortionHooks& hooks);
+// Reads `byteCount` bytes of `area` from offset 0 in portions of the sizes
+// `sizer` gives (each told how its portion went), letting pending messages
+// run before each, errors reported. The bytes read, or the failure: the
+// failed request's, a portion that came back short (its offset and counts),
+// or Stopped when Busy was cleared.
+Outcome<uint32_t> ReadAreaPortions(RequestTransport& transport, uint16_t area, uint32_t byteCount, PortionSizer& sizer,
+                                   const QString& operation, const PortionHooks& hooks);
+// The sizer of the program's transfers: its own, or the link panel's size.
+PortionSizer& TransferPortionSizer(ProgramState& state, FixedPortionSize& panelSize);
 
 struct TransferPhase {
   uint16_t area = 0;

@@ -16,5 +16,8 @@ int main(int argc, char** argv) {
     window.setJournalInfoWindow(journalInfo);
     window.show();
     QApplication::exec();
+    // However the loop ended, the shutdown sequence runs once (when closing
+    // the window ended it, it has run already).
+    window.close();
   });
 }

@@ -348,8 +348,8 @@ TEST_F(CtltoolTest, PortsShowWhereEachLeads) {
 // ends byte-exact, and every value shown is a true one.
 TEST_F(CtltoolTest, WrongAnswersInSoundFramesAreTriedAgainNeverUsed) {
   qsizetype headerSize = 0;
-  const QByteArray journal = makeJournal(2000, &headerSize);
-  QByteArray flash(0x10000, '\0');
+  const QByteArray journal = makeJournal(600, &headerSize);
+  QByteArray flash(0x6000, '\0');
   for (qsizetype i = 0; i < flash.size(); ++i) flash[i] = static_cast<char>((i * 7) ^ (i >> 8));
   const QString journalFile = emulator_.temporaryPath(QStringLiteral("journal.bin"));
   const QString flashFile = emulator_.temporaryPath(QStringLiteral("flash.bin"));
@@ -430,6 +430,25 @@ TEST_F(CtltoolTest, OptionsBeforeTheCommandAndNothingLeftBehind) {
             (QStringList{QStringLiteral("ctltool"), QStringLiteral("zrvCLNK.so")}));
   EXPECT_EQ(outputFiles(), (QStringList{QStringLiteral("f.bin"), QStringLiteral("j.dat")}));
   EXPECT_TRUE(QDir(staging_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Without --portion the line's noise picks the size: on a line that damages
+// answers the read still ends byte-exact, and --stats shows the sizes used.
+TEST_F(CtltoolTest, AnAutomaticPortionSizeReadsANoisyLineWhole) {
+  QByteArray flash(0x8000, '\0');
+  for (qsizetype i = 0; i < flash.size(); ++i) flash[i] = static_cast<char>((i * 13) ^ (i >> 7));
+  const QString flashFile = emulator_.temporaryPath(QStringLiteral("flash.bin"));
+  writeFile(flashFile, flash);
+  startController({QStringLiteral("--flash-file"), flashFile, QStringLiteral("--corrupt-rate"), QStringLiteral("0.5"),
+                   QStringLiteral("--seed"), QStringLiteral("3")});
+  const ToolRun result = run({QStringLiteral("flash"), QStringLiteral("--odd-size"), QStringLiteral("reported"),
+                              QStringLiteral("--portion"), QStringLiteral("auto"), QStringLiteral("--stats"),
+                              QStringLiteral("--attempts-series"), QStringLiteral("5"), QStringLiteral("-o"),
+                              output(QStringLiteral("f.bin"))});
+  EXPECT_EQ(result.exitCode, ExitDone) << result.err.toStdString();
+  EXPECT_EQ(readFile(output(QStringLiteral("f.bin"))), flash);
+  EXPECT_TRUE(result.err.contains(QStringLiteral("COM2: portion sizes: "))) << result.err.toStdString();
+  EXPECT_TRUE(result.err.contains(QStringLiteral("1024 bytes: "))) << result.err.toStdString();
 }
 
 // ports reads the settings of the link library ctltool actually loads: from

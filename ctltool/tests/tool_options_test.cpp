@@ -37,6 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadUsage{"power|--port|2", "bad port"}, BadUsage{"power|--net|0", "network number"},
                       BadUsage{"power|--net|251", "network number"}, BadUsage{"power|--net|-3", "network number"},
                       BadUsage{"power|--portion|100", "portion size"},
+                      BadUsage{"flash|-o|f|--portion|automatic", "portion size"},
                       BadUsage{"power|--attempts-series|0", "attempts-series"},
                       BadUsage{"info|extra", "unexpected argument \"extra\""},
                       BadUsage{"check|a|b", "unexpected argument \"b\""},
@@ -76,16 +77,17 @@ TEST(ToolOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options.device, QStringLiteral("/dev/ttyUSB0,9600"));
   EXPECT_EQ(options.netNumber, 250);
   EXPECT_EQ(options.portionSize, 1000);
+  EXPECT_FALSE(options.portionAuto);
   EXPECT_EQ(options.phone, QStringLiteral("8-800"));
   EXPECT_EQ(options.attemptsSeries, 3);
 }
 
-TEST(ToolOptionsTest, DefaultsToComTwoNetworkThirtyThreeAndOneSeries) {
+TEST(ToolOptionsTest, DefaultsToComTwoNetworkThirtyThreeAutomaticPortionsAndOneSeries) {
   const ParsedArguments parsed = ParseArguments(split("power"));
   ASSERT_TRUE(parsed.options);
   EXPECT_EQ(parsed.options->port, 1);
   EXPECT_EQ(parsed.options->netNumber, 33);
-  EXPECT_EQ(parsed.options->portionSize, 1024);
+  EXPECT_TRUE(parsed.options->portionAuto) << "the line's noise picks the portion size";
   EXPECT_EQ(parsed.options->attemptsSeries, 1);
 }
 

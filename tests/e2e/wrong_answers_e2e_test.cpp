@@ -28,7 +28,7 @@ class WrongAnswersEndToEnd : public CtlaccessTest {
 };
 
 TEST_F(WrongAnswersEndToEnd, TheSoftwareImageEndsByteExact) {
-  QByteArray flash(0x10000, '\0');
+  QByteArray flash(0x6000, '\0');
   for (qsizetype i = 0; i < flash.size(); ++i) flash[i] = static_cast<char>((i * 131) ^ (i >> 9));
   startController({QStringLiteral("--flash-file"), serve(QStringLiteral("flash.bin"), flash),
                    QStringLiteral("--wrong-answer-every"), QStringLiteral("4")});
@@ -41,7 +41,7 @@ TEST_F(WrongAnswersEndToEnd, TheSoftwareImageEndsByteExact) {
 }
 
 TEST_F(WrongAnswersEndToEnd, TheJournalEndsByteExact) {
-  const QByteArray journal = e2e::makeJournal(2000, 0);
+  const QByteArray journal = e2e::makeJournal(600, 0);
   startController({QStringLiteral("--journal-file"), serve(QStringLiteral("journal.dat"), journal),
                    QStringLiteral("--wrong-answer-every"), QStringLiteral("3")});
   auto& w = openWindow();

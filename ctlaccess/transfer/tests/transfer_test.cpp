@@ -52,7 +52,8 @@ class PortionLoopTest : public ::testing::Test {
     hooks.beforePortion = [this](int index) { indices_.push_back(index); };
     hooks.takePortion = [this](std::span<const uint8_t> data) { taken_.insert(taken_.end(), data.begin(), data.end()); };
     hooks.afterRequest = [this](uint32_t done) { progress_.push_back(done); };
-    return ReadAreaPortions(state_.transport, wire::AreaJournalHeader, size, portionSize, QStringLiteral("чтение"),
+    FixedPortionSize sizer(portionSize);
+    return ReadAreaPortions(state_.transport, wire::AreaJournalHeader, size, sizer, QStringLiteral("чтение"),
                             hooks);
   }
 

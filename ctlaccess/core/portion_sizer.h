@@ -1,0 +1,103 @@
+#pragma once
+// The size of each portion a transfer asks for. The window keeps the user's
+// choice; a program without one may let the line's noise decide: a damaged
+// answer costs its whole portion, so on a noisy line a shorter portion pays
+// better than a long one.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+
+namespace ctlaccess {
+
+// What became of one portion.
+struct PortionReport {
+  uint16_t size = 0;      // asked for
+  int damagedAttempts = 0;  // answers that came damaged (checksum, noise, a wrong answer)
+  int silentAttempts = 0;   // attempts that failed otherwise (silence, a lost line): no noise
+  bool whole = false;     // the portion arrived
+  double seconds = 0;     // from its first attempt to its end
+};
+
+class PortionSizer {
+ public:
+  virtual ~PortionSizer() = default;
+  // The size of the next portion.
+  virtual uint16_t nextPortionSize() = 0;
+  virtual void portionRead(const PortionReport& report) = 0;
+};
+
+class FixedPortionSize final : public PortionSizer {
+ public:
+  explicit FixedPortionSize(uint16_t size) : size_(size) {}
+  uint16_t nextPortionSize() override { return size_; }
+  void portionRead(const PortionReport&) override {}
+
+ private:
+  uint16_t size_;
+};
+
+// Moves among `sizes` towards the one that the line's measured noise and
+// timing say pays best: with b the chance that a byte is damaged, an answer
+// of n + 16 bytes comes whole with (1 - b)^(n + 16), and an attempt takes
+// about (n + 32) characters on the line plus the turnaround, so a portion
+// size n yields n (1 - b)^(n + 16) / ((n + 32) c + T) bytes a second.
+// b is measured over the recent answers (older ones count less and less), c
+// and T from the times the attempts took. It starts at the largest size and
+// moves only when another size promises clearly more, and only after a few
+// portions at the present one, so it does not swing. Silence and a lost line
+// are no noise: only damaged answers count against a size.
+class AdaptivePortionSize final : public PortionSizer {
+ public:
+  // `characterSeconds`: the time of one character on the line when known
+  // (10 / baud), else 0: then it is measured.
+  AdaptivePortionSize(std::span<const uint16_t> sizes, double characterSeconds);
+
+  uint16_t nextPortionSize() override { return current_; }
+  void portionRead(const PortionReport& report) override;
+
+  // The measured chance that a byte comes damaged.
+  double byteDamageRate() const;
+  // The model's bytes a second at `size`, with what is measured so far.
+  double expectedGoodput(uint16_t size) const;
+
+  struct SizeRecord {
+    uint64_t portions = 0;
+    uint64_t attempts = 0;
+    uint64_t damaged = 0;
+  };
+  // Portions read at each size, and the answers that came damaged there.
+  const std::map<uint16_t, SizeRecord>& record() const { return record_; }
+
+ private:
+  double attemptSeconds(uint16_t size) const;
+  double meanExposed() const { return exposedBytes_ / exposedAnswers_; }
+
+  std::array<uint16_t, 16> sizes_{};
+  std::size_t sizeCount_ = 0;
+  uint16_t current_ = 0;
+  int portionsSinceChange_ = 0;
+  uint16_t candidate_ = 0;
+  int candidateRun_ = 0;
+  // Decayed sums: damaged answers, and bytes exposed to damage.
+  double damaged_ = 0;
+  double exposedBytes_ = 0;
+  double exposedAnswers_ = 0;
+  // Decayed sums of the attempts' line characters and seconds, for the
+  // least-squares fit of seconds = c * characters + T.
+  double fitWeight_ = 0;
+  double fitCharacters_ = 0;
+  double fitSeconds_ = 0;
+  double fitCharactersSquared_ = 0;
+  double fitProduct_ = 0;
+  double characterSeconds_ = 0;
+  bool characterSecondsKnown_ = false;
+  std::map<uint16_t, SizeRecord> record_;
+};
+
+// The sizes used and the damage measured at each, as --stats prints them.
+QString PortionSizeRecordText(const std::map<uint16_t, AdaptivePortionSize::SizeRecord>& record);
+
+}  // namespace ctlaccess
