@@ -350,7 +350,7 @@ TEST_F(CtltoolTest, WrongAnswersInSoundFramesAreTriedAgainNeverUsed) {
   qsizetype headerSize = 0;
   const QByteArray journal = makeJournal(600, &headerSize);
   QByteArray flash(0x6000, '\0');
-  for (qsizetype i = 0; i < flash.size(); ++i) flash[i] = static_cast<char>((i * 7) ^ (i >> 8));
+  for (qsizetype i = 0; i < flash.size(); ++i) flash[i] = static_cast<char>((i * 7) ^ (i / 256));
   const QString journalFile = emulator_.temporaryPath(QStringLiteral("journal.bin"));
   const QString flashFile = emulator_.temporaryPath(QStringLiteral("flash.bin"));
   writeFile(journalFile, journal);
@@ -372,6 +372,12 @@ TEST_F(CtltoolTest, WrongAnswersInSoundFramesAreTriedAgainNeverUsed) {
   for (int read = 0; read < 3; ++read) {
     const ToolRun power = run({QStringLiteral("power")});
     EXPECT_EQ(power.out, ctlaccess::FormatPowerReadings({230.5F, 50.0F, 35.25F}) + u'\n') << power.err.toStdString();
+    const ToolRun last = run({QStringLiteral("find"), QStringLiteral("last"), QStringLiteral("--json")});
+    EXPECT_EQ(QJsonDocument::fromJson(last.out.toUtf8()).object().value(QStringLiteral("record")), QJsonValue(600))
+        << last.out.toStdString() << last.err.toStdString();
+    const ToolRun clock = run({QStringLiteral("clock"), QStringLiteral("--json")});
+    EXPECT_TRUE(QJsonDocument::fromJson(clock.out.toUtf8()).object().value(QStringLiteral("time")).isString())
+        << clock.out.toStdString() << clock.err.toStdString();
   }
 }
 

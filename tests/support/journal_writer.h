@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cp1251.h"
+#include "wire/bytes.h"
 
 namespace testsupport {
 
@@ -98,13 +99,8 @@ class JournalWriter {
   }
 
  private:
-  static void put16(std::vector<uint8_t>& out, std::size_t at, uint16_t value) {
-    out[at] = static_cast<uint8_t>(value);
-    out[at + 1] = static_cast<uint8_t>(value >> 8);
-  }
-  static void put32(std::vector<uint8_t>& out, std::size_t at, uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
-  }
+  static void put16(std::vector<uint8_t>& out, std::size_t at, uint16_t value) { wire::put16(out, at, value); }
+  static void put32(std::vector<uint8_t>& out, std::size_t at, uint32_t value) { wire::put32(out, at, value); }
   static void putText(std::vector<uint8_t>& out, std::size_t at, std::size_t width, const std::string& text) {
     for (std::size_t i = 0; i < text.size() && i + 1 < width; ++i) out[at + i] = static_cast<uint8_t>(text[i]);
   }

@@ -266,7 +266,7 @@ TEST_F(RequestExchange, ALineThatNeverFallsSilentCannotHoldTheCallPastItsTimeOut
 
 TEST_F(RequestExchange, APeerThatNeverStopsSendingCannotHoldTheCallPastItsTimeOut) {
   const Bytes request = golden("area-portion-request", false);
-  const Duration limit = timing_.exchangeTime(golden("area-portion-request", true).size(), 1071 + 6) +
+  const Duration limit = timing_.exchangeTime(golden("area-portion-request", true).size(), wire::kMaxFrame) +
                          timing_.frameGap();
   const Duration step = 10ms;  // a full buffer read every 10 ms
   struct Flood {
@@ -281,7 +281,7 @@ TEST_F(RequestExchange, APeerThatNeverStopsSendingCannotHoldTheCallPastItsTimeOu
     line_.floodWith(flood.bytes, step);
     EXPECT_NE(send(request), LinkError::None);
     // Past its time a request reads no more than one answer's worth of what is on hand.
-    EXPECT_LE(elapsed(), limit + step * ((1071 + 6) / 512 + 2));
+    EXPECT_LE(elapsed(), limit + step * (wire::kMaxFrame / 512 + 2));
     EXPECT_EQ(length_, 0);
     line_.stopFlood();
   }
