@@ -51,12 +51,6 @@ const QString kEmulatorSummary = QStringLiteral(
 
 class ControllerInfoEndToEnd : public CtlaccessTest {
  protected:
-  testsupport::WindowUnderTest& openWindow() {
-    auto& w = window();
-    w.SBtnComOpenClose->click();
-    EXPECT_EQ(w.state().link.IsOpen, 1);
-    return w;
-  }
   // A journal file whose header has `variables` variables, damaged past its
   // start when asked.
   QString journalFile(int variables, bool damaged = false) {

@@ -44,6 +44,13 @@ testsupport::WindowUnderTest& CtlaccessTest::window() {
   return *window_;
 }
 
+testsupport::WindowUnderTest& CtlaccessTest::openWindow() {
+  auto& w = window();
+  w.SBtnComOpenClose->click();
+  EXPECT_EQ(w.state().link.IsOpen, 1);
+  return w;
+}
+
 QByteArray CtlaccessTest::readFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};

@@ -25,6 +25,8 @@ class CtlaccessTest : public ::testing::Test {
   void startController(const QStringList& arguments);
   // The window, started the way the program starts it.
   testsupport::WindowUnderTest& window();
+  // The window with its link opened by the open button.
+  testsupport::WindowUnderTest& openWindow();
 
   QString programFolder() const { return program_.path(); }
   QString settingsPath() const { return program_.filePath(QStringLiteral("ctlaccess.ini")); }

@@ -18,12 +18,6 @@ class FlashEndToEnd : public CtlaccessTest {
     startController(QStringList{QStringLiteral("--flash-file"), served} + extra);
     return flash;
   }
-  testsupport::WindowUnderTest& openWindow() {
-    auto& w = window();
-    w.SBtnComOpenClose->click();
-    EXPECT_EQ(w.state().link.IsOpen, 1);
-    return w;
-  }
   QString target() const { return outputPath(QStringLiteral("образ ПО.bin")); }
   // Reads the image with the boxes answered in order; gives the status line
   // and the bar as the save question came up.

@@ -24,12 +24,6 @@ class JournalEndToEnd : public CtlaccessTest {
     startController(QStringList{QStringLiteral("--journal-file"), served} + extra);
     return journal;
   }
-  testsupport::WindowUnderTest& openWindow() {
-    auto& w = window();
-    w.SBtnComOpenClose->click();
-    EXPECT_EQ(w.state().link.IsOpen, 1);
-    return w;
-  }
   void expectNothingSaved(const testsupport::WindowUnderTest& w) {
     EXPECT_FALSE(QFile::exists(target()));
     EXPECT_FALSE(QFile::exists(stagingPath()));

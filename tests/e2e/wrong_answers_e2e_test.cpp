@@ -13,12 +13,6 @@ using platform::BoxAnswer;
 
 class WrongAnswersEndToEnd : public CtlaccessTest {
  protected:
-  testsupport::WindowUnderTest& openWindow() {
-    auto& w = window();
-    w.SBtnComOpenClose->click();
-    EXPECT_EQ(w.state().link.IsOpen, 1);
-    return w;
-  }
   QString target() const { return outputPath(QStringLiteral("read.bin")); }
   QString serve(const QString& name, const QByteArray& bytes) {
     const QString served = emulator_.temporaryPath(name);
