@@ -2,6 +2,7 @@
 // The progress panel at the bottom of the main window, as the bulk transfers
 // move it.
 #include <QString>
+#include <cstdint>
 
 namespace ctlaccess {
 
@@ -14,6 +15,9 @@ class TransferView {
   virtual void setBarMaximum(int maximum) = 0;
   virtual void setBarPosition(int position) = 0;
   virtual void stepBar() = 0;
+  // The bytes arrived of all a transfer reads: once before its first portion
+  // (what a resumed read held already), then after each request.
+  virtual void showBytes(uint64_t /*done*/, uint64_t /*total*/) {}
 };
 
 }  // namespace ctlaccess
