@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <csignal>
 #include <cstdio>
 
 #include "ctltool/commands.h"
@@ -247,6 +248,9 @@ QJsonObject RoundLineJob(const RoundLine& line, const std::vector<PlannedControl
 }
 
 int RunRoundLine(const ToolOptions& options) {
+  // A round that has gone leaves no reader of the events: the line still
+  // ends its read as Ctrl+C ends it, keeping what came whole.
+  std::signal(SIGPIPE, SIG_IGN);
   QString problem;
   const std::optional<LineJob> job = readJob(problem);
   if (!job) {
