@@ -105,9 +105,9 @@ DownloadOutcome JournalDownloadRig::download() {
   return outcome;
 }
 
-ProcessMemory readProcessMemory() {
+ProcessMemory readProcessMemory(const std::string& process) {
   ProcessMemory memory;
-  std::ifstream status("/proc/self/status");
+  std::ifstream status("/proc/" + process + "/status");
   std::string line;
   while (std::getline(status, line)) {
     if (line.rfind("VmHWM:", 0) == 0) memory.peakKiB = std::strtoull(line.c_str() + 6, nullptr, 10);

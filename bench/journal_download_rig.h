@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "ctlaccess/journal/journal_download.h"
@@ -94,11 +95,11 @@ class JournalDownloadRig {
   std::unique_ptr<ctlaccess::ProgramState> state_;
 };
 
-// Memory of this process from /proc/self/status, in KiB.
+// Memory of a process from /proc/PROCESS/status, in KiB; this one's by default.
 struct ProcessMemory {
   uint64_t peakKiB = 0;     // VmHWM
   uint64_t currentKiB = 0;  // VmRSS
 };
-ProcessMemory readProcessMemory();
+ProcessMemory readProcessMemory(const std::string& process = "self");
 
 }  // namespace bench

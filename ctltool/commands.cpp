@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <unistd.h>
 
 #include "ctlaccess/core/program_state.h"
@@ -19,6 +20,8 @@
 #include "ctlaccess/services/power.h"
 #include "ctlaccess/services/record_search.h"
 #include "ctltool/console_host.h"
+#include "ctltool/resumable_read.h"
+#include "ctltool/round_command.h"
 #include "link/port_settings.h"
 #include "link/variable_read.h"
 #include "platform/cp1251_qt.h"
@@ -89,52 +92,68 @@ ctlaccess::DateTimeFields fieldsOf(const QDateTime& moment) {
           static_cast<uint8_t>(time.hour()),   static_cast<uint8_t>(time.minute()), static_cast<uint8_t>(time.second())};
 }
 
+}  // namespace
+
 class Session {
  public:
-  Session(const ToolOptions& options, QTextStream& out)
+  // `view`: where the transfers show their progress; none, the progress line.
+  Session(const ToolOptions& options, QTextStream& out, ctlaccess::TransferView* view = nullptr)
       : options_(options),
         out_(out),
         progress_(options.progress || ::isatty(STDERR_FILENO) != 0),
         policy_(ConsoleExchangePolicy(options.attemptsSeries, ::isatty(STDERR_FILENO) != 0)),
-        state_(ctlaccess::ProgramHost{platform::currentProgram(), &boxes_, &pending_, nullptr, &progress_, nullptr,
-                                      linklib::BindLinkLibrary, platform::temporaryFolder, &policy_, false}) {
+        state_(ctlaccess::ProgramHost{platform::currentProgram(), &boxes_, &pending_, nullptr,
+                                      view != nullptr ? view : &progress_, nullptr, linklib::BindLinkLibrary,
+                                      platform::temporaryFolder, &policy_, false}) {
     pending_.stopsBusyOf(&state_.link.Busy);
   }
 
   int run() {
+    const int opened = open();
+    if (opened != ExitDone) return opened;
+    const int code = runCommand();
+    close();
+    return code;
+  }
+
+  // Binds the link library and opens the link: ExitDone, or the exit code
+  // with the problem told.
+  int open() {
     mapPortForThisRun(options_);
     if (!state_.Start()) return ExitLinkNotOpened;
     applyLinkOptions();
-    const int32_t opened = state_.panel.OpenLink(state_.link.Port);
-    if (opened < 0) {
-      const QString address = linklib::effectiveSettings(libraryFolder(), options_.port).linkAddress();
-      PrintProblem(QStringLiteral("ctltool: cannot open %1 (%2): %3")
-                       .arg(linklib::portName(options_.port), address,
-                            platform::fromCp1251(state_.library.functions.err2str(opened))));
-      return ExitLinkNotOpened;
-    }
-    state_.link.IsOpen = 1;
-    state_.link.Baud = state_.library.functions.paramBaud(state_.link.Port);
-    // Without --portion N the line's noise chooses; the time of a character is
-    // known when the library knows the line's rate.
-    const uint32_t baud = state_.link.Baud;
-    ctlaccess::AdaptivePortionSize adaptive(ctlaccess::PortionSizes, baud > 0 ? 10.0 / baud : 0.0);
-    if (options_.portionAuto) state_.portionSizer = &adaptive;
-    int code = runCommand();
-    state_.portionSizer = nullptr;
+    return openLink();
+  }
+
+  // Another command on the open link, with its own network number; a link
+  // whose line was lost is opened anew first.
+  int runCommand(const ToolOptions& options) {
+    options_ = options;
+    state_.link.NetNumber = options.netNumber;
+    if (lineLost_ && openLink() != ExitDone) return ExitLinkNotOpened;
+    return runCommand();
+  }
+
+  void close() {
     if (options_.stats) {
       const QString port = linklib::portName(state_.link.Port);
       for (const QString& line :
            StatisticsLines(state_.transport.statistics(), port, state_.library.functions.err2str)) {
         PrintProblem(line);
       }
-      if (options_.portionAuto && !adaptive.record().empty()) {
-        PrintProblem(QStringLiteral("%1: portion sizes: %2").arg(port, ctlaccess::PortionSizeRecordText(adaptive.record())));
+      if (adaptive_ && !adaptive_->record().empty()) {
+        PrintProblem(
+            QStringLiteral("%1: portion sizes: %2").arg(port, ctlaccess::PortionSizeRecordText(adaptive_->record())));
       }
     }
     static_cast<void>(state_.Shutdown());
-    return code;
   }
+
+  // What was told on standard error since the last call: the failures, and
+  // the notes of a resumable read.
+  QStringList takeProblems() { return std::exchange(problems_, {}); }
+  QStringList takeNotes() { return std::exchange(notes_, {}); }
+  bool interrupted() const { return pending_.interrupted(); }
 
   QString libraryFolder() const {
     return platform::moduleFolder(reinterpret_cast<const void*>(state_.library.functions.request));
@@ -164,9 +183,44 @@ class Session {
       case Command::Vars: return vars();
       case Command::Help:
       case Command::Check:
-      case Command::Ports: break;
+      case Command::Ports:
+      case Command::Round:
+      case Command::RoundLine: break;
     }
     return ExitBadUsage;
+  }
+
+  int openLink() {
+    const int32_t opened = state_.panel.OpenLink(state_.link.Port);
+    if (opened < 0) {
+      const QString address = linklib::effectiveSettings(libraryFolder(), options_.port).linkAddress();
+      problem(QStringLiteral("ctltool: cannot open %1 (%2): %3")
+                  .arg(linklib::portName(options_.port), address,
+                       platform::fromCp1251(state_.library.functions.err2str(opened))));
+      return ExitLinkNotOpened;
+    }
+    state_.link.IsOpen = 1;
+    lineLost_ = false;
+    // Without --portion N the line's noise chooses; the time of a character is
+    // known when the library knows the line's rate.
+    state_.link.Baud = state_.library.functions.paramBaud(state_.link.Port);
+    const uint32_t baud = state_.link.Baud;
+    if (options_.portionAuto && !adaptive_) {
+      adaptive_.emplace(ctlaccess::PortionSizes, baud > 0 ? 10.0 / baud : 0.0);
+      state_.portionSizer = &*adaptive_;
+    }
+    return ExitDone;
+  }
+
+  void problem(const QString& text) {
+    problems_ << text;
+    PrintProblem(text);
+  }
+
+  void note(const QString& text) {
+    progress_.endLine();
+    notes_ << text;
+    PrintProblem(text);
   }
 
   // What failed, on a line of its own, and the exit code of its class; Ctrl+C
@@ -174,39 +228,62 @@ class Session {
   int failed(Failure failure) {
     progress_.endLine();
     if (pending_.interrupted()) failure.kind = FailureClass::Stopped;
-    PrintProblem(FailureText(failure));
+    if (failure.kind == FailureClass::LineLost) lineLost_ = true;
+    problem(FailureText(failure));
     return ExitCodeOf(failure);
   }
 
-  int transferred(const ctlaccess::Outcome<ctlaccess::TransferDone>& done) {
-    if (!done) return failed(done.failure());
+  // A journal or software image read into the file of -o, resumable with
+  // --resume.
+  using FileRead = std::function<ctlaccess::Outcome<ctlaccess::TransferDone>(ctlaccess::TransferSink& sink,
+                                                                               ctlaccess::OddFlashSizePolicy& oddSize)>;
+  int readIntoFile(ResumableKind kind, const FileRead& read) {
+    ConsoleOddSize answer(options_.oddSize);
+    std::optional<ResumableRead> resumable;
+    std::optional<ReportedSizeNoting> noting;
+    if (options_.resume) {
+      resumable.emplace(state_, kind, options_.outputPath,
+                        options_.portionAuto ? QStringLiteral("auto") : QString::number(options_.portionSize),
+                        [this](const QString& text) { note(text); });
+      noting.emplace(answer, *resumable);
+    }
+    ctlaccess::OutputFileSink sink(options_.outputPath, options_.force,
+                                   resumable ? std::optional(resumable->output()) : std::nullopt);
+    ctlaccess::OddFlashSizePolicy& oddSize = noting ? static_cast<ctlaccess::OddFlashSizePolicy&>(*noting) : answer;
+    const auto done = read(sink, oddSize);
+    const int code = done ? ExitDone : failed(done.failure());
+    if (resumable) resumable->finish(done.ok(), sink);
+    if (!done) return code;
     const QString& file = done->keptAs;
     const auto bytes = static_cast<qint64>(done->bytes);
-    printResult(out_, options_, {QStringLiteral("%1\t%2").arg(file).arg(bytes)},
-                {{QStringLiteral("file"), file}, {QStringLiteral("bytes"), bytes}});
+    QJsonObject fields{{QStringLiteral("file"), file}, {QStringLiteral("bytes"), bytes}};
+    if (resumable) fields.insert(QStringLiteral("resumedFrom"), static_cast<qint64>(sink.heldBytes()));
+    printResult(out_, options_, {QStringLiteral("%1\t%2").arg(file).arg(bytes)}, fields);
     return ExitDone;
   }
 
   int journal() {
-    ctlaccess::OutputFileSink sink(options_.outputPath, options_.force);
     ctlaccess::JournalSizes sizes;
-    return transferred(ctlaccess::ReadJournal(state_, options_.headOnly, sink, sizes));
+    return readIntoFile(ResumableKind::Journal, [&](ctlaccess::TransferSink& sink, ctlaccess::OddFlashSizePolicy&) {
+      return ctlaccess::ReadJournal(state_, options_.headOnly, sink, sizes);
+    });
   }
 
   int flash() {
-    ctlaccess::OutputFileSink sink(options_.outputPath, options_.force);
-    ConsoleOddSize oddSize(options_.oddSize);
     uint32_t size = 0;
-    const auto done = ctlaccess::ReadFlashImage(state_, oddSize, sink, size);
-    if (!done && done.failure().kind == FailureClass::Unanswered) {
-      PrintProblem(QStringLiteral("ctltool: the software image's size %1 is neither %2 nor %3 bytes: nothing read; "
-                                  "answer with --odd-size standard or --odd-size reported")
-                       .arg(size)
-                       .arg(ctlaccess::StandardFlashSize)
-                       .arg(ctlaccess::AltFlashSize));
-      return ExitQuestionUnanswered;
-    }
-    return transferred(done);
+    return readIntoFile(ResumableKind::Flash, [&](ctlaccess::TransferSink& sink, ctlaccess::OddFlashSizePolicy& oddSize) {
+      auto done = ctlaccess::ReadFlashImage(state_, oddSize, sink, size);
+      if (!done && done.failure().kind == FailureClass::Unanswered) {
+        Failure failure = done.failure();
+        failure.text = QStringLiteral("the software image's size %1 is neither %2 nor %3 bytes: nothing read; "
+                                      "answer with --odd-size standard or --odd-size reported")
+                           .arg(size)
+                           .arg(ctlaccess::StandardFlashSize)
+                           .arg(ctlaccess::AltFlashSize);
+        return ctlaccess::Outcome<ctlaccess::TransferDone>(failure);
+      }
+      return done;
+    });
   }
 
   int clock() {
@@ -265,9 +342,9 @@ class Session {
     const QString handler = information->handlerVersion ? ctlaccess::HandlerVersionText(*information->handlerVersion)
                                                         : QStringLiteral("Очень старая версия.");
     if (!information->summary) {
-      PrintProblem(QStringLiteral("ctltool: the controller's journal header (%1 bytes) is refused: %2")
-                       .arg(information->headerSize)
-                       .arg(information->headerCheckText));
+      problem(QStringLiteral("ctltool: the controller's journal header (%1 bytes) is refused: %2")
+                  .arg(information->headerSize)
+                  .arg(information->headerCheckText));
       return ExitFileNotWritten;
     }
     const JournalHeaderInfo& summary = *information->summary;
@@ -319,14 +396,20 @@ class Session {
     return ExitDone;
   }
 
-  const ToolOptions& options_;
+  ToolOptions options_;
   QTextStream& out_;
   ConsoleBoxes boxes_;
   ConsolePendingMessages pending_;
   ConsoleProgress progress_;
   ctlaccess::SeriesExchangePolicy policy_;
   ctlaccess::ProgramState state_;
+  bool lineLost_ = false;
+  std::optional<ctlaccess::AdaptivePortionSize> adaptive_;
+  QStringList problems_;
+  QStringList notes_;
 };
+
+namespace {
 
 // The check of the journal tab's loading, then the whole header summarised
 // by the journal library as the information tab shows it.
@@ -381,11 +464,30 @@ int listPorts(const ToolOptions& options, QTextStream& out) {
 
 }  // namespace
 
+LinkSession::LinkSession(const ToolOptions& link, QTextStream& out, ctlaccess::TransferView& view)
+    : session_(std::make_unique<Session>(link, out, &view)) {}
+
+LinkSession::~LinkSession() = default;
+
+int LinkSession::open() { return session_->open(); }
+
+int LinkSession::run(const ToolOptions& command) { return session_->runCommand(command); }
+
+QStringList LinkSession::takeProblems() { return session_->takeProblems(); }
+
+QStringList LinkSession::takeNotes() { return session_->takeNotes(); }
+
+bool LinkSession::interrupted() const { return session_->interrupted(); }
+
+void LinkSession::close() { session_->close(); }
+
 int RunTool(const ToolOptions& options, QTextStream& out) {
   if (options.command == Command::Help) {
     out << UsageText();
     return ExitDone;
   }
+  if (options.command == Command::Round) return RunRound(options, out);
+  if (options.command == Command::RoundLine) return RunRoundLine(options);
   if (options.command == Command::Check) return checkJournal(options, out);
   if (options.command == Command::Ports) return listPorts(options, out);
   if (!options.outputPath.isEmpty() && QFileInfo::exists(options.outputPath) && !options.force) {

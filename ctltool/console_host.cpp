@@ -86,7 +86,7 @@ void ConsoleProgress::endLine() {
   drawn_ = false;
 }
 
-void ConsoleProgress::bytesRead(uint64_t done, uint64_t total) {
+void ConsoleProgress::showBytes(uint64_t done, uint64_t total) {
   done_ = done;
   total_ = total;
   // At most ten redraws a second, and always the last one.

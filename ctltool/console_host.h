@@ -72,7 +72,7 @@ class ConsoleProgress final : public ctlaccess::TransferView {
   void setBarMaximum(int) override {}
   void setBarPosition(int) override {}
   void stepBar() override {}
-  void bytesRead(uint64_t done, uint64_t total) override;
+  void showBytes(uint64_t done, uint64_t total) override;
   // Ends a progress line that is drawn, so a message starts on a line of its own.
   void endLine();
 

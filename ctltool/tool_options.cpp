@@ -11,6 +11,7 @@ namespace ctltool {
 namespace {
 
 constexpr int kMaxAttemptsSeries = 1000;
+constexpr int kMaxJobs = 64;
 // An answer carries at most 1024 data bytes.
 constexpr int kMaxVariables = 1024 / kVariableBytes;
 
@@ -20,7 +21,8 @@ const std::map<QString, Command>& commandNames() {
       {QStringLiteral("clock"), Command::Clock},     {QStringLiteral("find"), Command::Find},
       {QStringLiteral("info"), Command::Info},       {QStringLiteral("power"), Command::Power},
       {QStringLiteral("vars"), Command::Vars},       {QStringLiteral("check"), Command::Check},
-      {QStringLiteral("ports"), Command::Ports},
+      {QStringLiteral("ports"), Command::Ports},     {QStringLiteral("round"), Command::Round},
+      {QStringLiteral("round-line"), Command::RoundLine},
   };
   return names;
 }
@@ -49,12 +51,26 @@ std::optional<QDateTime> moment(const QString& text, bool milliseconds) {
   return std::nullopt;
 }
 
-// Which options each command takes besides the link options.
+// The options a round passes on to the commands of each line.
+const QStringList& lineOptionNames() {
+  static const QStringList names{QStringLiteral("--portion"), QStringLiteral("--attempts-series"),
+                                 QStringLiteral("--odd-size")};
+  return names;
+}
+
+// Which options each command takes besides the link options. A round's plan
+// names the link of each controller.
 bool takes(Command command, const QString& option) {
-  if (option == u"-o" || option == u"--force") return command == Command::Journal || command == Command::Flash;
+  const bool round = command == Command::Round || command == Command::RoundLine;
+  const bool read = command == Command::Journal || command == Command::Flash;
+  if (option == u"-o") return read || round;
+  if (option == u"--force" || option == u"--resume") return read;
   if (option == u"--head-only") return command == Command::Journal;
-  if (option == u"--odd-size") return command == Command::Flash;
+  if (option == u"--odd-size") return command == Command::Flash || round;
   if (option == u"--set") return command == Command::Clock;
+  if (option == u"--jobs" || option == u"--report") return command == Command::Round;
+  if (option == u"--json") return command != Command::RoundLine;
+  if (round) return lineOptionNames().contains(option);
   return true;
 }
 
@@ -79,9 +95,10 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
                                      QStringLiteral("--set"),    QStringLiteral("--port"),
                                      QStringLiteral("--device"), QStringLiteral("--tcp"),
                                      QStringLiteral("--net"),    QStringLiteral("--portion"),
-                                     QStringLiteral("--phone"),  QStringLiteral("--attempts-series")};
+                                     QStringLiteral("--phone"),  QStringLiteral("--attempts-series"),
+                                     QStringLiteral("--jobs"),   QStringLiteral("--report")};
   static const QStringList flags{QStringLiteral("--force"), QStringLiteral("--progress"), QStringLiteral("--stats"),
-                                 QStringLiteral("--json"), QStringLiteral("--head-only")};
+                                 QStringLiteral("--json"), QStringLiteral("--head-only"), QStringLiteral("--resume")};
   // Options and the command in any order; the first word that is no option
   // nor an option's value is the command.
   QString commandWord;
@@ -120,6 +137,9 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     }
     values[key] = spelled;
     given.push_back(argument);
+    if (lineOptionNames().contains(argument) && !options.lineOptions.contains(argument)) {
+      options.lineOptions << argument << value;
+    }
   }
   if (commandWord.isNull()) return fail(QStringLiteral("no command given"));
   const auto named = commandNames().find(commandWord);
@@ -135,6 +155,7 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
   options.stats = given.contains(QStringLiteral("--stats"));
   options.json = given.contains(QStringLiteral("--json"));
   options.headOnly = given.contains(QStringLiteral("--head-only"));
+  options.resume = given.contains(QStringLiteral("--resume"));
 
   for (const auto& [argument, value] : values) {
     if (argument == u"-o") {
@@ -179,6 +200,13 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
       options.portionSize = static_cast<uint16_t>(*number);
     } else if (argument == u"--phone") {
       options.phone = value;
+    } else if (argument == u"--jobs") {
+      const auto number = boundedNumber(value, 1, kMaxJobs);
+      if (!number) return fail(QStringLiteral("bad --jobs \"%1\": 1 to %2").arg(value).arg(kMaxJobs));
+      options.jobs = static_cast<int>(*number);
+    } else if (argument == u"--report") {
+      if (value.isEmpty()) return fail(QStringLiteral("option --report needs a file name"));
+      options.reportPath = value;
     } else if (argument == u"--attempts-series") {
       const auto number = boundedNumber(value, 1, kMaxAttemptsSeries);
       if (!number) {
@@ -188,8 +216,9 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     }
   }
 
-  const qsizetype wanted =
-      options.command == Command::Vars ? 2 : options.command == Command::Find || options.command == Command::Check ? 1 : 0;
+  const bool oneArgument =
+      options.command == Command::Find || options.command == Command::Check || options.command == Command::Round;
+  const qsizetype wanted = options.command == Command::Vars ? 2 : oneArgument ? 1 : 0;
   if (positional.size() != wanted) {
     return fail(positional.size() > wanted
                     ? QStringLiteral("unexpected argument \"%1\"").arg(positional[wanted])
@@ -199,6 +228,12 @@ ParsedArguments ParseArguments(const QStringList& arguments) {
     case Command::Journal:
     case Command::Flash:
       if (options.outputPath.isEmpty()) return fail(QStringLiteral("command %1 needs -o FILE").arg(commandWord));
+      break;
+    case Command::Round:
+      options.planPath = positional[0];
+      [[fallthrough]];
+    case Command::RoundLine:
+      if (options.outputPath.isEmpty()) return fail(QStringLiteral("command %1 needs -o DIR").arg(commandWord));
       break;
     case Command::Find:
       if (positional[0] == u"last") {
@@ -234,8 +269,9 @@ QString UsageText() {
       "The services of ctlaccess from the command line.\n"
       "\n"
       "Commands:\n"
-      "  journal -o FILE [--head-only] [--force]   read the controller's journal into FILE\n"
-      "  flash -o FILE [--odd-size standard|reported] [--force]\n"
+      "  journal -o FILE [--head-only] [--force] [--resume]\n"
+      "                                            read the controller's journal into FILE\n"
+      "  flash -o FILE [--odd-size standard|reported] [--force] [--resume]\n"
       "                                            read the software image into FILE\n"
       "  clock                                     read the controller clock\n"
       "  clock --set now|\"YYYY-MM-DD hh:mm:ss\"     set the controller clock\n"
@@ -250,6 +286,9 @@ QString UsageText() {
       "                                            T as find takes it; exit code 5 when data are cut short\n"
       "  ports                                     COM1 to COM16: the link each maps to, and\n"
       "                                            whether its device exists\n"
+      "  round PLAN -o DIR [--jobs N] [--report FILE] [--odd-size standard|reported]\n"
+      "                                            a servicing round: the tasks of every controller\n"
+      "                                            of PLAN, files in DIR/NAME/ (see Rounds below)\n"
       "\n"
       "Output:\n"
       "  --json                  one JSON object with typed fields (numbers as numbers,\n"
@@ -271,7 +310,41 @@ QString UsageText() {
       "  --phone NUMBER          dial this number through a modem\n"
       "  --attempts-series N     series of ten attempts before giving up (default 1)\n"
       "\n"
-      "An existing FILE is replaced only with --force; a failed read leaves no file.\n"
+      "An existing FILE is replaced only with --force; a failed read leaves no file (with\n"
+      "--resume, the partial file below).\n"
+      "\n"
+      "Resumable reads:\n"
+      "  --resume                a journal or flash read that fails or is stopped keeps what came\n"
+      "                          whole in FILE.partial, described by FILE.partial.json (area sizes,\n"
+      "                          the journal header's checksum, the portion size); run again with\n"
+      "                          --resume, the read goes on from there while the controller reports\n"
+      "                          the same sizes and journal header, and otherwise starts over and\n"
+      "                          says so. The finished FILE equals an uninterrupted read.\n"
+      "\n"
+      "Rounds:\n"
+      "  --jobs N                serve up to N lines at once, 1 to 64 (default 4), each in a\n"
+      "                          process of its own; the controllers of one line go in order,\n"
+      "                          and lines on one port or device wait for each other\n"
+      "  --report FILE           one JSON object a line per task: name, task, status (done, failed,\n"
+      "                          skipped), exitCode, file, bytes, seconds, error; FILE is replaced\n"
+      "\n"
+      "  PLAN is a CSV file with the header name,line,net,tasks (any order; \"\" quotes a field\n"
+      "  holding a comma), one controller a row:\n"
+      "    name    a folder name for its files: letters, digits, - _ and ., not first a point\n"
+      "    line    COMn, a device PATH[,BAUD], tcp:HOST:PORT, or phone:NUMBER@COMn (a modem)\n"
+      "    net     its network number, 1 to 250\n"
+      "    tasks   among journal flash info clock clock-set power, separated by blanks\n"
+      "\n"
+      "  The files: DIR/NAME/journal.dat, flash.bin, and info.json, clock.json, clock-set.json,\n"
+      "  power.json holding what --json prints; each written whole. A task whose file is there\n"
+      "  is skipped, so a second run with the same DIR does only what is left, and reads left\n"
+      "  unfinished resume. --portion, --attempts-series and --odd-size apply to every line.\n"
+      "\n"
+      "  On a terminal a live table shows each line at work on standard error; the summary table\n"
+      "  (with --json the report's lines) goes to standard output. The exit code is 0 when every\n"
+      "  task is done, else the worst of the failed tasks' codes: 130, 5, 2, 3, 4, 6 in that\n"
+      "  order. A plan with an unknown column, a duplicate name, a bad line or an unknown task\n"
+      "  runs nothing: each problem is named with its line number, exit code 1.\n"
       "\n"
       "Exit codes:\n"
       "  0  done\n"

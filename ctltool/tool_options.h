@@ -26,7 +26,9 @@ enum ExitCode : int {
 // A controller variable is four bytes, least significant first.
 inline constexpr uint16_t kVariableBytes = 4;
 
-enum class Command { Help, Journal, Flash, Clock, Find, Info, Power, Vars, Check, Ports };
+// RoundLine is the part of a round that serves one line, run by the round in
+// a process of its own; it is not for users.
+enum class Command { Help, Journal, Flash, Clock, Find, Info, Power, Vars, Check, Ports, Round, RoundLine };
 
 // The answer to the question about an odd software image size.
 enum class OddSizeAnswer { Unanswered, Standard, Reported };
@@ -40,11 +42,19 @@ struct ToolOptions {
   bool progress = false;  // the transfer's progress on standard error even when it is no terminal
   bool stats = false;     // the run's link statistics on standard error at the end
 
-  // journal, flash
+  // journal, flash (round: the folder of its files)
   QString outputPath;
   bool force = false;
+  bool resume = false;  // keep what an unfinished read got, and go on from what an earlier one kept
   bool headOnly = false;
   OddSizeAnswer oddSize = OddSizeAnswer::Unanswered;
+
+  // round: the plan, how many lines at once, the report file (empty: none),
+  // and the options each line's commands take, as written
+  QString planPath;
+  int jobs = 4;
+  QString reportPath;
+  QStringList lineOptions;
 
   // clock --set: the PC's clock, or the given moment
   bool setClock = false;

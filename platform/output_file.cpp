@@ -1,6 +1,7 @@
 #include "platform/output_file.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/regular_file.h"
 
 namespace platform {
 namespace {
@@ -45,6 +48,29 @@ bool OutputFile::open() {
   ::fchmod(fd, 0666 & ~mask);
   descriptor_ = fd;
   temporary_ = QFile::decodeName(pattern);
+  written_ = 0;
+  return true;
+}
+
+bool OutputFile::startWith(const QString& source, uint64_t count) {
+  if (descriptor_ < 0 || written_ != 0) return false;
+  QFile file;
+  const FileOpening opening = openRegularFile(source, file);
+  if (opening == FileOpening::CannotOpen) return fail(QStringLiteral("cannot read %1").arg(source));
+  if (opening != FileOpening::Opened) {
+    error_ = QStringLiteral("%1 is no regular file").arg(source);
+    return false;
+  }
+  constexpr qint64 kChunk = 64 * 1024;
+  QByteArray chunk;
+  while (written_ < count) {
+    chunk = file.read(std::min<qint64>(kChunk, static_cast<qint64>(count - written_)));
+    if (chunk.isEmpty()) {
+      error_ = QStringLiteral("%1 holds %2 bytes, not %3").arg(source).arg(written_).arg(count);
+      return false;
+    }
+    if (!write(chunk.constData(), static_cast<std::size_t>(chunk.size()))) return false;
+  }
   return true;
 }
 
@@ -57,6 +83,7 @@ bool OutputFile::write(const void* data, std::size_t count) {
     if (written <= 0) return fail(QStringLiteral("cannot write %1").arg(target_));
     bytes += written;
     count -= static_cast<std::size_t>(written);
+    written_ += static_cast<uint64_t>(written);
   }
   return true;
 }
@@ -80,6 +107,20 @@ bool OutputFile::commit() {
     return false;
   }
   if (!replace_) ::unlink(from.constData());
+  temporary_.clear();
+  return true;
+}
+
+bool OutputFile::keepAs(const QString& path) {
+  if (descriptor_ < 0) return false;
+  const bool flushed = ::fsync(descriptor_) == 0;
+  ::close(descriptor_);
+  descriptor_ = -1;
+  if (!flushed || ::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(path).constData()) != 0) {
+    fail(QStringLiteral("cannot write %1").arg(path));
+    discard();
+    return false;
+  }
   temporary_.clear();
   return true;
 }

@@ -5,6 +5,7 @@
 // stands at a guessable name is ever followed or overwritten.
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
 
@@ -20,13 +21,22 @@ class OutputFile {
   // Creates the temporary file. False (with errorText()) when the target's
   // folder cannot take it, or the target exists and may not be replaced.
   bool open();
+  // After open(), before any write: the file begins with the first `count`
+  // bytes of the regular file `source` (what an earlier, unfinished writing
+  // kept). False (with errorText()) when it cannot be read or holds fewer.
+  bool startWith(const QString& source, uint64_t count);
   // Appends all `count` bytes; false on a short or failed write.
   bool write(const void* data, std::size_t count);
   // Flushes the file to disk and puts it in the target's place.
   bool commit();
+  // In place of commit(): flushes what was written so far and gives it the
+  // name `path`, replacing a file of that name; the target stays as it was.
+  bool keepAs(const QString& path);
   // Gives the temporary file up: the target stays as it was.
   void discard();
 
+  // The bytes in the file so far (those it started with included).
+  uint64_t written() const { return written_; }
   const QString& target() const { return target_; }
   QString errorText() const { return error_; }
 
@@ -37,6 +47,7 @@ class OutputFile {
   bool replace_;
   QString temporary_;
   int descriptor_ = -1;
+  uint64_t written_ = 0;
   QString error_;
 };
 

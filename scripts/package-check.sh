@@ -69,7 +69,7 @@ echo "ok: appstreamcli validate"
 # bash completion of the unpacked ctltool, as an interactive shell loads it.
 completion="$unpacked/usr/share/bash-completion/completions/ctltool"
 [ -f "$completion" ] || fail "no bash completion for ctltool"
-touch "$work/journal-33.zrv"
+touch "$work/journal-33.zrv" "$work/plan.csv"
 # complete WORDS...: what Tab offers after the words (the last one is completed).
 complete_line() {
   (cd "$work" && PATH="$unpacked/usr/bin:$PATH" bash --norc -c '
@@ -95,6 +95,8 @@ expect_completion journal ctltool jo
 expect_completion "$(printf 'COM1\nCOM10\nCOM11\nCOM12\nCOM13\nCOM14\nCOM15\nCOM16')" ctltool clock --port COM1
 expect_completion journal-33.zrv ctltool journal -o jour
 expect_completion journal-33.zrv ctltool check jour
+expect_completion plan.csv ctltool round pl
+expect_completion plan.csv ctltool round plan.csv -o r --report pl
 expect_completion "$(printf 'reported\nstandard')" ctltool flash --odd-size ""
 expect_completion last ctltool find l
 expect_completion "" ctltool clock --net ""

@@ -15,13 +15,9 @@ class TransferView {
   virtual void setBarMaximum(int maximum) = 0;
   virtual void setBarPosition(int position) = 0;
   virtual void stepBar() = 0;
-  // After each request: the bytes arrived of all the transfer's areas, of how
-  // many. The window's panel counts portions; this is for views that count
-  // bytes, whatever size the portions are.
-  virtual void bytesRead(uint64_t done, uint64_t total) {
-    static_cast<void>(done);
-    static_cast<void>(total);
-  }
+  // The bytes arrived of all a transfer reads: once before its first portion
+  // (what a resumed read held already), then after each request.
+  virtual void showBytes(uint64_t /*done*/, uint64_t /*total*/) {}
 };
 
 }  // namespace ctlaccess

@@ -42,9 +42,9 @@ AttemptCounts failedAttemptsSince(const RequestStatistics& before, const Request
 }  // namespace
 
 Outcome<uint32_t> ReadAreaPortions(RequestTransport& transport, uint16_t area, uint32_t byteCount, PortionSizer& sizer,
-                                   const QString& operation, const PortionHooks& hooks) {
+                                   const QString& operation, const PortionHooks& hooks, uint32_t from) {
   LinkContext& context = transport.context();
-  uint32_t done = 0;
+  uint32_t done = from;
   for (int index = 0; context.Busy != 0 && done < byteCount; ++index) {
     transport.host().pending->letRun();
     hooks.beforePortion(index);
@@ -127,15 +127,16 @@ bool Transfer::CopyOrMoveFile(int mode, const QString& source, const QString& ta
   return done;
 }
 
-Outcome<uint64_t> Transfer::readPhases(TransferJob& job, TransferSink& sink, uint32_t start) {
+Outcome<uint64_t> Transfer::readPhases(TransferJob& job, TransferSink& sink, uint32_t start, uint64_t held) {
   TransferView& view = state_.transferView();
   FixedPortionSize panelSize(state_.linkSettings.PortionSize);
   PortionSizer& sizer = TransferPortionSizer(state_, panelSize);
-  // The bar counts portions of the size the transfer starts with.
   const uint16_t portionSize = sizer.nextPortionSize();
   uint64_t total = 0;
   for (const TransferPhase& phase : job.phases) total += phase.byteCount;
-  const auto portions = static_cast<int>(std::clamp<uint64_t>((total + portionSize - 1) / portionSize, 1, INT32_MAX));
+  // The bar counts the portions this transfer asks for, of the size it starts with.
+  const uint64_t left = total - std::min(held, total);
+  const auto portions = static_cast<int>(std::clamp<uint64_t>((left + portionSize - 1) / portionSize, 1, INT32_MAX));
   view.setBarPosition(0);
   view.setBarMaximum(portions);
   view.setPanelVisible(true);
@@ -144,7 +145,10 @@ Outcome<uint64_t> Transfer::readPhases(TransferJob& job, TransferSink& sink, uin
   // nothing is kept.
   std::optional<Failure> writeFailure;
   uint64_t read = 0;
+  view.showBytes(std::min(held, total), total);
   for (const TransferPhase& phase : job.phases) {
+    // Where this phase goes on: after what the sink holds of it.
+    const auto from = static_cast<uint32_t>(std::min<uint64_t>(phase.byteCount, held - std::min(held, read)));
     PortionHooks hooks;
     hooks.takePortion = [&](std::span<const uint8_t> data) {
       if (writeFailure) return;
@@ -152,12 +156,13 @@ Outcome<uint64_t> Transfer::readPhases(TransferJob& job, TransferSink& sink, uin
       if (!written) writeFailure = written.failure();
     };
     hooks.afterRequest = [&](uint32_t done) {
+      view.showBytes(read + done, total);
       view.setInfoText(phase.statusText(done));
       view.setTimeText(FormatElapsed(platform::tickCount() - start));
       view.stepBar();
-      view.bytesRead(read + done, total);
     };
-    const auto phaseRead = ReadAreaPortions(state_.transport, phase.area, phase.byteCount, sizer, phase.operation, hooks);
+    const auto phaseRead =
+        ReadAreaPortions(state_.transport, phase.area, phase.byteCount, sizer, phase.operation, hooks, from);
     if (!phaseRead) return phaseRead.failure();
     read += *phaseRead;
   }
@@ -193,9 +198,11 @@ Outcome<TransferDone> Transfer::RunTransfer(TransferJob& job, TransferSink& sink
   const auto sizes = job.requestSizes(job.phases);
   if (!sizes) return sizes.failure();
   if (context.Busy == 0) return state_.transport.FailureOf(ErrStopped, QString());
+  const auto held = sink.resumeFrom(job.phases);
+  if (!held) return held.failure();
   const auto opened = sink.begin();
   if (!opened) return opened.failure();
-  const auto read = readPhases(job, sink, start);
+  const auto read = readPhases(job, sink, start, *held);
   if (!read) return read.failure();
   view.setInfoText(job.finalStatusText(job.phases));
   const auto kept = sink.keep();
@@ -257,8 +264,17 @@ Failure OutputFileSink::fileFailure() const {
   return failure;
 }
 
+Outcome<uint64_t> OutputFileSink::resumeFrom(const std::vector<TransferPhase>& phases) {
+  if (!resumable_) return uint64_t{0};
+  const auto held = resumable_->resumeFrom(phases);
+  if (held) held_ = *held;
+  return held;
+}
+
 Outcome<Done> OutputFileSink::begin() {
   if (!file_.open()) return fileFailure();
+  if (held_ != 0 && !file_.startWith(resumable_->partialPath, held_)) return fileFailure();
+  begun_ = true;
   return Done{};
 }
 
@@ -270,6 +286,13 @@ Outcome<Done> OutputFileSink::write(std::span<const uint8_t> bytes) {
 Outcome<QString> OutputFileSink::keep() {
   if (!file_.commit()) return fileFailure();
   return file_.target();
+}
+
+void OutputFileSink::end() {
+  // After commit() there is nothing left to keep or discard.
+  const uint64_t written = file_.written();
+  if (resumable_ && begun_ && written != 0 && file_.keepAs(resumable_->partialPath)) kept_ = written;
+  file_.discard();
 }
 
 }  // namespace ctlaccess

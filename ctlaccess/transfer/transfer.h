@@ -30,13 +30,13 @@ struct PortionHooks {
   std::function<void(uint32_t done)> afterRequest = [](uint32_t) {};
 };
 
-// Reads `byteCount` bytes of `area` from offset 0 in portions of the sizes
-// `sizer` gives (each told how its portion went), letting pending messages
-// run before each, errors reported. The bytes read, or the failure: the
-// failed request's, a portion that came back short (its offset and counts),
-// or Stopped when Busy was cleared.
+// Reads the bytes of `area` from offset `from` up to `byteCount` in portions
+// of the sizes `sizer` gives (each told how its portion went), letting pending
+// messages run before each, errors reported. The offset reached
+// (`byteCount`), or the failure: the failed request's, a portion that came
+// back short (its offset and counts), or Stopped when Busy was cleared.
 Outcome<uint32_t> ReadAreaPortions(RequestTransport& transport, uint16_t area, uint32_t byteCount, PortionSizer& sizer,
-                                   const QString& operation, const PortionHooks& hooks);
+                                   const QString& operation, const PortionHooks& hooks, uint32_t from = 0);
 // The sizer of the program's transfers: its own, or the link panel's size.
 PortionSizer& TransferPortionSizer(ProgramState& state, FixedPortionSize& panelSize);
 
@@ -61,6 +61,10 @@ struct TransferJob {
 class TransferSink {
  public:
   virtual ~TransferSink() = default;
+  // Once the sizes are known, before begin(): how many of the phases' first
+  // bytes the sink holds already from an earlier read of the same areas; the
+  // read goes on after them. A failure ends the transfer, nothing read.
+  virtual Outcome<uint64_t> resumeFrom(const std::vector<TransferPhase>& /*phases*/) { return uint64_t{0}; }
   // Before the first portion. A failure: there is nowhere to write, and
   // nothing is read.
   virtual Outcome<Done> begin() = 0;
@@ -75,7 +79,7 @@ class TransferSink {
 };
 
 struct TransferDone {
-  uint64_t bytes = 0;
+  uint64_t bytes = 0;  // all the phases' bytes, those a sink held before included
   QString keptAs;  // empty: read whole, not kept
 };
 
@@ -98,7 +102,7 @@ class Transfer {
  private:
   QString initialPath() const;
   std::optional<QString> askFileName(bool save, const QString& title, qsizetype size);
-  Outcome<uint64_t> readPhases(TransferJob& job, TransferSink& sink, uint32_t start);
+  Outcome<uint64_t> readPhases(TransferJob& job, TransferSink& sink, uint32_t start, uint64_t held);
 
   ProgramState& state_;
 };
@@ -128,21 +132,43 @@ class StagingSink final : public TransferSink {
   bool keepStagingFile_ = false;
 };
 
+// A read that can be resumed: where the bytes of a read that ends unfinished
+// are kept, and how many of those kept earlier a read goes on from.
+struct ResumableOutput {
+  QString partialPath;
+  // Once the sizes are known: how many first bytes of the partial file
+  // belong to this read; 0 reads from the start.
+  std::function<Outcome<uint64_t>(const std::vector<TransferPhase>& phases)> resumeFrom;
+};
+
 // A transfer's bytes straight into a file, written whole or not at all: no
 // staging file, no save question, no history. An existing file is replaced
-// only when `replace` is set.
+// only when `replace` is set. A resumable read keeps what came whole of an
+// unfinished read in its partial file, and goes on from there.
 class OutputFileSink final : public TransferSink {
  public:
-  OutputFileSink(const QString& target, bool replace) : file_(target, replace) {}
+  OutputFileSink(const QString& target, bool replace, std::optional<ResumableOutput> resumable = std::nullopt)
+      : file_(target, replace), resumable_(std::move(resumable)) {}
+  Outcome<uint64_t> resumeFrom(const std::vector<TransferPhase>& phases) override;
   Outcome<Done> begin() override;
   Outcome<Done> write(std::span<const uint8_t> bytes) override;
   Outcome<QString> keep() override;
-  void end() override { file_.discard(); }
+  void end() override;
+
+  // The bytes the read went on from (0: it read from the start).
+  uint64_t heldBytes() const { return held_; }
+  // The bytes the partial file holds now that the read ended unfinished; 0
+  // when nothing was kept.
+  uint64_t keptBytes() const { return kept_; }
 
  private:
   Failure fileFailure() const;
 
   platform::OutputFile file_;
+  std::optional<ResumableOutput> resumable_;
+  uint64_t held_ = 0;
+  bool begun_ = false;
+  uint64_t kept_ = 0;
 };
 
 }  // namespace ctlaccess

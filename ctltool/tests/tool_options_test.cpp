@@ -47,7 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BadUsage{"power|--tcp|localhost:70000", "HOST:PORT"},
                       BadUsage{"--net|33|power|--net|34", "--net given twice with different values"},
                       BadUsage{"--device|/dev/ttyS0|power|--tcp|host:4001", "given twice with different values"},
-                      BadUsage{"--net|33", "no command"}, BadUsage{"power|--net", "--net needs a value"}));
+                      BadUsage{"--net|33", "no command"}, BadUsage{"power|--net", "--net needs a value"},
+                      BadUsage{"round|-o|out", "needs an argument"}, BadUsage{"round|plan.csv", "needs -o DIR"},
+                      BadUsage{"round|plan.csv|-o|out|--jobs|0", "bad --jobs \"0\": 1 to 64"},
+                      BadUsage{"round|plan.csv|-o|out|--jobs|65", "bad --jobs"},
+                      BadUsage{"round|plan.csv|-o|out|--port|COM3", "--port does not belong to command round"},
+                      BadUsage{"round|plan.csv|-o|out|--net|33", "--net does not belong to command round"},
+                      BadUsage{"round|plan.csv|-o|out|--resume", "--resume does not belong to command round"},
+                      BadUsage{"round|plan.csv|-o|out|--report", "--report needs a value"},
+                      BadUsage{"clock|--resume", "--resume does not belong to command clock"},
+                      BadUsage{"journal|-o|j|--jobs|2", "--jobs does not belong to command journal"}));
 
 TEST(ToolOptionsTest, OptionsGoBeforeAndAfterTheCommand) {
   const ParsedArguments before = ParseArguments(split("--device|/dev/pts/4|--net|40|journal|-o|j.dat"));
@@ -119,15 +128,51 @@ TEST(ToolOptionsTest, ReadsMomentsOfClockAndFind) {
   EXPECT_TRUE(last.options->findLast);
 }
 
+TEST(ToolOptionsTest, ARoundPassesItsLinesTheReadOptionsAsWritten) {
+  const ParsedArguments parsed = ParseArguments(
+      split("--portion|256|round|plan.csv|-o|out|--jobs|8|--report|r.jsonl|--odd-size|standard|--json|"
+            "--attempts-series|3|--portion|256"));
+  ASSERT_TRUE(parsed.options) << parsed.problem.toStdString();
+  const ToolOptions& options = *parsed.options;
+  EXPECT_EQ(options.command, Command::Round);
+  EXPECT_EQ(options.planPath, QStringLiteral("plan.csv"));
+  EXPECT_EQ(options.outputPath, QStringLiteral("out"));
+  EXPECT_EQ(options.jobs, 8);
+  EXPECT_EQ(options.reportPath, QStringLiteral("r.jsonl"));
+  EXPECT_TRUE(options.json);
+  EXPECT_EQ(options.lineOptions, (QStringList{QStringLiteral("--portion"), QStringLiteral("256"),
+                                              QStringLiteral("--odd-size"), QStringLiteral("standard"),
+                                              QStringLiteral("--attempts-series"), QStringLiteral("3")}));
+  const ParsedArguments line = ParseArguments(QStringList{QStringLiteral("round-line"), QStringLiteral("-o"),
+                                                          QStringLiteral("out")} +
+                                              options.lineOptions);
+  ASSERT_TRUE(line.options) << line.problem.toStdString();
+  EXPECT_EQ(line.options->portionSize, 256);
+  EXPECT_EQ(line.options->oddSize, OddSizeAnswer::Standard);
+  EXPECT_EQ(line.options->attemptsSeries, 3);
+
+  const ParsedArguments defaults = ParseArguments(split("round|plan.csv|-o|out"));
+  ASSERT_TRUE(defaults.options);
+  EXPECT_EQ(defaults.options->jobs, 4);
+  EXPECT_TRUE(defaults.options->reportPath.isEmpty());
+  EXPECT_TRUE(defaults.options->lineOptions.isEmpty());
+
+  const ParsedArguments resume = ParseArguments(split("flash|-o|f.bin|--resume"));
+  ASSERT_TRUE(resume.options);
+  EXPECT_TRUE(resume.options->resume);
+}
+
 TEST(ToolOptionsTest, HelpListsCommandsOptionsAndExitCodes) {
   const ParsedArguments parsed = ParseArguments(split("journal|--help"));
   ASSERT_TRUE(parsed.options);
   EXPECT_EQ(parsed.options->command, Command::Help);
   const QString usage = UsageText();
   for (const char* word : {"journal", "flash", "clock", "find", "info", "power", "check", "--port", "--device",
-                           "--net", "--portion", "--tcp", "vars", "--phone", "--attempts-series", "--force", "--odd-size", "--json", "--progress", "--stats", "ports"}) {
+                           "--net", "--portion", "--tcp", "vars", "--phone", "--attempts-series", "--force", "--odd-size", "--json", "--progress", "--stats", "ports",
+                           "round PLAN", "--jobs", "--report", "--resume", "name,line,net,tasks", "clock-set"}) {
     EXPECT_TRUE(usage.contains(QString::fromUtf8(word))) << word;
   }
+  EXPECT_FALSE(usage.contains(QStringLiteral("round-line"))) << "a line's process is the round's business";
   for (int code = ExitDone; code <= ExitQuestionUnanswered; ++code) {
     EXPECT_TRUE(usage.contains(QStringLiteral("  %1  ").arg(code))) << code;
   }

@@ -46,7 +46,7 @@ class PortionLoopTest : public ::testing::Test {
     state_.link.Busy = 1;
   }
 
-  Outcome<uint32_t> read(uint32_t size, uint16_t portionSize) {
+  Outcome<uint32_t> read(uint32_t size, uint16_t portionSize, uint32_t from = 0) {
     controller_.size = size;
     PortionHooks hooks;
     hooks.beforePortion = [this](int index) { indices_.push_back(index); };
@@ -54,7 +54,14 @@ class PortionLoopTest : public ::testing::Test {
     hooks.afterRequest = [this](uint32_t done) { progress_.push_back(done); };
     FixedPortionSize sizer(portionSize);
     return ReadAreaPortions(state_.transport, wire::AreaJournalHeader, size, sizer, QStringLiteral("чтение"),
-                            hooks);
+                            hooks, from);
+  }
+
+  // The offsets of the portions asked for, in order.
+  static std::vector<uint32_t> askedOffsets() {
+    std::vector<uint32_t> offsets;
+    for (const Bytes& frame : scripted::script().frames) offsets.push_back(wire::get32(frame, wire::kPortionOffsetOffset));
+    return offsets;
   }
 
   QTemporaryDir program_;
@@ -78,6 +85,74 @@ TEST_F(PortionLoopTest, ReadsTheAreaInPortionsWithTheHooksInStep) {
   ASSERT_EQ(taken_.size(), 2500u);
   for (std::size_t i = 0; i < taken_.size(); ++i) ASSERT_EQ(taken_[i], i % 251) << i;
   EXPECT_EQ(pending_.count, 3) << "pending messages run before each portion";
+}
+
+TEST_F(PortionLoopTest, GoesOnFromAnOffset) {
+  const auto rest = read(2500, 1024, 1000);
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(*rest, 2500u);
+  EXPECT_EQ(askedOffsets(), (std::vector<uint32_t>{1000, 2024}));
+  EXPECT_EQ(progress_, (std::vector<uint32_t>{2024, 2500}));
+  ASSERT_EQ(taken_.size(), 1500u);
+  for (std::size_t i = 0; i < taken_.size(); ++i) ASSERT_EQ(taken_[i], (1000 + i) % 251) << i;
+
+  scripted::script().frames.clear();
+  EXPECT_EQ(*read(2500, 1024, 2500), 2500u) << "nothing left to read";
+  EXPECT_TRUE(scripted::script().frames.empty());
+}
+
+// A sink that holds the first `held` bytes of an earlier read and records
+// what it is given.
+class HoldingSink final : public TransferSink {
+ public:
+  explicit HoldingSink(uint64_t held) : held_(held) {}
+  Outcome<uint64_t> resumeFrom(const std::vector<TransferPhase>& phases) override {
+    for (const TransferPhase& phase : phases) sizes.push_back(phase.byteCount);
+    return held_;
+  }
+  Outcome<Done> begin() override { return Done{}; }
+  Outcome<Done> write(std::span<const uint8_t> bytes) override {
+    written.insert(written.end(), bytes.begin(), bytes.end());
+    return Done{};
+  }
+  Outcome<QString> keep() override { return QStringLiteral("kept"); }
+  void end() override {}
+
+  std::vector<uint32_t> sizes;
+  Bytes written;
+
+ private:
+  uint64_t held_;
+};
+
+TEST_F(PortionLoopTest, ATransferGoesOnAfterWhatItsSinkHolds) {
+  state_.link.Busy = 0;
+  controller_.size = 3000;
+  struct Case {
+    uint64_t held;
+    std::vector<uint32_t> offsets;  // of the portions asked for, header area then data area
+  };
+  // Two phases of 1500 and 1200 bytes in portions of 1024.
+  for (const Case& c : {Case{0, {0, 1024, 0, 1024}}, Case{700, {700, 0, 1024}}, Case{1500, {0, 1024}},
+                        Case{2000, {500}}, Case{2700, {}}}) {
+    scripted::script().frames.clear();
+    controller_.portions = 0;
+    TransferJob job;
+    job.phases.push_back({wire::AreaJournalHeader, 1500, QStringLiteral("заголовок")});
+    job.phases.push_back({wire::AreaJournalData, 1200, QStringLiteral("данные")});
+    HoldingSink sink(c.held);
+    const auto done = Transfer(state_).RunTransfer(job, sink);
+    ASSERT_TRUE(done) << c.held;
+    EXPECT_EQ(done->bytes, 2700u) << c.held;
+    EXPECT_EQ(sink.sizes, (std::vector<uint32_t>{1500, 1200}));
+    EXPECT_EQ(askedOffsets(), c.offsets) << c.held;
+    EXPECT_EQ(sink.written.size(), 2700 - c.held) << c.held;
+    // The first byte written is the one after those held.
+    if (!sink.written.empty()) {
+      const uint64_t next = c.held < 1500 ? c.held : c.held - 1500;
+      EXPECT_EQ(sink.written.front(), next % 251) << c.held;
+    }
+  }
 }
 
 TEST_F(PortionLoopTest, AnEmptyAreaAsksNothing) {
