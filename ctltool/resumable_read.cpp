@@ -184,8 +184,9 @@ ctlaccess::Outcome<QByteArray> ResumableRead::controllerHeaderChecksum(uint32_t 
   hooks.takePortion = [&hash](std::span<const uint8_t> data) {
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
   };
+  ctlaccess::FixedPortionSize panelSize(state_.linkSettings.PortionSize);
   const auto read = ctlaccess::ReadAreaPortions(state_.transport, ctlaccess::AreaJournalHeader, count,
-                                                state_.linkSettings.PortionSize,
+                                                ctlaccess::TransferPortionSizer(state_, panelSize),
                                                 QStringLiteral("Чтение заголовка журнала"), hooks);
   if (!read) return read.failure();
   return hash.result();

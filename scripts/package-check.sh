@@ -80,7 +80,7 @@ complete_line() {
     COMP_LINE="$*"
     COMP_POINT=${#COMP_LINE}
     _ctltool ctltool "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-    printf "%s\n" "${COMPREPLY[@]}"' "$completion" "$@")
+    printf "%s\n" "${COMPREPLY[@]}"' "$completion" "$@" </dev/null)
 }
 # expect_completion EXPECTED WORDS...: Tab after WORDS offers EXPECTED (a
 # line for each offer, in any order).

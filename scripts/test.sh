@@ -10,7 +10,7 @@ build="$root/build"
 options=()
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-asan"
-  options+=(-DCTL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  options+=(-DCTL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCTL_BENCHMARKS=OFF)
   # Leaks of system libraries are suppressed by function, never by library.
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

@@ -73,7 +73,7 @@ TEST_F(ResumeTest, AfterACutLineOnlyTheMissingPartIsReceivedAndTheFileIsByteExac
   EXPECT_EQ(description.value(QStringLiteral("sizes")).toArray(),
             (QJsonArray{headerSize, journal.size() - headerSize}));
   EXPECT_EQ(description.value(QStringLiteral("bytes")).toInteger(), held);
-  EXPECT_EQ(description.value(QStringLiteral("portion")).toString(), QStringLiteral("1024"));
+  EXPECT_EQ(description.value(QStringLiteral("portion")).toString(), QStringLiteral("auto"));
   EXPECT_EQ(description.value(QStringLiteral("headerSha256")).toString().size(), 64);
 
   const ToolRun rest = resume({QStringLiteral("--journal-file"), served},
