@@ -98,6 +98,7 @@ expect_completion journal-33.zrv ctltool check jour
 expect_completion plan.csv ctltool round pl
 expect_completion plan.csv ctltool round plan.csv -o r --report pl
 expect_completion "$(printf 'reported\nstandard')" ctltool flash --odd-size ""
+expect_completion "$(printf '16\n32\n64\n128\n256\n512\n1000\n1024\nauto')" ctltool journal --portion ""
 expect_completion last ctltool find l
 expect_completion "" ctltool clock --net ""
 # Every command and option that --help lists is offered.
