@@ -6,18 +6,24 @@
 namespace ctlaccess {
 namespace {
 
-// An answer's bytes that noise can hit: the frame's 6 and the portion head's
-// 10 around the data; an exchange's characters on the line: the request's 16
-// frame bytes as well.
+// An answer's bytes besides the data, which noise can hit and which the line
+// carries: the frame's 6 and the portion head's 10. The request's 16 bytes
+// are the same at every size, so they are part of the measured fixed time T:
+// a device server that takes the request at once does not pay them in line
+// time, and a size chosen as if it did would be too large.
 constexpr double kAnswerOverhead = 16;
-constexpr double kExchangeOverhead = 32;
 // Each portion weighs this much more than the one before: the last thirty or
 // so portions make the measure, so it follows a line whose noise changes.
 constexpr double kDecay = 0.97;
 // A size must promise this much more than the present one, over this many
-// portions in a row and after at least as many at the present one.
+// portions in a row and after at least as many at the present one. A size
+// that promises a quarter more is taken after fewer: so large a margin is no
+// lucky answer, and on a line that damages most long answers each portion
+// waited costs several attempts.
 constexpr double kBetterBy = 1.05;
 constexpr int kPortionsBeforeChange = 8;
+constexpr double kMuchBetterBy = 1.25;
+constexpr int kPortionsBeforeMuchBetterChange = 3;
 // The damaged share of answers is taken as at most this, so a line that
 // damages everything still has a finite rate.
 constexpr double kMostDamaged = 0.99;
@@ -38,7 +44,7 @@ double AdaptivePortionSize::byteDamageRate() const {
 }
 
 double AdaptivePortionSize::attemptSeconds(uint16_t size) const {
-  const double characters = size + kExchangeOverhead;
+  const double characters = size + kAnswerOverhead;
   double perCharacter = characterSeconds_;
   double turnaround = 0;
   if (fitWeight_ > 0) {
@@ -74,15 +80,19 @@ void AdaptivePortionSize::portionRead(const PortionReport& report) {
   exposedBytes_ = kDecay * exposedBytes_ + answers * (report.size + kAnswerOverhead);
   exposedAnswers_ = kDecay * exposedAnswers_ + answers;
   // Only portions whose every attempt came back (damaged or whole) tell the
-  // time an attempt takes; a silent attempt waits out its time-out.
+  // time an attempt takes; a silent attempt waits out its time-out. Unlike
+  // the noise, the line's timing does not change in a read, and the few
+  // portions at another size that tell the character time from the fixed
+  // time must not be forgotten after a long run at one size: every attempt
+  // counts alike.
   if (report.whole && report.silentAttempts == 0 && answers > 0) {
-    const double characters = report.size + kExchangeOverhead;
+    const double characters = report.size + kAnswerOverhead;
     const double seconds = report.seconds / answers;
-    fitWeight_ = kDecay * fitWeight_ + 1;
-    fitCharacters_ = kDecay * fitCharacters_ + characters;
-    fitSeconds_ = kDecay * fitSeconds_ + seconds;
-    fitCharactersSquared_ = kDecay * fitCharactersSquared_ + characters * characters;
-    fitProduct_ = kDecay * fitProduct_ + characters * seconds;
+    fitWeight_ += 1;
+    fitCharacters_ += characters;
+    fitSeconds_ += seconds;
+    fitCharactersSquared_ += characters * characters;
+    fitProduct_ += characters * seconds;
   }
 
   ++portionsSinceChange_;
@@ -90,18 +100,29 @@ void AdaptivePortionSize::portionRead(const PortionReport& report) {
   for (std::size_t i = 0; i < sizeCount_; ++i) {
     if (expectedGoodput(sizes_[i]) > expectedGoodput(best)) best = sizes_[i];
   }
-  // A size is taken once it has promised clearly more for a run of portions,
-  // not on one lucky or unlucky answer.
-  if (best == current_ || expectedGoodput(best) <= kBetterBy * expectedGoodput(current_)) {
-    candidateRun_ = 0;
-    return;
+  // The present size is left once a smaller one (or a larger one) has
+  // promised clearly more for a run of portions, not on one lucky or unlucky
+  // answer. Where two neighbours promise about the same, which of them leads
+  // may change from portion to portion; the run counts on while the leaders
+  // lie on the same side, and the leader at its end is taken.
+  const double margin = expectedGoodput(best) / expectedGoodput(current_);
+  const int side = best < current_ ? -1 : 1;
+  if (best == current_ || margin <= kBetterBy || side != betterSide_) {
+    betterRun_ = 0;
+    muchBetterRun_ = 0;
   }
-  candidateRun_ = best == candidate_ ? candidateRun_ + 1 : 1;
-  candidate_ = best;
-  if (candidateRun_ >= kPortionsBeforeChange && portionsSinceChange_ >= kPortionsBeforeChange) {
+  betterSide_ = side;
+  if (best == current_ || margin <= kBetterBy) return;
+  ++betterRun_;
+  muchBetterRun_ = margin > kMuchBetterBy ? muchBetterRun_ + 1 : 0;
+  const bool clearlyBetter = betterRun_ >= kPortionsBeforeChange && portionsSinceChange_ >= kPortionsBeforeChange;
+  const bool muchBetter =
+      muchBetterRun_ >= kPortionsBeforeMuchBetterChange && portionsSinceChange_ >= kPortionsBeforeMuchBetterChange;
+  if (clearlyBetter || muchBetter) {
     current_ = best;
     portionsSinceChange_ = 0;
-    candidateRun_ = 0;
+    betterRun_ = 0;
+    muchBetterRun_ = 0;
   }
 }
 

@@ -42,8 +42,9 @@ class FixedPortionSize final : public PortionSizer {
 // Moves among `sizes` towards the one that the line's measured noise and
 // timing say pays best: with b the chance that a byte is damaged, an answer
 // of n + 16 bytes comes whole with (1 - b)^(n + 16), and an attempt takes
-// about (n + 32) characters on the line plus the turnaround, so a portion
-// size n yields n (1 - b)^(n + 16) / ((n + 32) c + T) bytes a second.
+// those n + 16 characters on the line plus a time T that is the same at
+// every size (the request and the turnaround), so a portion size n yields
+// n (1 - b)^(n + 16) / ((n + 16) c + T) bytes a second.
 // b is measured over the recent answers (older ones count less and less), c
 // and T from the times the attempts took. It starts at the largest size and
 // moves only when another size promises clearly more, and only after a few
@@ -79,13 +80,16 @@ class AdaptivePortionSize final : public PortionSizer {
   std::size_t sizeCount_ = 0;
   uint16_t current_ = 0;
   int portionsSinceChange_ = 0;
-  uint16_t candidate_ = 0;
-  int candidateRun_ = 0;
+  // Portions in a row after which a size on one side (-1 smaller, 1 larger)
+  // promised clearly more (5 %), and a quarter more.
+  int betterSide_ = 0;
+  int betterRun_ = 0;
+  int muchBetterRun_ = 0;
   // Decayed sums: damaged answers, and bytes exposed to damage.
   double damaged_ = 0;
   double exposedBytes_ = 0;
   double exposedAnswers_ = 0;
-  // Decayed sums of the attempts' line characters and seconds, for the
+  // Sums of the attempts' line characters and seconds, for the
   // least-squares fit of seconds = c * characters + T.
   double fitWeight_ = 0;
   double fitCharacters_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -12,12 +13,32 @@ namespace {
 using ctlaccess::AdaptivePortionSize;
 using ctlaccess::PortionReport;
 
-// A line at 115200 baud with a turnaround of 5 ms that damages each byte of
-// an answer with chance `byteDamage`: the portions the sizer asks for, read
-// on it, reported as the portion loop reports them.
+constexpr double kCharacter = 10.0 / 115200;
+
+// A line at 115200 baud. A serial line carries the request's 16 bytes at the
+// baud rate and adds the controller's turnaround; a device server takes the
+// request at once, so an attempt is the answer's bytes alone.
+struct LineKind {
+  const char* name;
+  bool rateKnown;      // the sizer is told the character time, or measures it
+  int requestCharacters;
+  double turnaround;
+};
+
+// The portions the sizer asks for, read on such a line that damages each byte
+// of an answer with chance `byteDamage`, reported as the portion loop reports
+// them.
 class SimulatedLine {
  public:
-  explicit SimulatedLine(double characterSeconds) : characterSeconds_(characterSeconds) {}
+  explicit SimulatedLine(const LineKind& kind) : kind_(kind) {}
+
+  double attemptSeconds(uint16_t size) const {
+    return (size + 16 + kind_.requestCharacters) * kCharacter + kind_.turnaround;
+  }
+  // What the line truly yields at `size`, in bytes a second.
+  double goodput(uint16_t size, double byteDamage) const {
+    return size * std::pow(1 - byteDamage, size + 16) / attemptSeconds(size);
+  }
 
   void read(AdaptivePortionSize& sizer, int portions, double byteDamage) {
     for (int i = 0; i < portions; ++i) {
@@ -25,7 +46,7 @@ class SimulatedLine {
       const double whole = std::pow(1 - byteDamage, size + 16);
       PortionReport report{size, 0, 0, true, 0};
       while (std::bernoulli_distribution(whole)(random_) == false) ++report.damagedAttempts;
-      report.seconds = (report.damagedAttempts + 1) * ((size + 32) * kCharacter + kTurnaround);
+      report.seconds = (report.damagedAttempts + 1) * attemptSeconds(size);
       sizer.portionRead(report);
       sizes.push_back(size);
     }
@@ -35,21 +56,22 @@ class SimulatedLine {
     for (std::size_t i = from + 1; i < sizes.size(); ++i) changes += sizes[i] != sizes[i - 1] ? 1 : 0;
     return changes;
   }
+  std::size_t firstChange() const {
+    const auto changed = std::adjacent_find(sizes.begin(), sizes.end(), std::not_equal_to<>());
+    return changed == sizes.end() ? sizes.size() : static_cast<std::size_t>(changed - sizes.begin()) + 1;
+  }
 
-  static constexpr double kCharacter = 10.0 / 115200;
-  static constexpr double kTurnaround = 0.005;
   std::vector<uint16_t> sizes;
 
  private:
-  double characterSeconds_;
+  LineKind kind_;
   std::mt19937 random_{11};
 };
 
-class AdaptivePortionSizeTest : public ::testing::TestWithParam<bool> {
+class AdaptivePortionSizeTest : public ::testing::TestWithParam<LineKind> {
  protected:
-  // With the line's rate known, or measured from the attempts' times.
-  AdaptivePortionSize sizer_{ctlaccess::PortionSizes, GetParam() ? SimulatedLine::kCharacter : 0.0};
-  SimulatedLine line_{SimulatedLine::kCharacter};
+  AdaptivePortionSize sizer_{ctlaccess::PortionSizes, GetParam().rateKnown ? kCharacter : 0.0};
+  SimulatedLine line_{GetParam()};
 };
 
 TEST_P(AdaptivePortionSizeTest, AClearLineKeepsTheLargestSize) {
@@ -68,11 +90,32 @@ TEST_P(AdaptivePortionSizeTest, ShrinksUnderDamageAndHoldsSteadyAtAConstantRate)
   EXPECT_LE(line_.changesSince(settled), 2) << "no swinging at a constant rate";
 }
 
+// Where it settles is where the line pays best, whatever the line adds to
+// each attempt; and a line that damages most long answers is left at once.
+TEST_P(AdaptivePortionSizeTest, SettlesWhereTheLinePaysBestAndLeavesAHeavilyDamagedSizeSoon) {
+  for (const double byteDamage : {3e-4, 1e-3, 3e-3}) {
+    SCOPED_TRACE(byteDamage);
+    AdaptivePortionSize sizer(ctlaccess::PortionSizes, GetParam().rateKnown ? kCharacter : 0.0);
+    SimulatedLine line(GetParam());
+    line.read(sizer, 600, byteDamage);
+    double best = 0;
+    for (const uint16_t size : ctlaccess::PortionSizes) best = std::max(best, line.goodput(size, byteDamage));
+    EXPECT_GE(line.goodput(sizer.nextPortionSize(), byteDamage), 0.95 * best) << sizer.nextPortionSize();
+    if (byteDamage >= 1e-3) {
+      EXPECT_LT(line.firstChange(), 8u) << "sooner than a small margin is followed";
+    }
+  }
+}
+
+// Without a fixed time per attempt (a device server), 512 is within 2 % of
+// 1024 on a clean line, so growing back means to where the clean line pays.
 TEST_P(AdaptivePortionSizeTest, GrowsBackWhenTheDamageStops) {
   line_.read(sizer_, 300, 1e-3);
-  ASSERT_LT(sizer_.nextPortionSize(), 1024);
+  const uint16_t damagedSize = sizer_.nextPortionSize();
+  ASSERT_LT(damagedSize, 1024);
   line_.read(sizer_, 400, 0);
-  EXPECT_EQ(sizer_.nextPortionSize(), 1024);
+  EXPECT_GT(sizer_.nextPortionSize(), damagedSize);
+  EXPECT_GE(line_.goodput(sizer_.nextPortionSize(), 0), 0.95 * line_.goodput(1024, 0));
 }
 
 TEST_P(AdaptivePortionSizeTest, SilenceIsNoNoise) {
@@ -97,7 +140,11 @@ TEST_P(AdaptivePortionSizeTest, RecordsThePortionsAndTheDamageOfEachSize) {
       QStringLiteral("1024 bytes: %1 portions, ").arg(record.at(1024).portions)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rate, AdaptivePortionSizeTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Known" : "Measured"; });
+INSTANTIATE_TEST_SUITE_P(Lines, AdaptivePortionSizeTest,
+                         ::testing::Values(LineKind{"SerialRateKnown", true, 16, 0.005},
+                                           LineKind{"SerialRateMeasured", false, 16, 0.005},
+                                           LineKind{"DeviceServerRateKnown", true, 0, 0},
+                                           LineKind{"DeviceServerRateMeasured", false, 0, 0}),
+                         [](const ::testing::TestParamInfo<LineKind>& line) { return std::string(line.param.name); });
 
 }  // namespace
