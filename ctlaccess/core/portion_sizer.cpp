@@ -12,16 +12,16 @@ namespace {
 // a device server that takes the request at once does not pay them in line
 // time, and a size chosen as if it did would be too large.
 constexpr double kAnswerOverhead = 16;
-// Each portion weighs this much more than the one before: the last thirty or
+// Each portion weighs this much more than the one before: the last twenty or
 // so portions make the measure, so it follows a line whose noise changes.
-constexpr double kDecay = 0.97;
+constexpr double kDecay = 0.95;
 // A size must promise this much more than the present one, over this many
 // portions in a row and after at least as many at the present one. A size
 // that promises a quarter more is taken after fewer: so large a margin is no
 // lucky answer, and on a line that damages most long answers each portion
 // waited costs several attempts.
-constexpr double kBetterBy = 1.05;
-constexpr int kPortionsBeforeChange = 8;
+constexpr double kBetterBy = 1.03;
+constexpr int kPortionsBeforeChange = 6;
 constexpr double kMuchBetterBy = 1.25;
 constexpr int kPortionsBeforeMuchBetterChange = 3;
 // The damaged share of answers is taken as at most this, so a line that
@@ -32,6 +32,7 @@ constexpr double kMostDamaged = 0.99;
 
 AdaptivePortionSize::AdaptivePortionSize(std::span<const uint16_t> sizes, double characterSeconds)
     : characterSeconds_(characterSeconds), characterSecondsKnown_(characterSeconds > 0) {
+  timing_.perCharacter = characterSeconds;
   sizeCount_ = std::min(sizes.size(), sizes_.size());
   std::copy_n(sizes.begin(), sizeCount_, sizes_.begin());
   current_ = *std::max_element(sizes_.begin(), sizes_.begin() + static_cast<std::ptrdiff_t>(sizeCount_));
@@ -43,29 +44,42 @@ double AdaptivePortionSize::byteDamageRate() const {
   return -std::log1p(-damagedShare) / meanExposed();
 }
 
-double AdaptivePortionSize::attemptSeconds(uint16_t size) const {
-  const double characters = size + kAnswerOverhead;
+// The least-squares fit of an attempt's mean seconds in a portion,
+// y = c x + T + D z, with x the answer's characters and z the share of the
+// portion's attempts that came damaged: a damaged answer costs more than a
+// whole one, since the library lets the line settle after it.
+void AdaptivePortionSize::fitTiming() {
+  const double w = fit_.weight;
+  const double mx = fit_.x / w, mz = fit_.z / w, my = fit_.y / w;
+  const double sxx = fit_.xx / w - mx * mx, szz = fit_.zz / w - mz * mz, sxz = fit_.xz / w - mx * mz;
+  const double sxy = fit_.xy / w - mx * my, szy = fit_.zy / w - mz * my;
+  // Spreads below these tell nothing: one answer length, or no damage seen.
+  constexpr double kLengthSpread = 1;
+  constexpr double kDamageSpread = 1e-6;
   double perCharacter = characterSeconds_;
-  double turnaround = 0;
-  if (fitWeight_ > 0) {
-    const double meanCharacters = fitCharacters_ / fitWeight_;
-    const double meanSeconds = fitSeconds_ / fitWeight_;
-    const double spread = fitCharactersSquared_ / fitWeight_ - meanCharacters * meanCharacters;
-    if (!characterSecondsKnown_) {
-      // Attempts of one length alone cannot tell the line's time from the
-      // turnaround: all of it counts as line time until another length is seen.
-      perCharacter = spread > 1 ? (fitProduct_ / fitWeight_ - meanCharacters * meanSeconds) / spread
-                                : meanSeconds / meanCharacters;
-      perCharacter = std::max(perCharacter, 0.0);
-    }
-    turnaround = std::max(meanSeconds - perCharacter * meanCharacters, 0.0);
+  double damagedExtra = 0;
+  if (characterSecondsKnown_) {
+    if (szz > kDamageSpread) damagedExtra = (szy - perCharacter * sxz) / szz;
+  } else if (const double det = sxx * szz - sxz * sxz; sxx > kLengthSpread && szz > kDamageSpread && det > 1e-9 * sxx * szz) {
+    perCharacter = (sxy * szz - szy * sxz) / det;
+    damagedExtra = (szy * sxx - sxy * sxz) / det;
+  } else if (sxx > kLengthSpread) {
+    perCharacter = sxy / sxx;
+  } else {
+    // Attempts of one length alone cannot tell the line's time from the
+    // fixed time: all of it counts as line time until another length is seen.
+    if (szz > kDamageSpread) damagedExtra = szy / szz;
+    perCharacter = (my - std::max(damagedExtra, 0.0) * mz) / mx;
   }
-  return characters * perCharacter + turnaround;
+  timing_.perCharacter = std::max(perCharacter, 0.0);
+  timing_.damagedExtra = std::max(damagedExtra, 0.0);
+  timing_.fixed = std::max(my - timing_.perCharacter * mx - timing_.damagedExtra * mz, 0.0);
 }
 
 double AdaptivePortionSize::expectedGoodput(uint16_t size) const {
   const double whole = std::pow(1 - byteDamageRate(), size + kAnswerOverhead);
-  const double seconds = attemptSeconds(size);
+  // Per whole portion: 1/whole attempts, of which 1/whole - 1 damaged.
+  const double seconds = (size + kAnswerOverhead) * timing_.perCharacter + timing_.fixed + timing_.damagedExtra * (1 - whole);
   return seconds > 0 ? size * whole / seconds : size * whole;
 }
 
@@ -86,13 +100,19 @@ void AdaptivePortionSize::portionRead(const PortionReport& report) {
   // time must not be forgotten after a long run at one size: every attempt
   // counts alike.
   if (report.whole && report.silentAttempts == 0 && answers > 0) {
-    const double characters = report.size + kAnswerOverhead;
-    const double seconds = report.seconds / answers;
-    fitWeight_ += 1;
-    fitCharacters_ += characters;
-    fitSeconds_ += seconds;
-    fitCharactersSquared_ += characters * characters;
-    fitProduct_ += characters * seconds;
+    const double x = report.size + kAnswerOverhead;
+    const double z = static_cast<double>(report.damagedAttempts) / answers;
+    const double y = report.seconds / answers;
+    fit_.weight += 1;
+    fit_.x += x;
+    fit_.z += z;
+    fit_.y += y;
+    fit_.xx += x * x;
+    fit_.zz += z * z;
+    fit_.xz += x * z;
+    fit_.xy += x * y;
+    fit_.zy += z * y;
+    fitTiming();
   }
 
   ++portionsSinceChange_;

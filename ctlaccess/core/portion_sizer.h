@@ -41,12 +41,13 @@ class FixedPortionSize final : public PortionSizer {
 
 // Moves among `sizes` towards the one that the line's measured noise and
 // timing say pays best: with b the chance that a byte is damaged, an answer
-// of n + 16 bytes comes whole with (1 - b)^(n + 16), and an attempt takes
+// of n + 16 bytes comes whole with p = (1 - b)^(n + 16), and an attempt takes
 // those n + 16 characters on the line plus a time T that is the same at
-// every size (the request and the turnaround), so a portion size n yields
-// n (1 - b)^(n + 16) / ((n + 16) c + T) bytes a second.
+// every size (the request and the turnaround), and a damaged one D more (the
+// line let settle), so a portion size n yields
+// n p / ((n + 16) c + T + D (1 - p)) bytes a second.
 // b is measured over the recent answers (older ones count less and less), c
-// and T from the times the attempts took. It starts at the largest size and
+// (unless known), T and D from the times the attempts took. It starts at the largest size and
 // moves only when another size promises clearly more, and only after a few
 // portions at the present one, so it does not swing. Silence and a lost line
 // are no noise: only damaged answers count against a size.
@@ -73,7 +74,7 @@ class AdaptivePortionSize final : public PortionSizer {
   const std::map<uint16_t, SizeRecord>& record() const { return record_; }
 
  private:
-  double attemptSeconds(uint16_t size) const;
+  void fitTiming();
   double meanExposed() const { return exposedBytes_ / exposedAnswers_; }
 
   std::array<uint16_t, 16> sizes_{};
@@ -81,7 +82,7 @@ class AdaptivePortionSize final : public PortionSizer {
   uint16_t current_ = 0;
   int portionsSinceChange_ = 0;
   // Portions in a row after which a size on one side (-1 smaller, 1 larger)
-  // promised clearly more (5 %), and a quarter more.
+  // promised clearly more (3 %), and a quarter more.
   int betterSide_ = 0;
   int betterRun_ = 0;
   int muchBetterRun_ = 0;
@@ -89,13 +90,16 @@ class AdaptivePortionSize final : public PortionSizer {
   double damaged_ = 0;
   double exposedBytes_ = 0;
   double exposedAnswers_ = 0;
-  // Sums of the attempts' line characters and seconds, for the
-  // least-squares fit of seconds = c * characters + T.
-  double fitWeight_ = 0;
-  double fitCharacters_ = 0;
-  double fitSeconds_ = 0;
-  double fitCharactersSquared_ = 0;
-  double fitProduct_ = 0;
+  // Sums over the portions whose every attempt came back, for the
+  // least-squares fit of an attempt's seconds.
+  struct FitSums {
+    double weight = 0, x = 0, z = 0, y = 0, xx = 0, zz = 0, xz = 0, xy = 0, zy = 0;
+  } fit_;
+  // The fit: seconds per character c, the fixed time T of an attempt and
+  // what a damaged answer costs more, D.
+  struct Timing {
+    double perCharacter = 0, fixed = 0, damagedExtra = 0;
+  } timing_;
   double characterSeconds_ = 0;
   bool characterSecondsKnown_ = false;
   std::map<uint16_t, SizeRecord> record_;

@@ -17,12 +17,15 @@ constexpr double kCharacter = 10.0 / 115200;
 
 // A line at 115200 baud. A serial line carries the request's 16 bytes at the
 // baud rate and adds the controller's turnaround; a device server takes the
-// request at once, so an attempt is the answer's bytes alone.
+// request at once, so an attempt is the answer's bytes alone. Where the
+// library lets the line settle after a damaged answer, that answer costs
+// more than a whole one.
 struct LineKind {
   const char* name;
   bool rateKnown;      // the sizer is told the character time, or measures it
   int requestCharacters;
   double turnaround;
+  double damagedExtra = 0;
 };
 
 // The portions the sizer asks for, read on such a line that damages each byte
@@ -35,9 +38,11 @@ class SimulatedLine {
   double attemptSeconds(uint16_t size) const {
     return (size + 16 + kind_.requestCharacters) * kCharacter + kind_.turnaround;
   }
-  // What the line truly yields at `size`, in bytes a second.
+  // What the line truly yields at `size`, in bytes a second: a whole
+  // portion takes 1/whole attempts, 1/whole - 1 of them damaged.
   double goodput(uint16_t size, double byteDamage) const {
-    return size * std::pow(1 - byteDamage, size + 16) / attemptSeconds(size);
+    const double whole = std::pow(1 - byteDamage, size + 16);
+    return size * whole / (attemptSeconds(size) + kind_.damagedExtra * (1 - whole));
   }
 
   void read(AdaptivePortionSize& sizer, int portions, double byteDamage) {
@@ -46,7 +51,7 @@ class SimulatedLine {
       const double whole = std::pow(1 - byteDamage, size + 16);
       PortionReport report{size, 0, 0, true, 0};
       while (std::bernoulli_distribution(whole)(random_) == false) ++report.damagedAttempts;
-      report.seconds = (report.damagedAttempts + 1) * attemptSeconds(size);
+      report.seconds = (report.damagedAttempts + 1) * attemptSeconds(size) + report.damagedAttempts * kind_.damagedExtra;
       sizer.portionRead(report);
       sizes.push_back(size);
     }
@@ -144,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, AdaptivePortionSizeTest,
                          ::testing::Values(LineKind{"SerialRateKnown", true, 16, 0.005},
                                            LineKind{"SerialRateMeasured", false, 16, 0.005},
                                            LineKind{"DeviceServerRateKnown", true, 0, 0},
-                                           LineKind{"DeviceServerRateMeasured", false, 0, 0}),
+                                           LineKind{"DeviceServerRateMeasured", false, 0, 0},
+                                           LineKind{"SettlingAfterDamageRateKnown", true, 0, 0, 0.02},
+                                           LineKind{"SettlingAfterDamageRateMeasured", false, 0, 0, 0.02}),
                          [](const ::testing::TestParamInfo<LineKind>& line) { return std::string(line.param.name); });
 
 }  // namespace
