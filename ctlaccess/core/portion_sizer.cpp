@@ -1,6 +1,7 @@
 #include "ctlaccess/core/portion_sizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ctlaccess {
@@ -15,15 +16,17 @@ constexpr double kAnswerOverhead = 16;
 // Each portion weighs this much more than the one before: the last twenty or
 // so portions make the measure, so it follows a line whose noise changes.
 constexpr double kDecay = 0.95;
-// A size must promise this much more than the present one, over this many
-// portions in a row and after at least as many at the present one. A size
-// that promises a quarter more is taken after fewer: so large a margin is no
-// lucky answer, and on a line that damages most long answers each portion
-// waited costs several attempts.
-constexpr double kBetterBy = 1.03;
-constexpr int kPortionsBeforeChange = 6;
-constexpr double kMuchBetterBy = 1.25;
-constexpr int kPortionsBeforeMuchBetterChange = 3;
+// How much more a size must promise than the present one, and over how
+// many portions in a row (and after at least as many at the present one),
+// before it is taken. A small margin wants a long run, so a lucky or unlucky
+// answer moves nothing. A large margin is no fluke, and on a line that
+// damages most long answers each portion waited costs several attempts,
+// while a portion too short costs little: twice as much is followed at once.
+struct Move {
+  double margin;
+  int portions;
+};
+constexpr std::array<Move, 3> kMoves{{{1.03, 6}, {1.25, 3}, {2.0, 1}}};
 // The damaged share of answers is taken as at most this, so a line that
 // damages everything still has a finite rate.
 constexpr double kMostDamaged = 0.99;
@@ -127,22 +130,17 @@ void AdaptivePortionSize::portionRead(const PortionReport& report) {
   // lie on the same side, and the leader at its end is taken.
   const double margin = expectedGoodput(best) / expectedGoodput(current_);
   const int side = best < current_ ? -1 : 1;
-  if (best == current_ || margin <= kBetterBy || side != betterSide_) {
-    betterRun_ = 0;
-    muchBetterRun_ = 0;
-  }
+  if (best == current_ || margin <= kMoves[0].margin || side != betterSide_) betterRuns_.fill(0);
   betterSide_ = side;
-  if (best == current_ || margin <= kBetterBy) return;
-  ++betterRun_;
-  muchBetterRun_ = margin > kMuchBetterBy ? muchBetterRun_ + 1 : 0;
-  const bool clearlyBetter = betterRun_ >= kPortionsBeforeChange && portionsSinceChange_ >= kPortionsBeforeChange;
-  const bool muchBetter =
-      muchBetterRun_ >= kPortionsBeforeMuchBetterChange && portionsSinceChange_ >= kPortionsBeforeMuchBetterChange;
-  if (clearlyBetter || muchBetter) {
+  bool move = false;
+  for (std::size_t tier = 0; tier < kMoves.size(); ++tier) {
+    betterRuns_[tier] = margin > kMoves[tier].margin ? betterRuns_[tier] + 1 : 0;
+    move = move || (betterRuns_[tier] >= kMoves[tier].portions && portionsSinceChange_ >= kMoves[tier].portions);
+  }
+  if (move) {
     current_ = best;
     portionsSinceChange_ = 0;
-    betterRun_ = 0;
-    muchBetterRun_ = 0;
+    betterRuns_.fill(0);
   }
 }
 

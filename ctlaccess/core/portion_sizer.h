@@ -82,10 +82,9 @@ class AdaptivePortionSize final : public PortionSizer {
   uint16_t current_ = 0;
   int portionsSinceChange_ = 0;
   // Portions in a row after which a size on one side (-1 smaller, 1 larger)
-  // promised clearly more (3 %), and a quarter more.
+  // promised more than each margin of the moves (3 %, a quarter, twice).
   int betterSide_ = 0;
-  int betterRun_ = 0;
-  int muchBetterRun_ = 0;
+  std::array<int, 3> betterRuns_{};
   // Decayed sums: damaged answers, and bytes exposed to damage.
   double damaged_ = 0;
   double exposedBytes_ = 0;
