@@ -235,6 +235,7 @@ TEST_F(RoundTest, AUserWhoIsNotRootRunsARoundAndItsResumption) {
   const QString tool = user.place(QStringLiteral(CTLTOOL_PATH), QStringLiteral("ctltool"));
   ASSERT_FALSE(tool.isEmpty());
   ASSERT_FALSE(user.place(QStringLiteral(ZRVCLNK_MODULE_PATH), QStringLiteral("zrvCLNK.so")).isEmpty());
+  ASSERT_FALSE(user.place(QStringLiteral(ZARVEN_LIBRARY_PATH), QStringLiteral("libzarven.so")).isEmpty());
   qsizetype headerSize = 0;
   const QByteArray journal = makeJournal(2000, &headerSize);
   const QString planFile = user.folder() + QStringLiteral("/plan.csv");
