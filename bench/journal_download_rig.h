@@ -75,11 +75,6 @@ class JournalDownloadRig {
   class Panel final : public ctlaccess::TransferView {
    public:
     explicit Panel(JournalDownloadRig& rig) : rig_(rig) {}
-    void setPanelVisible(bool) override {}
-    void setInfoText(const QString&) override {}
-    void setTimeText(const QString&) override {}
-    void setBarMaximum(int) override {}
-    void setBarPosition(int) override {}
     void stepBar() override;
 
    private:

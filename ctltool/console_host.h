@@ -68,10 +68,6 @@ class ConsoleProgress final : public ctlaccess::TransferView {
   explicit ConsoleProgress(bool shown) : shown_(shown) {}
   void setPanelVisible(bool visible) override;
   void setInfoText(const QString& text) override { info_ = text; }
-  void setTimeText(const QString&) override {}
-  void setBarMaximum(int) override {}
-  void setBarPosition(int) override {}
-  void stepBar() override {}
   void showBytes(uint64_t done, uint64_t total) override;
   // Ends a progress line that is drawn, so a message starts on a line of its own.
   void endLine();

@@ -32,12 +32,6 @@ void tell(const QJsonObject& event) {
 // A read's progress as events: five a second at most, and the last.
 class ProgressEvents final : public ctlaccess::TransferView {
  public:
-  void setPanelVisible(bool) override {}
-  void setInfoText(const QString&) override {}
-  void setTimeText(const QString&) override {}
-  void setBarMaximum(int) override {}
-  void setBarPosition(int) override {}
-  void stepBar() override {}
   void showBytes(uint64_t done, uint64_t total) override {
     if (done < total && told_.isValid() && told_.elapsed() < 200) return;
     told_.start();

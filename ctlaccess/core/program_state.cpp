@@ -18,16 +18,6 @@ class NoFileDialogs final : public platform::FileDialogs {
   std::optional<QString> askOpenFileName(const QString&, const QString&) override { return std::nullopt; }
 };
 
-class NoTransferView final : public TransferView {
- public:
-  void setPanelVisible(bool) override {}
-  void setInfoText(const QString&) override {}
-  void setTimeText(const QString&) override {}
-  void setBarMaximum(int) override {}
-  void setBarPosition(int) override {}
-  void stepBar() override {}
-};
-
 ProgramView& noView() {
   static ProgramView view;
   return view;
@@ -36,7 +26,7 @@ ProgramView& noView() {
 ProgramHost withDefaults(ProgramHost host, ExchangePolicy* ownPolicy) {
   static NoPendingMessages noPending;
   static NoFileDialogs noDialogs;
-  static NoTransferView noTransferView;
+  static TransferView noTransferView;
   if (host.pending == nullptr) host.pending = &noPending;
   if (host.dialogs == nullptr) host.dialogs = &noDialogs;
   if (host.transferView == nullptr) host.transferView = &noTransferView;
