@@ -122,10 +122,8 @@ JournalWindow::JournalWindow(const JournalWindowHost& host, QWidget* parent)
   setCentralWidget(PgCtrJournal);
 
   StTxtFile = widgets::named(new QLabel(this), "StTxtFile", QStringLiteral("Открытый журнал"));
-  StTxtFile->setAccessibleName(QStringLiteral("Файл журнала"));
   StTxtFile->setTextFormat(Qt::PlainText);
   StTxtRecords = widgets::named(new QLabel(this), "StTxtRecords", QStringLiteral("Число записей журнала"));
-  StTxtRecords->setAccessibleName(QStringLiteral("Записи"));
   statusBar()->addWidget(StTxtFile, 1);
   statusBar()->addPermanentWidget(StTxtRecords);
   buildMenus();
@@ -201,7 +199,6 @@ QWidget* JournalWindow::buildRecordsPage() {
   auto* page = widgets::named(new QWidget(this), "TbRecords");
   auto* layout = new QVBoxLayout(page);
   StTxtCutShort = widgets::named(new QLabel(page), "StTxtCutShort", QStringLiteral("Данные журнала обрезаны"));
-  StTxtCutShort->setAccessibleName(QStringLiteral("Предупреждение"));
   StTxtCutShort->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold"));
   StTxtCutShort->hide();
 
@@ -341,7 +338,9 @@ bool JournalWindow::openJournal(const QString& path) {
   StTxtFile->setText(absolute);
   StTxtRecords->setText(journal.cutShort() ? zarven::recordsOfDeclaredText(journal)
                                            : QStringLiteral("%1 записей").arg(journal.recordCount()));
-  StTxtCutShort->setText(QStringLiteral("Данные журнала обрезаны: показаны %1").arg(zarven::recordsOfDeclaredText(journal)));
+  StTxtCutShort->setText(journal.cutShort() ? QStringLiteral("Данные журнала обрезаны: показаны %1")
+                                                   .arg(zarven::recordsOfDeclaredText(journal))
+                                             : QString());
   StTxtCutShort->setVisible(journal.cutShort());
   if (const auto span = timeline_->span()) {
     EdGoTime->setDateTime(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(span->first), Qt::UTC));

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include "ctljournal/window/journal_window.h"
+#include "tests/support/accessibility_walk.h"
 #include "tests/support/journal_writer.h"
 #include "tests/support/scripted_prompts.h"
 
@@ -257,6 +258,9 @@ TEST_F(JournalWindowTest, WhatIsNoJournalGetsAMessageAndLeavesTheJournalShown) {
 }
 
 TEST_F(JournalWindowTest, EveryControlHasItsNameAndAnAccessibleNameOrDescription) {
+  EXPECT_EQ(testsupport::AccessibilityFindings(&window_), "") << "before a journal is open";
+  ASSERT_TRUE(window_.openJournal(write("j.dat", JournalWriter::write(testsupport::fiveTypeJournal(12)))));
+  EXPECT_EQ(testsupport::AccessibilityFindings(&window_), "") << "with a journal open";
   const char* names[] = {"PgCtrJournal",  "MemoHeader", "GridVariables", "GridRecords", "EdGoTime",
                          "BtnGoTime",     "StTxtCutShort", "ListVariables", "CBoxAxes",   "BtnWholeRange",
                          "График",        "StTxtCursor", "StTxtFile",     "StTxtRecords"};
