@@ -19,10 +19,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ctltool/tests/unprivileged_ctltool.h"
 #include "ctltool/tool_options.h"
 #include "tests/support/emulator_process.h"
 #include "tests/support/flooding_server.h"
-#include "tests/support/unprivileged_user.h"
 #include "zarven/journal_generator.h"
 
 namespace ctltool {
@@ -208,10 +208,8 @@ TEST_F(CtltoolHostile, AUserWhoIsNotRootReadsTheClockRunAfterRunAndDownloadsBesi
   ASSERT_TRUE(emulator_.start({QStringLiteral("--journal-records"), QStringLiteral("30")}))
       << emulator_.errorText().toStdString();
   ASSERT_TRUE(user.hand(emulator_.readyName()));
-  const QString tool = user.place(program(), QStringLiteral("ctltool"));
+  const QString tool = PlaceCtltoolForUser(user);
   ASSERT_FALSE(tool.isEmpty());
-  ASSERT_FALSE(user.place(QStringLiteral(ZRVCLNK_MODULE_PATH), QStringLiteral("zrvCLNK.so")).isEmpty());
-  ASSERT_FALSE(user.place(QStringLiteral(ZARVEN_LIBRARY_PATH), QStringLiteral("libzarven.so")).isEmpty());
   // A temporary folder as /tmp is, where another user's files sit at the
   // staging names.
   const QString shared = user.folder() + QStringLiteral("/tmp");

@@ -11,7 +11,7 @@
 
 #include "ctltool/tests/ctltool_fixture.h"
 #include "ctltool/tool_options.h"
-#include "tests/support/unprivileged_user.h"
+#include "ctltool/tests/unprivileged_ctltool.h"
 
 namespace ctltool {
 namespace {
@@ -232,10 +232,8 @@ TEST_F(RoundTest, CtrlCStopsTheRoundKeepingWhatCameAndTheNextRoundGoesOn) {
 TEST_F(RoundTest, AUserWhoIsNotRootRunsARoundAndItsResumption) {
   const testsupport::UnprivilegedUser user;
   if (!user.unavailable().isEmpty()) GTEST_SKIP() << user.unavailable().toStdString();
-  const QString tool = user.place(QStringLiteral(CTLTOOL_PATH), QStringLiteral("ctltool"));
+  const QString tool = PlaceCtltoolForUser(user);
   ASSERT_FALSE(tool.isEmpty());
-  ASSERT_FALSE(user.place(QStringLiteral(ZRVCLNK_MODULE_PATH), QStringLiteral("zrvCLNK.so")).isEmpty());
-  ASSERT_FALSE(user.place(QStringLiteral(ZARVEN_LIBRARY_PATH), QStringLiteral("libzarven.so")).isEmpty());
   qsizetype headerSize = 0;
   const QByteArray journal = makeJournal(2000, &headerSize);
   const QString planFile = user.folder() + QStringLiteral("/plan.csv");
