@@ -27,7 +27,7 @@ wire::RecordSearchKey foundRecord(std::uint16_t record, const zarven::RecordTime
 }  // namespace
 
 Controller::Controller(std::uint8_t netNumber, const ControllerContent& content)
-    : netNumber_(netNumber), content_(content) {}
+    : netNumber_(netNumber), content_(content), clock_(content.clock) {}
 
 Bytes Controller::answer(std::span<const std::uint8_t> request, std::chrono::system_clock::time_point now) {
   switch (static_cast<wire::FunctionCode>(request[wire::kFunctionOffset])) {

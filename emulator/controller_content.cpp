@@ -138,6 +138,7 @@ ControllerContent loadContent(const Options& options) {
   content.handlerVersion = options.handlerVersion;
   content.powerEpoch = std::chrono::system_clock::now();
   content.fixedPower = options.power;
+  content.clock = options.clock;
   return content;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// What the controllers on a line serve besides their clocks: the FLASH system
-// area, the journal, the handler version and the supply readings. All
-// controllers of one ctlemu share it.
+// What the controllers on a line serve: the FLASH system area, the journal,
+// the handler version, the supply readings, and how their clocks stray (each
+// controller keeps a clock of its own). All controllers of one ctlemu share it.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -29,6 +29,8 @@ struct ControllerContent {
   // (voltage, frequency, temperature).
   std::chrono::system_clock::time_point powerEpoch;
   std::optional<wire::PowerReadings> fixedPower;
+  // How each controller's clock strays from the PC's.
+  ClockSetup clock;
 };
 
 // Around 230 V, 50 Hz and 36.5 degrees, each swinging slowly by a little.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -98,6 +99,47 @@ ValueHandler bitFlipChange() {
   };
 }
 
+std::optional<double> readReal(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Seconds, fractional and signed: "2.5", "-0.3". Up to ten years either way.
+ValueHandler clockOffset() {
+  constexpr double kLongestOffset = 10 * 366 * 86400.0;
+  return [](Options& options, std::string_view text) -> std::string {
+    const auto value = readReal(text);
+    if (!value || std::abs(*value) > kLongestOffset) return "--clock-offset needs seconds, e.g. 2.5 or -0.3";
+    options.clock.offset = std::chrono::duration<double>(*value);
+    return {};
+  };
+}
+
+// A rate with its unit: "20ppm", "-1%". At most 50 % either way.
+ValueHandler clockRate() {
+  constexpr double kFastestRate = 0.5;
+  return [](Options& options, std::string_view text) -> std::string {
+    double unit = 0;
+    if (text.ends_with("ppm")) {
+      unit = 1e-6;
+      text.remove_suffix(3);
+    } else if (text.ends_with('%')) {
+      unit = 1e-2;
+      text.remove_suffix(1);
+    }
+    const auto value = unit == 0 ? std::nullopt : readReal(text);
+    if (!value || std::abs(*value * unit) > kFastestRate) {
+      return "--clock-rate needs a rate with its unit, ppm or %, e.g. 20ppm or 1% (at most 50 %)";
+    }
+    options.clock.rate = *value * unit;
+    return {};
+  };
+}
+
 ValueHandler millisecondsOption(std::string_view name, std::chrono::milliseconds Options::*field) {
   return number<int64_t>(name, 0, kMaxMilliseconds,
                          [=](Options& o, int64_t v) { o.*field = std::chrono::milliseconds(v); });
@@ -144,6 +186,8 @@ const std::map<std::string_view, ValueHandler>& valueOptions() {
       {"--baud", number<uint32_t>("--baud", 0, kMaxBaud, [](Options& o, uint32_t v) { o.baud = v; })},
       {"--turnaround-ms", millisecondsOption("--turnaround-ms", &Options::turnaround)},
       {"--power", readings("--power")},
+      {"--clock-offset", clockOffset()},
+      {"--clock-rate", clockRate()},
       {"--modem-busy", phoneNumber("--modem-busy", &ModemOptions::busyNumbers)},
       {"--modem-no-carrier", phoneNumber("--modem-no-carrier", &ModemOptions::noCarrierNumbers)},
       {"--modem-no-answer", phoneNumber("--modem-no-answer", &ModemOptions::noAnswerNumbers)},
@@ -268,6 +312,10 @@ Controllers:
   --no-handler-version   object 0x0B03 unknown, as on an old controller
   --power V,F,T          fixed supply readings: voltage, frequency and
                          temperature (nan and inf allowed)
+  --clock-offset S       the clock starts S seconds ahead of the PC's local
+                         time (fractional; negative: behind), e.g. 2.5
+  --clock-rate R         the clock runs fast by R, in ppm or %, e.g. 20ppm or
+                         1% (negative: slow); from start and from each set
 
 Line rate:
   --baud N               hold N baud both ways, 10 bits a byte (0: unpaced)

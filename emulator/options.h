@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emulator/controller_clock.h"
 #include "wire/objects.h"
 
 namespace ctlemu {
@@ -60,6 +61,7 @@ struct Options {
   std::optional<wire::PowerReadings> power;
   uint32_t baud = 0;  // 0: as fast as the device goes
   std::chrono::milliseconds turnaround{0};
+  ClockSetup clock;
   ModemOptions modem;
   FaultOptions faults;
   uint64_t seed = 1;

@@ -201,6 +201,40 @@ TEST(ControllerClock, RunsOnFromTheLastSetAndComputesTheWeekday) {
   EXPECT_EQ(clock.read(then + std::chrono::seconds(15)), dateTime(5, 0, 0, 1, 1, 2024, 1));
 }
 
+// The clock's reading in seconds since its set at `then` to 01.01.2024 00:00:00.
+long long secondsShown(const ctlemu::ControllerClock& clock, system_clock::time_point at) {
+  const wire::ControllerDateTime shown = clock.read(at);
+  return ((shown.day - 1) * 24LL + shown.hour) * 3600 + shown.minute * 60LL + shown.second;
+}
+
+TEST(ControllerClock, StartsOffByAFractionalOffset) {
+  const auto start = system_clock::now();
+  const ctlemu::ControllerClock ahead({std::chrono::duration<double>(2.5), 0}, start);
+  const ctlemu::ControllerClock behind({std::chrono::duration<double>(-0.3), 0}, start);
+  // Its second changes 2.5 s (or -0.3 s) away from the PC's: find one PC
+  // second boundary and look on either side of where the clock's falls.
+  const auto boundary = std::chrono::ceil<std::chrono::seconds>(start) + std::chrono::seconds(1);
+  using std::chrono::milliseconds;
+  EXPECT_EQ(ahead.read(boundary - milliseconds(510)), localFields(boundary + std::chrono::seconds(1)));
+  EXPECT_EQ(ahead.read(boundary - milliseconds(490)), localFields(boundary + std::chrono::seconds(2)));
+  EXPECT_EQ(behind.read(boundary + milliseconds(290)), localFields(boundary - std::chrono::seconds(1)));
+  EXPECT_EQ(behind.read(boundary + milliseconds(310)), localFields(boundary));
+}
+
+TEST(ControllerClock, RunsFastByItsRateFromEachSet) {
+  const auto then = system_clock::now();
+  ctlemu::ControllerClock clock({{}, 0.01}, then);
+  ASSERT_TRUE(clock.set(dateTime(0, 0, 0, 1, 1, 2024, 1), then));
+  // 1 % fast: 1000 s of the PC's show 1010 s, its 1011th second begins
+  // after 1000.99 s, and a second set starts afresh.
+  using std::chrono::milliseconds;
+  EXPECT_EQ(secondsShown(clock, then + milliseconds(1000010)), 1010);
+  EXPECT_EQ(secondsShown(clock, then + milliseconds(1000980)), 1010);
+  EXPECT_EQ(secondsShown(clock, then + milliseconds(1001000)), 1011);
+  ASSERT_TRUE(clock.set(dateTime(0, 0, 0, 1, 1, 2024, 1), then + std::chrono::seconds(2000)));
+  EXPECT_EQ(secondsShown(clock, then + milliseconds(2100500)), 101);
+}
+
 class RecordSearch : public ::testing::Test {
  protected:
   Bytes search(const zarven::RecordTime& time) {

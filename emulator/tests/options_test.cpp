@@ -50,6 +50,33 @@ TEST(CommandLine, HoldsTheSupplyReadingsFixedNonFiniteIncluded) {
   EXPECT_FALSE(parse({"--pty-link", "/tmp/l"}).options->power) << "the readings swing by default";
 }
 
+struct ClockLine {
+  std::string_view offset;
+  std::string_view rate;
+  double seconds;
+  double perSecond;
+};
+
+class ClockCommandLine : public ::testing::TestWithParam<ClockLine> {};
+
+TEST_P(ClockCommandLine, SetsTheClocksOffsetAndRate) {
+  const auto line = parse({"--pty-link", "/tmp/l", "--clock-offset", GetParam().offset, "--clock-rate", GetParam().rate});
+  ASSERT_TRUE(line.options) << line.error;
+  EXPECT_DOUBLE_EQ(line.options->clock.offset.count(), GetParam().seconds);
+  EXPECT_DOUBLE_EQ(line.options->clock.rate, GetParam().perSecond);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClockCommandLine,
+                         ::testing::Values(ClockLine{"2.5", "1%", 2.5, 0.01}, ClockLine{"-0.3", "20ppm", -0.3, 20e-6},
+                                           ClockLine{"0", "-1.5ppm", 0, -1.5e-6}, ClockLine{"3600", "0%", 3600, 0}));
+
+TEST(CommandLine, KeepsThePcsClockByDefault) {
+  const auto line = parse({"--pty-link", "/tmp/l"});
+  ASSERT_TRUE(line.options);
+  EXPECT_EQ(line.options->clock.offset.count(), 0);
+  EXPECT_EQ(line.options->clock.rate, 0);
+}
+
 TEST(CommandLine, AsksForHelp) { EXPECT_TRUE(parse({"--pty-link", "x", "--help"}).help); }
 
 struct BadLine {
@@ -90,6 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--pty-link", "a", "--power", "230,50,36,1"}, "--power needs three numbers V,F,T"},
         BadLine{{"--pty-link", "a", "--power", "230;50;36"}, "--power needs three numbers V,F,T"},
         BadLine{{"--pty-link", "a", "--power", "230,,36"}, "--power needs three numbers V,F,T"},
+        BadLine{{"--pty-link", "a", "--clock-offset", "2,5"}, "--clock-offset needs seconds"},
+        BadLine{{"--pty-link", "a", "--clock-offset", "inf"}, "--clock-offset needs seconds"},
+        BadLine{{"--pty-link", "a", "--clock-offset", "1e12"}, "--clock-offset needs seconds"},
+        BadLine{{"--pty-link", "a", "--clock-rate", "20"}, "--clock-rate needs a rate with its unit"},
+        BadLine{{"--pty-link", "a", "--clock-rate", "ppm"}, "--clock-rate needs a rate with its unit"},
+        BadLine{{"--pty-link", "a", "--clock-rate", "60%"}, "--clock-rate needs a rate with its unit"},
+        BadLine{{"--pty-link", "a", "--clock-rate", "nan%"}, "--clock-rate needs a rate with its unit"},
         BadLine{{"--pty-link", "a", "--modem-busy", "555"}, "--modem-busy needs --modem"},
         BadLine{{"--pty-link", "a", "--journal-file", "j", "--journal-records", "5"}, "takes no --journal-records"},
         BadLine{{"--pty-link", "a", "--flash-file", "f", "--flash-size", "5"}, "drop --flash-size"}));
