@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/append_file.h"
+
+namespace {
+
+using platform::AppendFile;
+
+QByteArray contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+TEST(AppendFile, ANewFileIsCreatedExclusively) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("trace.txt"));
+  AppendFile file;
+  ASSERT_TRUE(file.open(path, AppendFile::Creation::New)) << file.errorText().toStdString();
+  ASSERT_TRUE(file.write("one\n"));
+  file.close();
+  EXPECT_EQ(contents(path), "one\n");
+  AppendFile second;
+  EXPECT_FALSE(second.open(path, AppendFile::Creation::New));
+  EXPECT_EQ(contents(path), "one\n") << "an existing file is left as it was";
+}
+
+TEST(AppendFile, AppendsAndMendsALineCutShort) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("clock.jsonl"));
+  put(path, "{\"a\":1}\n{\"b\":");
+  AppendFile file;
+  ASSERT_TRUE(file.open(path, AppendFile::Creation::OrAppend)) << file.errorText().toStdString();
+  ASSERT_TRUE(file.write("{\"c\":3}\n"));
+  file.close();
+  EXPECT_EQ(contents(path), "{\"a\":1}\n{\"b\":\n{\"c\":3}\n");
+}
+
+TEST(AppendFile, NeverFollowsALinkNorWritesAFolder) {
+  QTemporaryDir dir;
+  const QString victim = dir.filePath(QStringLiteral("victim"));
+  put(victim, "keep");
+  const QString link = dir.filePath(QStringLiteral("link"));
+  ASSERT_TRUE(QFile::link(victim, link));
+  for (const auto creation : {AppendFile::Creation::New, AppendFile::Creation::OrAppend}) {
+    AppendFile file;
+    EXPECT_FALSE(file.open(link, creation));
+    EXPECT_FALSE(file.errorText().isEmpty());
+  }
+  EXPECT_EQ(contents(victim), "keep");
+  AppendFile folder;
+  EXPECT_FALSE(folder.open(dir.path(), AppendFile::Creation::OrAppend));
+  AppendFile device;
+  EXPECT_FALSE(device.open(QStringLiteral("/dev/null"), AppendFile::Creation::OrAppend)) << "a device is no log";
+}
+
+}  // namespace
