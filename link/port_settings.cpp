@@ -25,6 +25,7 @@ const QString kModemInit = QStringLiteral("ModemInit");
 const QString kConnectTimeout = QStringLiteral("ConnectTimeout");
 const QString kModemGuardTime = QStringLiteral("ModemGuardTime");
 const QString kFrameGap = QStringLiteral("FrameGap");
+const QString kLowLatency = QStringLiteral("LowLatency");
 
 // A whole decimal number within [low, high], else nothing.
 std::optional<long long> parseNumber(const QString& text, long long low, long long high) {
@@ -163,6 +164,7 @@ PortSettings readPortSettings(const platform::IniFile& ini, int port) {
   if (const auto s = parseNumber(value(kConnectTimeout), 1, 300)) settings.connectTimeout = Milliseconds(*s * 1000);
   if (const auto ms = parseNumber(value(kModemGuardTime), 100, 3000)) settings.modemGuardTime = Milliseconds(*ms);
   if (const auto ms = parseNumber(value(kFrameGap), 20, 10000)) settings.frameGap = Milliseconds(*ms);
+  if (const auto on = parseNumber(value(kLowLatency), 0, 1)) settings.lowLatency = *on == 1;
   return settings;
 }
 
@@ -179,6 +181,9 @@ void writePortSettings(platform::IniFile& ini, int port, const PortSettings& set
   ini.write(section, kModemGuardTime, QString::number(settings.modemGuardTime.count()));
   // Set by hand for a line that needs it; nothing is added where it is not.
   if (settings.frameGap.count() > 0) ini.write(section, kFrameGap, QString::number(settings.frameGap.count()));
+  if (!settings.lowLatency || !ini.read(section, kLowLatency, QString()).isEmpty()) {
+    ini.write(section, kLowLatency, settings.lowLatency ? QStringLiteral("1") : QStringLiteral("0"));
+  }
 }
 
 QByteArray overrideVariable(int port) { return QByteArrayLiteral("ZRVCLNK_COM") + QByteArray::number(port + 1); }

@@ -47,6 +47,7 @@ struct PortSettings {
   Milliseconds connectTimeout{60000};  // modem: dial to CONNECT; TCP: connect
   Milliseconds modemGuardTime{1000};   // silence around the "+++" escape
   Milliseconds frameGap{0};            // a longer frame gap for a line that needs one; 0: the link's own
+  bool lowLatency = true;              // a serial device's driver is asked for low latency while open
 
   // "tcp:HOST:PORT" or the device path.
   QString linkAddress() const;

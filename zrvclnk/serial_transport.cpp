@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
+#include <linux/serial.h>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -25,6 +26,8 @@ constexpr unsigned kLastPtySlaveMajor = 143;
 // An on-board UART hands bytes on a few character times after they came in
 // (its FIFO's time-out, then the tty layer); this leaves room for a busy machine.
 constexpr Duration kOnBoardGapFloor{20};
+// The driver's low-latency flag, as the int that serial_struct holds it in.
+constexpr int kLowLatencyFlag = static_cast<int>(ASYNC_LOW_LATENCY);
 
 bool isPtySlave(const struct stat& info) {
   return S_ISCHR(info.st_mode) && major(info.st_rdev) >= kFirstPtySlaveMajor &&
@@ -140,8 +143,20 @@ LinkError SerialTransport::configure(int fd) {
   // A pseudo-terminal has no modem lines and says so; that is fine.
   int lines = TIOCM_DTR | TIOCM_RTS;
   ::ioctl(fd, TIOCMBIS, &lines);
+  if (settings_.lowLatency && !pseudoTerminal_) askLowLatency(fd);
   ::tcflush(fd, TCIOFLUSH);
   return LinkError::None;
+}
+
+void SerialTransport::askLowLatency(int fd) {
+  // A USB adapter holds each answer's bytes for its latency timer (16 ms on
+  // FTDI's) unless its driver is told the line wants low latency, as
+  // "setserial low_latency" tells it. A driver that does not take the request
+  // costs nothing but the time it would have saved.
+  serial_struct serial{};
+  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0 || (serial.flags & kLowLatencyFlag) != 0) return;
+  serial.flags |= kLowLatencyFlag;
+  madeLowLatency_ = ::ioctl(fd, TIOCSSERIAL, &serial) == 0;
 }
 
 bool isPseudoTerminal(const QString& device) {
@@ -197,6 +212,13 @@ void SerialTransport::beforeClose(int fd) {
   // Only ours is released, never that of a program holding the device.
   if (heldExclusively_) ::ioctl(fd, TIOCNXCL);
   heldExclusively_ = false;
+  // The driver's mode outlives the descriptor too: what was found is put back.
+  serial_struct serial{};
+  if (madeLowLatency_ && ::ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+    serial.flags &= ~kLowLatencyFlag;
+    ::ioctl(fd, TIOCSSERIAL, &serial);
+  }
+  madeLowLatency_ = false;
 }
 
 void SerialTransport::flushInput() {

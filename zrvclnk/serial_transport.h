@@ -8,7 +8,8 @@
 namespace zrvclnk {
 
 // A serial device (or a pseudo-terminal) through termios, in raw mode and
-// held exclusively while open.
+// held exclusively while open, its driver asked for low latency unless the
+// port's settings say not to.
 class SerialTransport final : public DescriptorTransport {
  public:
   explicit SerialTransport(const PortSettings& settings) : settings_(settings) {}
@@ -32,11 +33,13 @@ class SerialTransport final : public DescriptorTransport {
   LinkError failureCode(int error) const override;
   void beforeClose(int fd) override;
   LinkError configure(int fd);
+  void askLowLatency(int fd);
 
   PortSettings settings_;
   bool pseudoTerminal_ = false;
   bool onBoard_ = false;
   bool heldExclusively_ = false;  // this transport set the device's exclusive mode
+  bool madeLowLatency_ = false;   // this transport set the driver's low-latency mode
 };
 
 // The library's code for an errno met while opening a device.

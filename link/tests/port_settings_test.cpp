@@ -78,9 +78,9 @@ TEST_F(SettingsFile, MissingSectionGivesTheDefaultsOfThePort) {
 TEST_F(SettingsFile, GarbageValuesFallBackOneByOne) {
   const platform::IniFile ini = load(
       "[COM1]\nDevice=not a path\nBaud=fast\nDataBits=9\nParity=Q\nStopBits=3\nResponseTimeout=-5\n"
-      "ModemInit=ATZ\x01\nConnectTimeout=0\nModemGuardTime=x\nFrameGap=5\n"
+      "ModemInit=ATZ\x01\nConnectTimeout=0\nModemGuardTime=x\nFrameGap=5\nLowLatency=yes\n"
       "[COM2]\nDevice=/dev/ttyUSB1\nBaud=19200\nDataBits=7\nParity=even\nStopBits=2\nResponseTimeout=300\n"
-      "ModemInit=AT&F\nConnectTimeout=45\nModemGuardTime=200\nFrameGap=400\n\xff\xfe garbage line\n");
+      "ModemInit=AT&F\nConnectTimeout=45\nModemGuardTime=200\nFrameGap=400\nLowLatency=0\n\xff\xfe garbage line\n");
   const PortSettings defaults = linklib::defaultSettings(0);
   EXPECT_EQ(linklib::readPortSettings(ini, 0), defaults);
 
@@ -96,6 +96,7 @@ TEST_F(SettingsFile, GarbageValuesFallBackOneByOne) {
   EXPECT_EQ(second.connectTimeout.count(), 45000);
   EXPECT_EQ(second.modemGuardTime.count(), 200);
   EXPECT_EQ(second.frameGap.count(), 400);
+  EXPECT_FALSE(second.lowLatency);
 }
 
 TEST_F(SettingsFile, DeviceServerHasNoRateUnlessOneIsGiven) {
@@ -125,6 +126,20 @@ TEST_F(SettingsFile, WrittenSettingsReadBackTheSame) {
   settings.device.clear();
   linklib::writePortSettings(ini, 5, settings);
   EXPECT_EQ(linklib::readPortSettings(ini, 5), settings);
+}
+
+TEST_F(SettingsFile, LowLatencyIsWrittenOnlyWhenItWasTurnedOff) {
+  platform::IniFile ini = load("[COM2]\nDevice=/dev/ttyUSB0\n");
+  PortSettings settings = linklib::readPortSettings(ini, 1);
+  EXPECT_TRUE(settings.lowLatency);
+  linklib::writePortSettings(ini, 1, settings);
+  EXPECT_TRUE(ini.read(QStringLiteral("COM2"), QStringLiteral("LowLatency"), QString()).isEmpty());
+  settings.lowLatency = false;
+  linklib::writePortSettings(ini, 1, settings);
+  EXPECT_EQ(ini.read(QStringLiteral("COM2"), QStringLiteral("LowLatency"), QString()), QStringLiteral("0"));
+  settings.lowLatency = true;
+  linklib::writePortSettings(ini, 1, settings);
+  EXPECT_TRUE(linklib::readPortSettings(ini, 1).lowLatency) << "turned on again, the file says so";
 }
 
 TEST(PortNames, AreCom1ToCom16AsWritten) {

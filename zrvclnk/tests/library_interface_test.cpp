@@ -10,9 +10,15 @@
 #include <grp.h>
 #include <iostream>
 #include <string>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <optional>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/cp1251_qt.h"
+#include "platform/serial_adapter.h"
 #include "wire/payloads.h"
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/serial_transport.h"
@@ -198,6 +204,75 @@ TEST(LinkFrameGap, APseudoTerminalKeepsTheFloorOfABurstyLink) {
   ASSERT_EQ(transport.open(zrvclnk::Deadline(zrvclnk::steadyTime(), zrvclnk::Duration(1000))), LinkError::None);
   EXPECT_EQ(transport.frameGapFloor(), zrvclnk::kBurstyLinkGapFloor);
   EXPECT_TRUE(zrvclnk::isPseudoTerminal(settings.device));
+}
+
+// The driver's low-latency mode as this process sees it through the port the
+// library holds open; nothing when it does not say.
+std::optional<bool> lowLatencyHeld(const QString& device) { return platform::lowLatencyOfOpenDevice(device); }
+
+TEST_F(LinkLibraryInterface, APseudoTerminalThatHasNoLowLatencyOpensAllTheSame) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.isValid());
+  mapPort(1, pty.devicePath());
+  EXPECT_EQ(lib.open(1), 1);
+  EXPECT_FALSE(lowLatencyHeld(QString::fromLocal8Bit(pty.devicePath())));
+}
+
+// A real serial port, named by CTL_TEST_SERIAL_DEVICE (the test skips without
+// it): the library sets the driver's low-latency mode while the port is open
+// and puts back what it found; LowLatency=0 leaves the driver alone.
+class LinkLowLatency : public LinkLibraryTest {
+ protected:
+  void SetUp() override {
+    LinkLibraryTest::SetUp();
+    const char* device = std::getenv("CTL_TEST_SERIAL_DEVICE");
+    if (device == nullptr || *device == 0) GTEST_SKIP() << "no CTL_TEST_SERIAL_DEVICE named";
+    device_ = QString::fromLocal8Bit(device);
+    mapPort(1, device);
+    ASSERT_EQ(setFound(false), std::optional<bool>(false)) << "the driver of " << device << " takes no low latency";
+  }
+  // Sets the driver's mode by hand, as setserial does, and reads it back.
+  std::optional<bool> setFound(bool on) const {
+    const int fd = ::open(QFile::encodeName(device_).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    serial_struct serial{};
+    std::optional<bool> result;
+    if (::ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+      constexpr int kLowLatencyFlag = static_cast<int>(ASYNC_LOW_LATENCY);
+      serial.flags = on ? serial.flags | kLowLatencyFlag : serial.flags & ~kLowLatencyFlag;
+      if (::ioctl(fd, TIOCSSERIAL, &serial) == 0 && ::ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+        result = (serial.flags & kLowLatencyFlag) != 0;
+      }
+    }
+    ::close(fd);
+    return result;
+  }
+  void writeSettings(const char* text) const {
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
+
+  QString device_;
+};
+
+TEST_F(LinkLowLatency, IsSetWhileOpenAndPutBackAtClose) {
+  ASSERT_EQ(lib.open(1), 1);
+  EXPECT_EQ(lowLatencyHeld(device_), std::optional<bool>(true));
+  lib.close(1);
+  EXPECT_EQ(setFound(false), std::optional<bool>(false));
+  ASSERT_EQ(setFound(true), std::optional<bool>(true));
+  ASSERT_EQ(lib.open(1), 1);
+  lib.close(1);
+  EXPECT_EQ(setFound(true), std::optional<bool>(true)) << "a mode found set stays set";
+  setFound(false);
+}
+
+TEST_F(LinkLowLatency, IsLeftAloneWhenTheSettingsTurnItOff) {
+  writeSettings("[COM2]\nLowLatency=0\n");
+  ASSERT_EQ(lib.open(1), 1);
+  EXPECT_EQ(lowLatencyHeld(device_), std::optional<bool>(false));
+  lib.close(1);
 }
 
 TEST_F(LinkLibraryInterface, ADeviceInUseByAnotherPortIsBusy) {
