@@ -58,6 +58,20 @@ std::optional<fs::path> usbDeviceAbove(fs::path folder) {
   return std::nullopt;
 }
 
+// The driver that serves the port. Since Linux 6.5 a UART's tty hangs from
+// the serial core's own "port" and "ctrl" devices (bus serial-base); the
+// driver worth naming is the one of the hardware above them.
+QString driverOf(fs::path device) {
+  for (int step = 0; step < kDeepestUsbParent && device.has_relative_path(); ++step) {
+    std::error_code error;
+    const fs::path driver = fs::canonical(device / "driver", error);
+    if (error) return {};
+    if (driver.parent_path().parent_path().filename() != "serial-base") return fromPath(driver.filename());
+    device = device.parent_path();
+  }
+  return {};
+}
+
 QString stableName(const fs::path& byIdFolder, const fs::path& device) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(byIdFolder, error)) {
@@ -83,8 +97,7 @@ std::optional<SerialAdapterFacts> serialAdapterFacts(const QString& device, cons
 
   SerialAdapterFacts facts;
   facts.ttyName = fromPath(name);
-  const fs::path driver = fs::canonical(hardware / "driver", error);
-  if (!error) facts.driver = fromPath(driver.filename());
+  facts.driver = driverOf(hardware);
   if (const auto usb = usbDeviceAbove(hardware)) {
     facts.usb = true;
     facts.vendorId = attribute(*usb / "idVendor").toLower();

@@ -55,9 +55,17 @@ void ClockOffsetEstimator::add(const ClockRead& read) {
     reads_ = 1;
     low_ = low;
     high_ = high;
+    lowAt_ = read.answeredAt;
+    highAt_ = read.sentAt;
   } else {
-    low_ = std::max(low_, low);
-    high_ = std::min(high_, high);
+    if (low > low_) {
+      low_ = low;
+      lowAt_ = read.answeredAt;
+    }
+    if (high < high_) {
+      high_ = high;
+      highAt_ = read.sentAt;
+    }
     ++reads_;
   }
   shortestRoundTrip_ = shortestRoundTrip_ ? std::min(*shortestRoundTrip_, roundTrip) : roundTrip;
@@ -89,7 +97,7 @@ std::optional<CivilSeconds> ClockOffsetEstimator::nextReadAt(CivilSeconds now) c
 
 std::optional<ClockOffset> ClockOffsetEstimator::result() const {
   if (reads_ == 0) return std::nullopt;
-  return ClockOffset{(low_ + high_) / 2, (high_ - low_) / 2, reads_, failed_};
+  return ClockOffset{(low_ + high_) / 2, (high_ - low_) / 2, reads_, failed_, (lowAt_ + highAt_) / 2, {}};
 }
 
 std::optional<int64_t> CivilSecondsOf(const ControllerDateTime& value) {
@@ -126,7 +134,11 @@ Outcome<ClockOffset> MeasureClockOffset(ProgramState& state, LocalClock& clock) 
     first = false;
     estimator.add(read);
   }
-  if (const auto offset = estimator.result()) return *offset;
+  if (auto offset = estimator.result()) {
+    const double ago = clock.now() - offset->at;
+    offset->atUtc = QDateTime::currentDateTimeUtc().addMSecs(-std::llround(ago * 1000));
+    return *offset;
+  }
   Failure failure(FailureClass::Damaged);
   failure.operation = QStringLiteral("Чтение системных даты и времени");
   failure.text = QStringLiteral("the controller's clock shows no real date");

@@ -36,6 +36,11 @@ struct ClockOffset {
   double uncertainty = 0;  // the true offset is within offset ± uncertainty
   int reads = 0;           // reads that answered
   int failedReads = 0;
+  // The local time the bounds were taken at: between the reads that set
+  // them. A clock that drifts fast has moved on since the first read.
+  CivilSeconds at = 0;
+  // The same moment in UTC, as the measurement on this computer's clock gives it.
+  QDateTime atUtc;
 };
 
 // The estimate from reads given one by one, and when to send the next read.
@@ -62,9 +67,12 @@ class ClockOffsetEstimator {
   std::optional<CivilSeconds> start_;
   std::optional<double> shortestRoundTrip_;  // of the reads that answered
   std::optional<double> shortestAttempt_;    // of every read, those that failed too
-  // The offset lies in (low_, high_].
+  // The offset lies in (low_, high_]: the reads that set them ended at
+  // lowAt_ and began at highAt_.
   double low_ = 0;
   double high_ = 0;
+  CivilSeconds lowAt_ = 0;
+  CivilSeconds highAt_ = 0;
   int reads_ = 0;
   int failed_ = 0;
 };

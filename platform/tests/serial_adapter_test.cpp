@@ -24,14 +24,15 @@ void writeAttribute(const fs::path& file, const std::string& text) {
 // One tty as the kernel lays it out: /sys/class/tty/NAME links to the tty's
 // folder under the hardware, whose "device" links back to the port and whose
 // port's "driver" links into the bus's drivers.
-void addTty(const fs::path& root, const std::string& name, const fs::path& port, const std::string& driver) {
+void addTty(const fs::path& root, const std::string& name, const fs::path& port, const std::string& driver,
+            const std::string& bus = "usb-serial") {
   const fs::path sys = root / "sys";
   const fs::path tty = sys / "devices" / port / "tty" / name;
   fs::create_directories(tty);
   fs::create_directories(sys / "class" / "tty");
   fs::create_symlink(fs::relative(tty, sys / "class" / "tty"), sys / "class" / "tty" / name);
   fs::create_symlink("../..", tty / "device");
-  const fs::path driverFolder = sys / "bus" / "drivers" / driver;
+  const fs::path driverFolder = sys / "bus" / bus / "drivers" / driver;
   fs::create_directories(driverFolder);
   fs::create_symlink(fs::relative(driverFolder, sys / "devices" / port), sys / "devices" / port / "driver");
   writeAttribute(root / "dev" / name, "");
@@ -59,7 +60,14 @@ class SerialAdapter : public ::testing::Test {
     const fs::path cp210x = "pci0000:00/0000:00:14.0/usb1/1-3/1-3.1";
     addUsbDevice(root_, cp210x, "10C4", "ea60", "Silicon Labs", "CP2102 USB to UART Bridge Controller", "0001");
     addTty(root_, "ttyUSB1", cp210x / "1-3.1:1.0" / "ttyUSB1", "cp210x");
-    addTty(root_, "ttyS0", "pnp0/00:04", "serial");
+    addTty(root_, "ttyS0", "pnp0/00:04", "serial", "pnp");
+    // A kernel's serial core between the UART and its tty (bus serial-base).
+    addTty(root_, "ttyS1", "platform/serial8250/serial8250:0/serial8250:0.1", "port", "serial-base");
+    const fs::path sys = root_ / "sys";
+    fs::create_directories(sys / "bus" / "serial-base" / "drivers" / "ctrl");
+    fs::create_directories(sys / "bus" / "platform" / "drivers" / "serial8250");
+    fs::create_symlink("../../../../bus/serial-base/drivers/ctrl", sys / "devices/platform/serial8250/serial8250:0/driver");
+    fs::create_symlink("../../../bus/platform/drivers/serial8250", sys / "devices/platform/serial8250/driver");
     const fs::path byId = root_ / "dev" / "serial" / "by-id";
     fs::create_directories(byId);
     fs::create_symlink("../../ttyUSB0", byId / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
@@ -118,6 +126,13 @@ TEST_F(SerialAdapter, TellsAnOnBoardPortWithoutUsb) {
   EXPECT_TRUE(facts->vendorId.isEmpty());
   EXPECT_TRUE(facts->byIdPath.isEmpty());
   EXPECT_FALSE(facts->latencyTimerMs);
+}
+
+TEST_F(SerialAdapter, NamesTheUartsDriverAboveTheSerialCore) {
+  const auto facts = platform::serialAdapterFacts(path("dev/ttyS1"), places_);
+  ASSERT_TRUE(facts);
+  EXPECT_EQ(facts->driver, "serial8250");
+  EXPECT_FALSE(facts->usb);
 }
 
 TEST_F(SerialAdapter, KnowsNothingOfADeviceWithoutHardware) {

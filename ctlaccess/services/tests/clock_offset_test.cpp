@@ -56,6 +56,8 @@ TEST_P(ClockOffsetEstimate, BracketsTheTrueOffsetWithinTheTimeItMayTake) {
   EXPECT_LE(now - c.start, 2.0 + 1e-9) << "it takes at most two seconds";
   EXPECT_LE(read, 16);
   EXPECT_EQ(result->failedReads, static_cast<int>(c.failing.size()));
+  EXPECT_GE(result->at, c.start);
+  EXPECT_LE(result->at, now);
 }
 
 INSTANTIATE_TEST_SUITE_P(
