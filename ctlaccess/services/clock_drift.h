@@ -22,8 +22,10 @@ struct ClockVisit {
   friend bool operator==(const ClockVisit&, const ClockVisit&) = default;
 };
 
-// A set writes whole seconds; without anything better known, the clock after
-// it was within half a second of this computer's.
+// A set writes whole seconds; without anything better known, a set that wrote
+// the nearest whole second left the clock within half a second of this
+// computer's. A set sent just as this computer's second changes does far
+// better, and says so in setUncertainty.
 inline constexpr double kSetUncertainty = 0.5;
 
 struct ClockThresholds {

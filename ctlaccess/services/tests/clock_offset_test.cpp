@@ -3,16 +3,22 @@
 // and shows the whole second the controller's clock had at a moment within it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ostream>
 #include <set>
 
 #include "ctlaccess/services/clock_offset.h"
+#include "ctlaccess/services/tests/services_fixture.h"
+#include "link/zrvclnk_api.h"
+#include "wire/payloads.h"
 
 namespace {
 
 using ctlaccess::ClockOffsetEstimator;
 using ctlaccess::ClockRead;
+using servicestest::Bytes;
 
 struct OffsetCase {
   const char* name;
@@ -109,6 +115,66 @@ TEST(ClockOffsetEstimator, ReadsTheControllersFieldsAsCivilSeconds) {
   value.month = 2;
   value.day = 30;
   EXPECT_FALSE(ctlaccess::CivilSecondsOf(value));
+}
+
+// The operation on a scripted controller whose clock is 2.5 s ahead of a
+// fake local clock that each request moves on by its round trip.
+class MeasureClockOffsetTest : public servicestest::ServicesTest, public ctlaccess::LocalClock {
+ protected:
+  ctlaccess::CivilSeconds now() override { return time_; }
+  void waitUntil(ctlaccess::CivilSeconds moment) override { time_ = std::max(time_, moment); }
+
+  void scriptController(int refusedRead) {
+    scripted::script().controller = [this, refusedRead](const Bytes& frame) -> scripted::Answer {
+      time_ += kRoundTrip / 2;
+      const int read = reads_++;
+      const double shown = std::floor(time_ + kOffset);
+      time_ += kRoundTrip / 2;
+      // The link library's code for the controller's error code 1 is the
+      // first of its refusals; this one is "no such object".
+      constexpr auto kNoSuchObject = static_cast<int>(wire::ErrorCode::UnknownAreaOrObject);
+      if (read == refusedRead) return {ZRV_ERR_REFUSED_LAST + 1 - kNoSuchObject, {}};
+      const auto civil = std::chrono::sys_seconds{std::chrono::seconds{static_cast<long long>(shown)}};
+      const auto date = std::chrono::floor<std::chrono::days>(civil);
+      const std::chrono::year_month_day ymd{date};
+      const std::chrono::hh_mm_ss clock{civil - date};
+      wire::ControllerDateTime value;
+      value.second = static_cast<uint8_t>(clock.seconds().count());
+      value.minute = static_cast<uint8_t>(clock.minutes().count());
+      value.hour = static_cast<uint8_t>(clock.hours().count());
+      value.day = static_cast<uint8_t>(static_cast<unsigned>(ymd.day()));
+      value.month = static_cast<uint8_t>(static_cast<unsigned>(ymd.month()));
+      value.year = static_cast<uint16_t>(static_cast<int>(ymd.year()));
+      const auto bytes = value.toBytes();
+      return objectAnswer(frame, Bytes(bytes.begin(), bytes.end()));
+    };
+  }
+
+  static constexpr double kRoundTrip = 0.03;
+  static constexpr double kOffset = 2.5;
+  double time_ = 1'718'000'000.42;  // June 2024
+  int reads_ = 0;
+};
+
+TEST_F(MeasureClockOffsetTest, GivesTheOffsetAndLeavesOutALaterReadThatFailsUnseen) {
+  scriptController(2);
+  const auto measured = ctlaccess::MeasureClockOffset(state_, *this);
+  ASSERT_TRUE(measured) << measured.failure().text.toStdString();
+  EXPECT_LE(std::abs(measured->offset - kOffset), measured->uncertainty);
+  EXPECT_LE(measured->uncertainty, 2.5 * kRoundTrip);
+  EXPECT_EQ(measured->failedReads, 1);
+  EXPECT_TRUE(boxes_.shown.empty()) << "a later read's failure is not the user's to answer";
+  EXPECT_EQ(state_.link.Busy, 0);
+  EXPECT_GT(measured->atUtc.toSecsSinceEpoch(), 0);
+}
+
+TEST_F(MeasureClockOffsetTest, AFirstReadThatFailsIsTheMeasurementsFailureAsTheClockReadShowsIt) {
+  scriptController(0);
+  const auto measured = ctlaccess::MeasureClockOffset(state_, *this);
+  ASSERT_FALSE(measured);
+  EXPECT_EQ(measured.failure().kind, ctlaccess::FailureClass::Refused);
+  EXPECT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(reads_, 1);
 }
 
 }  // namespace
