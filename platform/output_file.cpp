@@ -17,11 +17,6 @@ QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 }  // namespace
 
-OutputFile::OutputFile(QString target, bool replace)
-    : target_(QFileInfo(target).absoluteFilePath()), replace_(replace) {}
-
-OutputFile::~OutputFile() { discard(); }
-
 bool OutputFile::fail(const QString& what) {
   error_ = QStringLiteral("%1: %2").arg(what, systemError());
   return false;

@@ -23,11 +23,6 @@ bool placeFile(const QString& from, const QString& to, bool replace) {
 
 }  // namespace
 
-OutputFile::OutputFile(QString target, bool replace)
-    : target_(QFileInfo(target).absoluteFilePath()), replace_(replace) {}
-
-OutputFile::~OutputFile() { discard(); }
-
 bool OutputFile::fail(const QString& what) {
   error_ = QStringLiteral("%1: %2").arg(what, systemError());
   return false;

@@ -1,13 +1,19 @@
-// What the output file does alike on every system: begin with an earlier
-// writing's bytes.
+// What the output file does alike on every system: its target, its end, and
+// beginning with an earlier writing's bytes.
 #include "platform/output_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "platform/regular_file.h"
 
 namespace platform {
+
+OutputFile::OutputFile(QString target, bool replace)
+    : target_(QFileInfo(target).absoluteFilePath()), replace_(replace) {}
+
+OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::startWith(const QString& source, uint64_t count) {
   if (descriptor_ < 0 || written_ != 0) return false;
