@@ -12,7 +12,7 @@
 namespace linklib {
 
 // The library file on this platform.
-inline constexpr const char* kLinkLibraryFileName = "zrvCLNK.so";
+inline constexpr const char* kLinkLibraryFileName = CTL_LINK_LIBRARY_FILE_NAME;
 
 inline constexpr int32_t kBindTableIncomplete = -1;  // no place for the handle or the table
 inline constexpr int32_t kBindTableEmpty = -2;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "link/serial_device.h"
 #include "platform/environment.h"
 #include "platform/ini_file.h"
 #include "platform/settings_location.h"
@@ -112,7 +113,7 @@ std::optional<int> portFromName(const QString& name) {
 
 PortSettings defaultSettings(int port) {
   PortSettings settings;
-  settings.device = QStringLiteral("/dev/ttyS%1").arg(std::max(port, 0));
+  settings.device = defaultSerialDevice(port);
   return settings;
 }
 
@@ -130,10 +131,9 @@ std::optional<LinkAddress> parseLinkAddress(const QString& text) {
   std::optional<LinkAddress> parsed;
   if (address.startsWith(u"tcp:", Qt::CaseInsensitive)) {
     parsed = parseTcpAddress(address.mid(4));
-  } else if (address.startsWith(u'/') && address.size() > 1 &&
-             std::ranges::none_of(address, [](QChar c) { return c.category() == QChar::Other_Control; })) {
+  } else if (const auto device = serialDeviceName(address)) {
     parsed = LinkAddress{};
-    parsed->device = address;
+    parsed->device = *device;
   }
   if (parsed) parsed->baud = baud;
   return parsed;

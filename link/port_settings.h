@@ -60,7 +60,7 @@ PortSettings defaultSettings(int port);
 // The baud rates the serial transport can set.
 bool isStandardBaud(unsigned baud);
 
-// A link address: a device path (absolute), optionally ",BAUD", or
+// A link address: a serial device (serial_device.h), optionally ",BAUD", or
 // "tcp:HOST:PORT" (HOST may be an IPv6 address in brackets), optionally ",BAUD".
 struct LinkAddress {
   LinkKind kind = LinkKind::Serial;

@@ -1,17 +1,14 @@
 #include "platform/environment.h"
 
-#include <QFile>
-#include <cstdlib>
-#include <cstring>
+#include <QtGlobal>
 
 namespace platform {
 
 std::optional<QString> readEnvironment(const char* name, std::size_t room) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  const std::size_t length = std::strlen(value);
-  if (length == 0 || length >= room) return std::nullopt;
-  return QFile::decodeName(value);
+  // Qt reads the wide environment on Windows, so any name survives.
+  const QString value = qEnvironmentVariable(name);
+  if (value.isEmpty() || static_cast<std::size_t>(value.size()) >= room) return std::nullopt;
+  return value;
 }
 
 }  // namespace platform

@@ -2,8 +2,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 
 namespace platform {
@@ -31,16 +29,11 @@ bool copyFileReplacing(const QString& source, const QString& target) {
   return out.commit();
 }
 
-bool moveFileReplacing(const QString& source, const QString& target) {
-  if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) return true;
-  if (errno != EXDEV) return false;
-  return copyFileReplacing(source, target) && QFile::remove(source);
-}
-
 namespace {
 
 std::filesystem::path fileSystemPath(const QString& path) {
-  return std::filesystem::path(QFile::encodeName(path).toStdString());
+  // UTF-16 is what Windows names are; elsewhere the library makes UTF-8 of it.
+  return std::filesystem::path(path.toStdU16String());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/output_file.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
@@ -11,19 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/regular_file.h"
-
 namespace platform {
 namespace {
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 }  // namespace
-
-OutputFile::OutputFile(QString target, bool replace)
-    : target_(QFileInfo(target).absoluteFilePath()), replace_(replace) {}
-
-OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::fail(const QString& what) {
   error_ = QStringLiteral("%1: %2").arg(what, systemError());
@@ -49,28 +41,6 @@ bool OutputFile::open() {
   descriptor_ = fd;
   temporary_ = QFile::decodeName(pattern);
   written_ = 0;
-  return true;
-}
-
-bool OutputFile::startWith(const QString& source, uint64_t count) {
-  if (descriptor_ < 0 || written_ != 0) return false;
-  QFile file;
-  const FileOpening opening = openRegularFile(source, file);
-  if (opening == FileOpening::CannotOpen) return fail(QStringLiteral("cannot read %1").arg(source));
-  if (opening != FileOpening::Opened) {
-    error_ = QStringLiteral("%1 is no regular file").arg(source);
-    return false;
-  }
-  constexpr qint64 kChunk = 64 * 1024;
-  QByteArray chunk;
-  while (written_ < count) {
-    chunk = file.read(std::min<qint64>(kChunk, static_cast<qint64>(count - written_)));
-    if (chunk.isEmpty()) {
-      error_ = QStringLiteral("%1 holds %2 bytes, not %3").arg(source).arg(written_).arg(count);
-      return false;
-    }
-    if (!write(chunk.constData(), static_cast<std::size_t>(chunk.size()))) return false;
-  }
   return true;
 }
 

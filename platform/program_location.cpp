@@ -1,9 +1,5 @@
 #include "platform/program_location.h"
 
-#include <QFile>
-#include <array>
-#include <unistd.h>
-
 namespace platform {
 
 ProgramLocation ProgramLocation::fromPath(const QString& programPath) {
@@ -13,13 +9,6 @@ ProgramLocation ProgramLocation::fromPath(const QString& programPath) {
   location.dir = programPath.left(slash + 1);
   location.fileName = programPath.mid(slash + 1);
   return location;
-}
-
-ProgramLocation currentProgram() {
-  std::array<char, 4096> buffer{};
-  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (length <= 0) return {};
-  return ProgramLocation::fromPath(QFile::decodeName(QByteArray(buffer.data(), length)));
 }
 
 }  // namespace platform

@@ -14,7 +14,8 @@ struct ProgramLocation {
   static ProgramLocation fromPath(const QString& programPath);
 };
 
-// The running program, from /proc/self/exe.
+// The running program, from /proc/self/exe or, on Windows, the module
+// file of the process (with forward slashes).
 ProgramLocation currentProgram();
 
 }  // namespace platform

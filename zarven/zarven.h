@@ -3,7 +3,7 @@
 // (layout in docs/journal-format.md) and turns its result codes into text.
 #include <stdint.h>
 
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !defined(_WIN32)
 #define ZJ_EXPORT __attribute__((visibility("default")))
 #else
 #define ZJ_EXPORT

@@ -1,7 +1,11 @@
 #pragma once
 // A device server's host name resolved under a deadline: getaddrinfo has no
 // time-out of its own, and a slow name server can hold it for half a minute.
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
 #include <netdb.h>
+#endif
 
 #include <QByteArray>
 #include <memory>

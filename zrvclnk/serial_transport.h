@@ -1,4 +1,8 @@
 #pragma once
+// The serial transport of this system: Windows has a file of its own.
+#ifdef _WIN32
+#include "zrvclnk/serial_transport_win.h"
+#else
 #include <QString>
 #include <string>
 
@@ -53,3 +57,5 @@ bool isPseudoTerminal(const QString& device);
 std::string accessGroupOf(const QString& device);
 
 }  // namespace zrvclnk
+
+#endif  // _WIN32

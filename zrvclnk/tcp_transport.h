@@ -1,4 +1,8 @@
 #pragma once
+// The device server's transport of this system: Windows has a file of its own.
+#ifdef _WIN32
+#include "zrvclnk/tcp_transport_win.h"
+#else
 #include <QString>
 
 #include "zrvclnk/event_pump.h"
@@ -28,3 +32,5 @@ class TcpTransport final : public DescriptorTransport {
 };
 
 }  // namespace zrvclnk
+
+#endif  // _WIN32

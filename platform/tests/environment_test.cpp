@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
+#include <QFileInfo>
+#include <QtGlobal>
 
 #include "platform/environment.h"
 #include "platform/program_location.h"
@@ -9,12 +9,12 @@
 namespace {
 
 TEST(Environment, ValueMustFitTheRoom) {
-  ::setenv("CTL_TEST_VALUE", "abcd", 1);
+  qputenv("CTL_TEST_VALUE", "abcd");
   EXPECT_EQ(platform::readEnvironment("CTL_TEST_VALUE", 5).value_or(QString()), QStringLiteral("abcd"));
   EXPECT_FALSE(platform::readEnvironment("CTL_TEST_VALUE", 4).has_value());
-  ::setenv("CTL_TEST_VALUE", "", 1);
+  qputenv("CTL_TEST_VALUE", "");
   EXPECT_FALSE(platform::readEnvironment("CTL_TEST_VALUE", 5).has_value());
-  ::unsetenv("CTL_TEST_VALUE");
+  qunsetenv("CTL_TEST_VALUE");
   EXPECT_FALSE(platform::readEnvironment("CTL_TEST_VALUE", 5).has_value());
 }
 
@@ -28,7 +28,8 @@ TEST(ProgramLocation, SplitsFolderAndFileName) {
 
 TEST(ProgramLocation, CurrentProgramIsThisTestBinary) {
   const auto location = platform::currentProgram();
-  EXPECT_EQ(location.fileName, QStringLiteral("platform_tests"));
+  EXPECT_EQ(QFileInfo(location.fileName).completeBaseName(), QStringLiteral("platform_tests"));
+  EXPECT_TRUE(location.path.endsWith(location.fileName));
   EXPECT_TRUE(location.dir.endsWith(u'/'));
 }
 

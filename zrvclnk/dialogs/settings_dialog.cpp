@@ -10,14 +10,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QSerialPortInfo>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
 
+#include "link/serial_device.h"
 #include "platform/ini_file.h"
 #include "zrvclnk/dialogs/link_dialogs.h"
+#include "zrvclnk/dialogs/serial_port_list.h"
 #include "zrvclnk/dialogs/window_support.h"
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/link_settings.h"
@@ -82,11 +83,10 @@ void SettingsDialog::build() {
   device_ = named(new QComboBox, "CBoxDevice", QStringLiteral("Устройство"),
                   QStringLiteral("Устройство последовательного порта: выберите из найденных или введите путь"));
   device_->setEditable(true);
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-    const QString label = info.description().isEmpty() ? info.systemLocation()
-                                                       : info.systemLocation() + QStringLiteral("  (") +
-                                                             info.description() + u')';
-    device_->addItem(label, info.systemLocation());
+  for (const SerialPortEntry& port : availableSerialPorts()) {
+    const QString label =
+        port.description.isEmpty() ? port.device : port.device + QStringLiteral("  (") + port.description + u')';
+    device_->addItem(label, port.device);
   }
   lineForm->addRow(QStringLiteral("Устройство:"), device_);
   lineForm->addRow(tcp_);
@@ -232,7 +232,7 @@ void SettingsDialog::save() {
   if (!address) {
     QMessageBox::warning(&dialog_, dialog_.windowTitle(),
                          settings.kind == LinkKind::Serial
-                             ? QStringLiteral("Укажите полный путь устройства, например /dev/ttyUSB0.")
+                             ? linklib::serialDeviceRequest()
                              : QStringLiteral("Укажите имя или адрес сервера последовательного порта."));
     return;
   }

@@ -1,5 +1,5 @@
 // The twelve functions of the link library's C interface; nothing else leaves
-// the library (hidden visibility and a version script).
+// the library (hidden visibility and a version script, or a .def file).
 #include <string>
 #include <type_traits>
 
@@ -11,7 +11,11 @@
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/link_ports.h"
 
+#ifdef _WIN32
+#define ZRV_EXPORT extern "C"  // exported by the .def file made of exports.map
+#else
 #define ZRV_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 using zrvclnk::LinkError;
 using zrvclnk::LinkPorts;

@@ -52,6 +52,9 @@ endforeach()
 # ctl_font_tests(target FILTER gtest-filter [PROPERTIES...]): the cases of
 # `target` that FILTER selects, once in each font set.
 function(ctl_font_tests target)
+  if(WIN32)
+    return()  # fontconfig's sets mean nothing to Windows
+  endif()
   cmake_parse_arguments(F "" "FILTER" "PROPERTIES" ${ARGN})
   get_property(environments GLOBAL PROPERTY ctl_font_set_environments)
   foreach(entry IN LISTS environments)

@@ -1,0 +1,215 @@
+// The Windows files of platform/, through the real Windows API (under Wine
+// here): each concern once, with what a user's machine puts in its way.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdlib>
+#include <windows.h>
+
+#include "platform/append_file.h"
+#include "platform/dynamic_library.h"
+#include "platform/environment.h"
+#include "platform/file_copy.h"
+#include "platform/output_file.h"
+#include "platform/private_file.h"
+#include "platform/program_location.h"
+#include "platform/regular_file.h"
+#include "platform/settings_location.h"
+
+namespace {
+
+QByteArray contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+class WindowsFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  QString path(const QString& name) const { return dir_.filePath(name); }
+  QTemporaryDir dir_;
+};
+
+TEST_F(WindowsFiles, PrivateFileIsHeldAloneAndALeftOverOfOursIsReplaced) {
+  const QString name = path(QStringLiteral("ctlaccess.TMP"));
+  platform::PrivateFile first;
+  ASSERT_TRUE(first.create(name));
+  ASSERT_TRUE(first.append("abc", 3));
+  // A second running copy cannot have the file while the first holds it.
+  platform::PrivateFile second;
+  EXPECT_FALSE(second.create(name));
+  first.close();
+  EXPECT_EQ(contents(name), QByteArray("abc"));
+  // What a run that ended abruptly left is ours: taken over, empty again.
+  ASSERT_TRUE(second.create(name));
+  second.close();
+  EXPECT_EQ(contents(name), QByteArray());
+}
+
+TEST_F(WindowsFiles, PrivateFileRefusesAFolderAtItsName) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("taken.TMP")));
+  platform::PrivateFile file;
+  EXPECT_FALSE(file.create(path(QStringLiteral("taken.TMP"))));
+  EXPECT_TRUE(QFileInfo(path(QStringLiteral("taken.TMP"))).isDir());
+}
+
+TEST_F(WindowsFiles, PrivateFolderIsNewAndGoesWhenEmpty) {
+  QString made;
+  {
+    platform::PrivateFolder first;
+    platform::PrivateFolder second;
+    ASSERT_TRUE(first.make(dir_.path() + u'/', QStringLiteral("ctlaccess")));
+    ASSERT_TRUE(second.make(dir_.path() + u'/', QStringLiteral("ctlaccess")));
+    made = first.path();
+    EXPECT_NE(first.path(), second.path());
+    EXPECT_TRUE(made.endsWith(u'/'));
+    EXPECT_TRUE(QFileInfo(made).isDir());
+  }
+  EXPECT_FALSE(QFileInfo::exists(made));
+}
+
+TEST(WindowsTemporaryFolder, IsTheSystemsWithForwardSlashes) {
+  const QString folder = platform::temporaryFolder();
+  EXPECT_TRUE(folder.endsWith(u'/'));
+  EXPECT_FALSE(folder.contains(u'\\'));
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST_F(WindowsFiles, OutputFileReplacesWholeAndLeavesNoTemporary) {
+  const QString target = path(QStringLiteral("Журнал.dat"));
+  writeFile(target, "old");
+  platform::OutputFile out(target, true);
+  ASSERT_TRUE(out.open());
+  ASSERT_TRUE(out.write("new bytes", 9));
+  EXPECT_EQ(contents(target), QByteArray("old"));  // untouched until committed
+  ASSERT_TRUE(out.commit());
+  EXPECT_EQ(contents(target), QByteArray("new bytes"));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(WindowsFiles, OutputFileKeepsATargetThatAppearedMeanwhile) {
+  const QString target = path(QStringLiteral("late.bin"));
+  platform::OutputFile out(target, false);
+  ASSERT_TRUE(out.open());
+  ASSERT_TRUE(out.write("ours", 4));
+  writeFile(target, "theirs");
+  EXPECT_FALSE(out.commit());
+  EXPECT_EQ(contents(target), QByteArray("theirs"));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(WindowsFiles, OutputFileDiscardedLeavesTheTargetAsItWas) {
+  const QString target = path(QStringLiteral("kept.bin"));
+  writeFile(target, "kept");
+  {
+    platform::OutputFile out(target, true);
+    ASSERT_TRUE(out.open());
+    ASSERT_TRUE(out.write("half", 4));
+  }
+  EXPECT_EQ(contents(target), QByteArray("kept"));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(WindowsFiles, AppendFileEndsACutLineAndNewRefusesAnExistingFile) {
+  const QString log = path(QStringLiteral("clock.jsonl"));
+  writeFile(log, "{\"cut");
+  platform::AppendFile file;
+  ASSERT_TRUE(file.open(log, platform::AppendFile::Creation::OrAppend));
+  ASSERT_TRUE(file.write("{}\n"));
+  file.close();
+  EXPECT_EQ(contents(log), QByteArray("{\"cut\n{}\n"));
+  platform::AppendFile trace;
+  EXPECT_FALSE(trace.open(log, platform::AppendFile::Creation::New));
+  EXPECT_FALSE(trace.errorText().isEmpty());
+}
+
+TEST_F(WindowsFiles, RegularFileTellsFilesFoldersDevicesAndMissingNames) {
+  writeFile(path(QStringLiteral("a.dat")), "data");
+  QFile file;
+  EXPECT_EQ(platform::openRegularFile(path(QStringLiteral("a.dat")), file), platform::FileOpening::Opened);
+  EXPECT_EQ(file.readAll(), QByteArray("data"));
+  file.close();
+  QFile folder;
+  EXPECT_EQ(platform::openRegularFile(dir_.path(), folder), platform::FileOpening::Folder);
+  QFile device;
+  EXPECT_EQ(platform::openRegularFile(QStringLiteral("NUL"), device), platform::FileOpening::NotRegular);
+  QFile missing;
+  EXPECT_EQ(platform::openRegularFile(path(QStringLiteral("none.dat")), missing), platform::FileOpening::CannotOpen);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(WindowsFiles, MoveReplacesTheTargetAndTheSourceIsGone) {
+  writeFile(path(QStringLiteral("from.tmp")), "fresh");
+  writeFile(path(QStringLiteral("to.dat")), "stale");
+  ASSERT_TRUE(platform::moveFileReplacing(path(QStringLiteral("from.tmp")), path(QStringLiteral("to.dat"))));
+  EXPECT_EQ(contents(path(QStringLiteral("to.dat"))), QByteArray("fresh"));
+  EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("from.tmp"))));
+}
+
+TEST(WindowsProgramLocation, IsThisTestProgramWithForwardSlashes) {
+  const platform::ProgramLocation program = platform::currentProgram();
+  EXPECT_EQ(program.fileName, QStringLiteral("platform_windows_tests.exe"));
+  EXPECT_TRUE(program.dir.endsWith(u'/'));
+  EXPECT_FALSE(program.path.contains(u'\\'));
+  EXPECT_TRUE(QFileInfo::exists(program.path));
+}
+
+TEST(WindowsEnvironment, AWideValueSurvivesAndItsRoomCountsCharacters) {
+  ASSERT_EQ(::_wputenv_s(L"CTL_TEST_VALUE", L"C:\\Журналы"), 0);
+  EXPECT_EQ(platform::readEnvironment("CTL_TEST_VALUE", 11).value_or(QString()), QStringLiteral("C:\\Журналы"));
+  EXPECT_FALSE(platform::readEnvironment("CTL_TEST_VALUE", 10).has_value());
+  ASSERT_EQ(::_wputenv_s(L"CTL_TEST_VALUE", L""), 0);
+  EXPECT_FALSE(platform::readEnvironment("CTL_TEST_VALUE", 11).has_value());
+}
+
+TEST_F(WindowsFiles, SettingsStayBesideTheProgramWhenItsFolderTakesFiles) {
+  const QString folder = dir_.path() + u'/';
+  EXPECT_TRUE(platform::canCreateFilesIn(folder));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);  // the probe is gone
+  const platform::SettingsPaths paths = platform::settingsPaths(folder, QStringLiteral("ctlaccess.ini"));
+  EXPECT_EQ(paths.save, folder + QStringLiteral("ctlaccess.ini"));
+}
+
+TEST_F(WindowsFiles, SettingsGoToAppDataWhenTheFolderTakesNone) {
+  const QString gone = dir_.path() + QStringLiteral("/gone/");
+  EXPECT_FALSE(platform::canCreateFilesIn(gone));
+  const QString appData = platform::userSettingsFolder();
+  EXPECT_TRUE(appData.endsWith(u'/'));
+  EXPECT_TRUE(QFileInfo(appData).isDir());
+  EXPECT_EQ(platform::settingsPaths(gone, QStringLiteral("ctlaccess.ini")).save,
+            appData + QStringLiteral("ctlaccess/ctlaccess.ini"));
+}
+
+TEST(WindowsLibraryLoading, ABareNameIsNeverTakenFromTheCurrentFolder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString planted = dir.filePath(QStringLiteral("planted_link.dll"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZRVCLNK_LIBRARY_PATH), planted));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  EXPECT_EQ(platform::loadLibrary(QStringLiteral("planted_link.dll")), nullptr);
+  void* byPath = platform::loadLibrary(planted);
+  QDir::setCurrent(before);
+  ASSERT_NE(byPath, nullptr);
+  EXPECT_NE(platform::findSymbol(byPath, "_zrvCL_fRequest"), nullptr);
+  EXPECT_EQ(platform::findSymbol(byPath, "not_exported"), nullptr);
+  EXPECT_EQ(platform::moduleFolder(platform::findSymbol(byPath, "_zrvCL_fRequest")), dir.path() + u'/');
+}
+
+TEST(WindowsLibraryLoading, TheSystemsOwnLibraryLoadsByName) {
+  void* kernel = platform::loadLibrary(QStringLiteral("kernel32.dll"));
+  ASSERT_NE(kernel, nullptr);
+  EXPECT_NE(platform::findSymbol(kernel, "GetTickCount64"), nullptr);
+}
+
+}  // namespace
