@@ -278,16 +278,18 @@ int main(int argc, char** argv) {
 
   // CSV export: in memory, and written to a file through the atomic writer.
   const zarven::OpenedJournal opened = zarven::openJournalFile(path);
-  const std::vector<std::size_t> all = zarven::allRecords(*opened.journal);
   std::size_t csvBytes = 0;
   Stopwatch exporting;
-  zarven::exportRecords(*opened.journal, all, {}, [&csvBytes](std::string_view piece) {
+  zarven::exportWithin(*opened.journal, {}, {}, [&csvBytes](std::string_view piece) {
     csvBytes += piece.size();
     return true;
   });
   const double memoryMs = exporting.cpuMs();
   exporting.restart();
-  const QString problem = zarven::writeExportFile(folder.filePath(QStringLiteral("all.csv")), *opened.journal, all, {});
+  const QString problem =
+      zarven::writeExportFile(folder.filePath(QStringLiteral("all.csv")), [&opened](const zarven::ExportSink& sink) {
+        return zarven::exportWithin(*opened.journal, {}, {}, sink);
+      }).problem;
   const double fileMs = exporting.wallMs();
   std::printf("%-44s %9.1f MB/s %7s MB/s  (%.1f MB of CSV)\n", "CSV export, in memory",
               static_cast<double>(csvBytes) / memoryMs / 1000.0, "50", static_cast<double>(csvBytes) / 1e6);

@@ -528,7 +528,11 @@ bool JournalWindow::eventFilter(QObject* watched, QEvent* event) {
 std::vector<std::size_t> JournalWindow::recordsOf(ExportScope scope) const {
   const zarven::JournalReader& journal = *opened_->journal;
   switch (scope) {
-    case ExportScope::All: return zarven::allRecords(journal);
+    case ExportScope::All: {
+      std::vector<std::size_t> all(journal.recordCount());
+      for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+      return all;
+    }
     case ExportScope::VisibleRange: {
       const auto [from, to] = visibleRange();
       return timeline_->recordsBetween(from * kMillisecondsPerSecond, to * kMillisecondsPerSecond);
@@ -562,10 +566,12 @@ bool JournalWindow::exportRecords(ExportScope scope) {
   const auto target = dialogs_->askSaveFileName(
       QStringLiteral("Экспорт записей в CSV"), journalFile.dir().filePath(journalFile.completeBaseName() + QStringLiteral(".csv")));
   if (!target) return false;
-  const QString failure = zarven::writeExportFile(*target, *opened_->journal, records,
-                                                  {zarven::ExportFormat::Csv, ActExcel->isChecked()});
-  if (!failure.isEmpty()) {
-    problem(failure);
+  const zarven::ExportOptions options{zarven::ExportFormat::Csv, ActExcel->isChecked()};
+  const zarven::ExportWriting writing = zarven::writeExportFile(*target, [&](const zarven::ExportSink& sink) {
+    return zarven::exportRecords(*opened_->journal, records, options, sink);
+  });
+  if (!writing.problem.isEmpty()) {
+    problem(writing.problem);
     return false;
   }
   statusBar()->showMessage(QStringLiteral("Записей в %1: %2").arg(*target).arg(records.size()), 10000);
