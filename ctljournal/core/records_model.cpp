@@ -44,6 +44,12 @@ void RecordsModel::setJournal(const zarven::JournalReader* journal) {
   endResetModel();
 }
 
+void RecordsModel::setNumberLocale(const QLocale& locale) {
+  beginResetModel();
+  locale_ = locale;
+  endResetModel();
+}
+
 int RecordsModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() || journal_ == nullptr ? 0 : static_cast<int>(journal_->recordCount());
 }
@@ -59,8 +65,8 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       if (column == kNumberColumn) return QString::number(record + 1);
-      if (column == kTimeColumn) return recordTimeText(journal_->time(record));
-      return valueText(journal_->value(record, static_cast<std::size_t>(column - kFirstVariableColumn)));
+      if (column == kTimeColumn) return recordTimeText(journal_->time(record), locale_);
+      return valueText(journal_->value(record, static_cast<std::size_t>(column - kFirstVariableColumn)), locale_);
     case Qt::TextAlignmentRole:
       return column == kTimeColumn ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case TimeIsNoDateRole:
@@ -81,7 +87,7 @@ QVariant RecordsModel::headerData(int section, Qt::Orientation orientation, int 
   if (section == kNumberColumn) return role == Qt::DisplayRole ? QStringLiteral("№") : QStringLiteral("Номер записи");
   if (section == kTimeColumn) {
     return role == Qt::DisplayRole ? QStringLiteral("Время")
-                                   : QStringLiteral("Время записи (дд.мм.гггг чч:мм:сс%1ммм)").arg(QLocale().decimalPoint());
+                                   : QStringLiteral("Время записи (дд.мм.гггг чч:мм:сс%1ммм)").arg(locale_.decimalPoint());
   }
   const auto variable = static_cast<std::size_t>(section - kFirstVariableColumn);
   if (section < kFirstVariableColumn || variable >= journal_->variableCount()) return {};

@@ -73,7 +73,7 @@ QFileDialog* fileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMo
 }
 
 // "01.01.2024 00:00:00,000" of a moment of the chart.
-QString momentText(double seconds) {
+QString momentText(double seconds, const QLocale& locale) {
   const QDateTime moment = QDateTime::fromMSecsSinceEpoch(std::llround(seconds * kMillisecondsPerSecond), Qt::UTC);
   return recordTimeText(zarven::RecordTime{static_cast<uint16_t>(moment.date().year()),
                                            static_cast<uint8_t>(moment.date().month()),
@@ -81,7 +81,8 @@ QString momentText(double seconds) {
                                            static_cast<uint8_t>(moment.time().hour()),
                                            static_cast<uint8_t>(moment.time().minute()),
                                            static_cast<uint8_t>(moment.time().second()),
-                                           static_cast<uint16_t>(moment.time().msec())});
+                                           static_cast<uint16_t>(moment.time().msec())},
+                        locale);
 }
 
 QString pictureFilter() {
@@ -101,7 +102,8 @@ bool saveWhole(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 JournalWindow::JournalWindow(const JournalWindowHost& host, QWidget* parent)
-    : QMainWindow(parent), boxes_(*host.boxes), recent_(host.recent) {
+    : QMainWindow(parent), boxes_(*host.boxes), recent_(host.recent), numbers_(host.numbers) {
+  model_.setNumberLocale(numbers_);
   setObjectName(QStringLiteral("FrmJournal"));
   setWindowTitle(kCaption);
   setWindowIcon(widgets::programIcon(widgets::ProgramIcon::Journal));
@@ -285,6 +287,7 @@ QWidget* JournalWindow::buildPlotPage() {
   side->addWidget(BtnWholeRange);
 
   Chart = new StripChart(page);
+  Chart->setNumberLocale(numbers_);
   connect(BtnZoomBack, &QPushButton::clicked, Chart, &StripChart::zoomBack);
   layout->addLayout(side);
   layout->addWidget(Chart, 1);
@@ -338,7 +341,7 @@ bool JournalWindow::openJournal(const QString& path) {
                                                    .arg(zarven::recordsOfDeclaredText(journal))
                                              : QString());
   StTxtCutShort->setVisible(journal.cutShort());
-  if (const auto span = timeline_->span()) EdGoTime->setText(momentText(span->first / kMillisecondsPerSecond));
+  if (const auto span = timeline_->span()) EdGoTime->setText(momentText(span->first / kMillisecondsPerSecond, numbers_));
   StTxtGoTime->clear();
   showHeader();
 
@@ -496,7 +499,7 @@ QStringList JournalWindow::pictureTitle() const {
   const auto [from, to] = visibleRange();
   const QString controller = opened_ ? QString::fromStdString(opened_->journal->header().controllerName) : QString();
   return {QStringLiteral("%1 — %2").arg(controller, QFileInfo(path_).fileName()),
-          QStringLiteral("%1 — %2").arg(momentText(from), momentText(to))};
+          QStringLiteral("%1 — %2").arg(momentText(from, numbers_), momentText(to, numbers_))};
 }
 
 bool JournalWindow::savePlot() {

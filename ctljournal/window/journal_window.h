@@ -4,6 +4,7 @@
 // axis, with CSV export and the chart saved as a picture (PNG, PDF, and SVG
 // where built with Qt SVG). Journals open from the command line, File > Open,
 // drag and drop and the recent files.
+#include <QLocale>
 #include <QMainWindow>
 #include <memory>
 #include <optional>
@@ -37,6 +38,8 @@ struct JournalWindowHost {
   // picture's save dialog; null: the window's own Qt dialogs.
   platform::FileDialogs* dialogs = nullptr;
   platform::FileDialogs* plotDialogs = nullptr;
+  // The locale of the numbers and times shown: the user's own.
+  QLocale numbers = QLocale::system();
 };
 
 class StripChart;
@@ -95,6 +98,7 @@ class JournalWindow final : public QMainWindow {
 
   platform::MessageBoxes& boxes_;
   RecentFiles* recent_;
+  QLocale numbers_;
   std::unique_ptr<platform::FileDialogs> ownDialogs_;
   std::unique_ptr<platform::FileDialogs> ownPlotDialogs_;
   platform::FileDialogs* dialogs_;

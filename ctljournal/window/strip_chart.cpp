@@ -87,7 +87,7 @@ StripChart::StripChart(QWidget* parent) : QWidget(parent) {
   auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
   ticker->setDateTimeSpec(Qt::UTC);
   PlotTimeAxis->xAxis->setTicker(ticker);
-  PlotTimeAxis->setLocale(QLocale());
+  PlotTimeAxis->setLocale(locale_);
   QCPAxisRect* axisRect = PlotTimeAxis->axisRect();
   axisRect->setAutoMargins(QCP::msNone);
   axisRect->setMinimumSize(0, 0);
@@ -120,10 +120,18 @@ void StripChart::setJournal(const zarven::JournalReader* journal, const Timeline
   setStrips({}, false);
 }
 
+void StripChart::setNumberLocale(const QLocale& locale) {
+  locale_ = locale;
+  PlotTimeAxis->setLocale(locale);
+  for (StripView* strip : strips()) strip->plot()->setLocale(locale);
+  refresh();
+}
+
 void StripChart::setStrips(const std::vector<std::vector<StripLine>>& strips, bool normalised) {
   for (StripView* strip : this->strips()) delete strip;
   for (const std::vector<StripLine>& lines : strips) {
     auto* strip = new StripView(lines, normalised, SplStrips);
+    strip->plot()->setLocale(locale_);
     strip->plot()->installEventFilter(this);
     connect(strip, &StripView::moveRequested, this, [this, strip](int delta) { moveStrip(strip, delta); });
     connect(strip, &StripView::lockChanged, this, &StripChart::refresh);
@@ -242,7 +250,7 @@ void StripChart::alignValueAxes() {
 void StripChart::updateTimeFormat() {
   // Labels as fine as the range: dates for days, milliseconds for seconds.
   const double span = range_.second - range_.first;
-  const QString decimal = QLocale().decimalPoint();
+  const QString decimal = locale_.decimalPoint();
   QString format = QStringLiteral("HH:mm:ss\ndd.MM.yyyy");
   if (span > 3 * 86400) format = QStringLiteral("dd.MM.yyyy\nHH:mm");
   if (span < 10) format = QStringLiteral("HH:mm:ss'%1'zzz\ndd.MM.yyyy").arg(decimal);
@@ -271,7 +279,7 @@ void StripChart::moveTracker(double seconds) {
     if (place) {
       for (const StripLine& line : strip->lines()) {
         const QString unit = line.unit.isEmpty() ? QString() : u' ' + line.unit;
-        values << QStringLiteral("= %1%2").arg(valueText(journal_->value(place->record, line.variable)), unit);
+        values << QStringLiteral("= %1%2").arg(valueText(journal_->value(place->record, line.variable), locale_), unit);
       }
     }
     strip->setTracker(place ? std::optional(seconds) : std::nullopt, values, place && place->far);
@@ -283,10 +291,10 @@ void StripChart::moveTracker(double seconds) {
     return;
   }
   StTxtCursorRecord->setText(recordOfText(place->record, journal_->recordCount()));
-  StTxtCursorTime->setText(recordTimeText(journal_->time(place->record)));
+  StTxtCursorTime->setText(recordTimeText(journal_->time(place->record), locale_));
   const QString gap = place->far ? QStringLiteral("Здесь записей нет: ближайшая %1 на %2")
                                        .arg(place->distance > 0 ? QStringLiteral("позже") : QStringLiteral("раньше"),
-                                            spanText(place->distance, QLocale()))
+                                            spanText(place->distance, locale_))
                                  : QString();
   StTxtCursorGap->setText(gap);
   StTxtCursorGap->setToolTip(gap);

@@ -9,6 +9,7 @@
 //
 // Nothing here changes the window's size: texts that change are cut to the
 // room they have, and strips that do not fit scroll.
+#include <QLocale>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -36,6 +37,8 @@ class StripChart final : public QWidget {
   using ValuesOf = std::function<const PlotValues&(std::size_t variable)>;
   // Shows `journal` (none: nothing); it and `timeline` must outlive their showing.
   void setJournal(const zarven::JournalReader* journal, const Timeline* timeline, ValuesOf valuesOf);
+  // The locale of the numbers and times the chart writes.
+  void setNumberLocale(const QLocale& locale);
   // New strips, each with its lines; `normalised`: one 0..1 scale for all.
   void setStrips(const std::vector<std::vector<StripLine>>& strips, bool normalised);
   // In the order shown, top first.
@@ -87,6 +90,7 @@ class StripChart final : public QWidget {
   std::optional<Change> lastChange_;
   std::pair<double, double> range_{0, 1};
   std::optional<double> tracker_;
+  QLocale locale_ = QLocale::system();
 
   // Box zoom and panning with the mouse.
   QRubberBand* box_ = nullptr;

@@ -79,7 +79,6 @@ StripView::StripView(std::vector<StripLine> lines, bool normalised, QWidget* par
   plot_->xAxis->setSubTicks(false);
   plot_->xAxis->grid()->setPen(QPen(QColor(220, 220, 220), 0, Qt::DotLine));
   plot_->yAxis->grid()->setPen(QPen(QColor(220, 220, 220), 0, Qt::DotLine));
-  plot_->setLocale(QLocale());
   if (normalised_) plot_->yAxis->setRange(-0.05, 1.05);
 
   for (const StripLine& line : lines_) {
@@ -217,8 +216,8 @@ int StripView::valueAxisWidth() const {
   QVector<double> ticks;
   QVector<QString> labels;
   QCPAxis* axis = plot_->yAxis;
-  axis->ticker()->generate(axis->range(), axis->numberFormat() == QLatin1String("gb") ? plot_->locale() : QLocale(),
-                           QLatin1Char('g'), axis->numberPrecision(), ticks, nullptr, &labels);
+  axis->ticker()->generate(axis->range(), plot_->locale(), QLatin1Char('g'), axis->numberPrecision(), ticks, nullptr,
+                           &labels);
   const QFontMetrics metrics(axis->tickLabelFont());
   int widest = 0;
   for (const QString& label : labels) widest = std::max(widest, metrics.horizontalAdvance(label));

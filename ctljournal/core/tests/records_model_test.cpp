@@ -15,16 +15,15 @@ QStringList rowTexts(const RecordsModel& model, int row) {
   return texts;
 }
 
-// The texts follow the default locale; each test sets the one it needs.
+// The texts follow the locale the model is given; each test gives its own.
 class RecordsModelTest : public ::testing::Test {
  protected:
-  RecordsModelTest() { QLocale::setDefault(QLocale::c()); }
-  ~RecordsModelTest() override { QLocale::setDefault(QLocale::c()); }
+  RecordsModelTest() { model.setNumberLocale(QLocale::c()); }
+  RecordsModel model;
 };
 
 TEST_F(RecordsModelTest, ShowsEveryRecordWithItsNumberTimeAndValues) {
   const zarven::JournalReader journal = journalOf(testsupport::fiveTypeJournal(1000));
-  RecordsModel model;
   EXPECT_EQ(model.rowCount(), 0);
   model.setJournal(&journal);
   EXPECT_EQ(model.rowCount(), 1000);
@@ -47,17 +46,16 @@ TEST_F(RecordsModelTest, ShowsEveryRecordWithItsNumberTimeAndValues) {
 // One decimal separator, the locale's, for times and values alike.
 TEST_F(RecordsModelTest, TimesAndValuesTakeTheLocalesDecimalSeparator) {
   const zarven::JournalReader journal = journalOf(testsupport::fiveTypeJournal(30));
-  RecordsModel model;
   model.setJournal(&journal);
-  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  model.setNumberLocale(QLocale(QLocale::Russian, QLocale::Russia));
   EXPECT_EQ(rowTexts(model, 1), (QStringList{"2", "01.01.2024 00:00:02,500", "32767", "65535", "2147483647",
                                              "4294967295", "-0"}));
   EXPECT_EQ(model.index(6, 6).data().toString(), QStringLiteral("0,33333334"));
   EXPECT_EQ(model.index(4, 6).data().toString(), QStringLiteral("-3,4028235e+38"));
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  model.setNumberLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   EXPECT_EQ(model.index(1, kTimeColumn).data().toString(), QStringLiteral("01.01.2024 00:00:02.500"));
   EXPECT_EQ(model.index(6, 6).data().toString(), QStringLiteral("0.33333334"));
-  EXPECT_EQ(valueText(zarven::Value{zarven::VariableType::Float32, 0, std::bit_cast<float>(0xFFC00000u)}),
+  EXPECT_EQ(valueText(zarven::Value{zarven::VariableType::Float32, 0, std::bit_cast<float>(0xFFC00000u)}, QLocale::c()),
             QStringLiteral("nan"));
 }
 
@@ -65,7 +63,6 @@ TEST_F(RecordsModelTest, MarksATimeStampThatIsNoDateAndShowsItAsStored) {
   testsupport::WrittenJournal written = testsupport::fiveTypeJournal(3);
   written.records[1].time = {2024, 13, 32, 25, 61, 61, 1500};
   const zarven::JournalReader journal = journalOf(written);
-  RecordsModel model;
   model.setJournal(&journal);
   const QModelIndex time = model.index(1, kTimeColumn);
   EXPECT_EQ(time.data().toString(), QStringLiteral("32.13.2024 25:61:62.500")) << "three digits of milliseconds";
@@ -76,7 +73,6 @@ TEST_F(RecordsModelTest, MarksATimeStampThatIsNoDateAndShowsItAsStored) {
 
 TEST_F(RecordsModelTest, GoesToTheLastRecordAtOrBeforeATime) {
   const zarven::JournalReader journal = journalOf(testsupport::fiveTypeJournal(100));
-  RecordsModel model;
   EXPECT_FALSE(model.rowAtOrBefore({2024, 1, 1, 0, 0, 0, 0}));
   model.setJournal(&journal);
   EXPECT_EQ(model.rowAtOrBefore({2024, 1, 1, 0, 0, 5, 0}), 2);

@@ -58,9 +58,8 @@ testsupport::WrittenJournal sixteenVariables(std::size_t count) {
 class JournalWindowTest : public ::testing::Test {
  protected:
   JournalWindowTest()
-      : locale_(QLocale::c()),
-        recent_(folder_.filePath(QStringLiteral("ctljournal.ini")), folder_.filePath(QStringLiteral("ctljournal.ini"))),
-        window_(JournalWindowHost{&boxes_, &recent_, &dialogs_, &plotDialogs_}) {
+      : recent_(folder_.filePath(QStringLiteral("ctljournal.ini")), folder_.filePath(QStringLiteral("ctljournal.ini"))),
+        window_(JournalWindowHost{&boxes_, &recent_, &dialogs_, &plotDialogs_, QLocale::c()}) {
     window_.resize(1000, 640);
     window_.show();
   }
@@ -109,11 +108,6 @@ class JournalWindowTest : public ::testing::Test {
     return texts;
   }
 
-  // The texts of these tests are those of the C locale, whatever the machine's.
-  struct DefaultLocale {
-    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~DefaultLocale() { QLocale::setDefault(QLocale::c()); }
-  } locale_;
   QTemporaryDir folder_;
   testsupport::ScriptedMessageBoxes boxes_;
   testsupport::ScriptedFileDialogs dialogs_;
