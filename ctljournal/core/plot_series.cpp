@@ -33,6 +33,11 @@ Timeline::Timeline(const zarven::JournalReader& journal) : x_(journal.recordCoun
     std::nth_element(steps.begin(), middle, steps.end());
     usualStep_ = *middle;
   }
+  if (!ordered_) return;
+  const double gap = gapThreshold();
+  for (std::size_t i = 1; i < x_.size(); ++i) {
+    if (x_[i] - x_[i - 1] > gap) gapEnds_.push_back(i);
+  }
 }
 
 double Timeline::gapThreshold() const {
@@ -115,23 +120,17 @@ SeriesPoints decimatedSeries(const Timeline& timeline, const PlotValues& values,
     std::size_t high = 0;
     float min = 0;
     float max = 0;
-    bool gapBefore = false;  // a gap of the timeline ends in this column
+    bool gapBefore = false;  // a gap of the timeline lies between this column and the one before with points
   };
   std::vector<std::optional<Column>> byColumn(static_cast<std::size_t>(columns));
-  const double gap = timeline.gapThreshold();
   const double scale = columns / (to - from);
-  auto columnOf = [&](double at) {
-    return static_cast<std::size_t>(std::clamp(static_cast<int>((at - from) * scale), 0, columns - 1));
-  };
-  bool gapPending = false;  // a gap seen since the last record with a value
-  for (std::size_t record = first; record < last; ++record) {
-    if (!(x[record] >= from && x[record] <= to)) continue;
-    if (ordered && record > 0 && x[record] - x[record - 1] > gap) gapPending = true;
+  auto columnOf = [&](double at) { return std::clamp(static_cast<int>((at - from) * scale), 0, columns - 1); };
+  // Takes a record's value into its column; false for a value without a number.
+  auto take = [&](std::optional<Column>& column, std::size_t record) {
     const float value = values.at(record);
-    if (!std::isfinite(value)) continue;
-    auto& column = byColumn[columnOf(x[record])];
+    if (!std::isfinite(value)) return false;
     if (!column) {
-      column = Column{record, record, value, value, gapPending};
+      column = Column{record, record, value, value, false};
     } else if (value < column->min) {
       column->low = record;
       column->min = value;
@@ -139,14 +138,70 @@ SeriesPoints decimatedSeries(const Timeline& timeline, const PlotValues& values,
       column->high = record;
       column->max = value;
     }
-    gapPending = false;
-    points.visible = points.visible ? ValueRange{std::min<double>(points.visible->min, value),
-                                                 std::max<double>(points.visible->max, value)}
-                                    : ValueRange{value, value};
+    return true;
+  };
+  if (ordered) {
+    // Each column's records are a run, found by binary search and scanned as
+    // plain values: the cost is the visible records, a few nanoseconds each.
+    const std::vector<std::size_t>& gapEnds = timeline.gapEnds();
+    auto nextGap = std::lower_bound(gapEnds.begin(), gapEnds.end(), first);
+    std::size_t begin = first;
+    for (int c = 0; c < columns && begin < last; ++c) {
+      const std::size_t end = static_cast<std::size_t>(
+          std::partition_point(x.begin() + static_cast<std::ptrdiff_t>(begin), x.begin() + static_cast<std::ptrdiff_t>(last),
+                               [&](double at) { return columnOf(at) <= c; }) -
+          x.begin());
+      // The column's extremes in plain locals: this loop is the reduction's cost.
+      const float* value = values.data();
+      std::size_t lowest = end;
+      std::size_t highest = end;
+      std::size_t firstTaken = end;
+      std::size_t lastTaken = end;
+      float min = 0;
+      float max = 0;
+      for (std::size_t record = begin; record < end; ++record) {
+        const float v = value[record];
+        if (!std::isfinite(v)) continue;
+        if (firstTaken == end) {
+          firstTaken = lowest = highest = record;
+          min = max = v;
+        } else if (v < min) {
+          lowest = record;
+          min = v;
+        } else if (v > max) {
+          highest = record;
+          max = v;
+        }
+        lastTaken = record;
+      }
+      std::optional<Column>& column = byColumn[static_cast<std::size_t>(c)];
+      if (firstTaken != end) column = Column{lowest, highest, min, max, false};
+      if (column) {
+        // A gap ending after the last point drawn, up to this column's first, breaks the line.
+        while (nextGap != gapEnds.end() && *nextGap <= firstTaken) {
+          column->gapBefore = true;
+          ++nextGap;
+        }
+        // Gaps within one pixel column cannot be drawn.
+        while (nextGap != gapEnds.end() && *nextGap <= lastTaken) ++nextGap;
+      }
+      begin = end;
+    }
+  } else {
+    for (std::size_t record = 0; record < x.size(); ++record) {
+      if (x[record] >= from && x[record] <= to) take(byColumn[static_cast<std::size_t>(columnOf(x[record]))], record);
+    }
+  }
+  for (const auto& column : byColumn) {
+    if (!column) continue;
+    points.visible = points.visible ? ValueRange{std::min<double>(points.visible->min, column->min),
+                                                 std::max<double>(points.visible->max, column->max)}
+                                    : ValueRange{column->min, column->max};
   }
 
   // The nearest records beyond each end, so that the line reaches the edges,
   // unless a gap lies between.
+  const double gap = timeline.gapThreshold();
   if (ordered && first > 0 && first < x.size() && x[first] - x[first - 1] <= gap &&
       std::isfinite(values.at(first - 1))) {
     add(first - 1);

@@ -36,6 +36,8 @@ class Timeline {
   // A step longer than this is a gap in the records, which a line does not
   // bridge; infinite when the journal has no usual step.
   double gapThreshold() const;
+  // In a timeline in order, the records that follow a gap, ascending.
+  const std::vector<std::size_t>& gapEnds() const { return gapEnds_; }
 
   // The dated records within [from, to], in record order.
   std::vector<std::size_t> recordsBetween(double from, double to) const;
@@ -47,6 +49,7 @@ class Timeline {
   bool ordered_ = true;
   std::optional<std::pair<double, double>> span_;
   double usualStep_ = 0;
+  std::vector<std::size_t> gapEnds_;
 };
 
 // A gap is a step this many times the usual one or longer.
@@ -68,6 +71,7 @@ class PlotValues {
   PlotValues(const zarven::JournalReader& journal, std::size_t variable);
 
   float at(std::size_t record) const { return values_[record]; }
+  const float* data() const { return values_.data(); }
   // Nothing when no value has a number.
   const std::optional<ValueRange>& range() const { return range_; }
   // An integer variable that takes only a few values over the journal (a
