@@ -21,6 +21,8 @@ namespace {
 
 constexpr double kGoalMiB = 100.0;
 constexpr uint16_t kRecordSize = 65535;
+// The pipe from ctltool is drained this much at a time.
+constexpr std::size_t kPipeBuffer = 64 * 1024;
 
 struct ExportRun {
   bool ended = false;
@@ -45,7 +47,7 @@ ExportRun runExport(const std::string& journal) {
     ::_exit(127);
   }
   ::close(out[1]);
-  std::vector<char> buffer(1 << 16);
+  std::vector<char> buffer(kPipeBuffer);
   ssize_t got = 0;
   while ((got = ::read(out[0], buffer.data(), buffer.size())) > 0) run.bytesOut += static_cast<uint64_t>(got);
   ::close(out[0]);
