@@ -85,6 +85,15 @@ QString momentText(double seconds, const QLocale& locale) {
                         locale);
 }
 
+// The kinds of picture the chart is saved as.
+QString pictureKinds() {
+#ifdef CTL_JOURNAL_SVG
+  return QStringLiteral("PNG, PDF или SVG");
+#else
+  return QStringLiteral("PNG или PDF");
+#endif
+}
+
 QString pictureFilter() {
   QStringList filters{QStringLiteral("Рисунок PNG (*.png)"), QStringLiteral("Документ PDF (*.pdf)")};
 #ifdef CTL_JOURNAL_SVG
@@ -181,7 +190,7 @@ void JournalWindow::buildMenus() {
   ActExcel->setCheckable(true);
   file->addSeparator();
   connect(action(file, "ActSavePlot", QStringLiteral("Сохранить &график…"),
-                 QStringLiteral("Сохранить график рисунком (PNG, PDF или SVG) с заголовком: контроллер, файл, время")),
+                 QStringLiteral("Сохранить график рисунком (%1) с заголовком: контроллер, файл, время").arg(pictureKinds())),
           &QAction::triggered, this, &JournalWindow::savePlot);
   file->addSeparator();
   QAction* quit = action(file, "ActExit", QStringLiteral("В&ыход"), QStringLiteral("Закрыть программу"));
@@ -267,7 +276,7 @@ QWidget* JournalWindow::buildPlotPage() {
                                  QStringLiteral("Переменные, показанные полосами графика"));
   ListVariables->setAccessibleName(QStringLiteral("Переменные графика"));
   ListVariables->setMaximumWidth(200);
-  connect(ListVariables, &QListWidget::itemChanged, this, &JournalWindow::choosePlotVariables);
+  connect(ListVariables, &QListWidget::itemChanged, this, [this] { choosePlotVariables(true); });
   CBoxStrips = widgets::named(new QComboBox(page), "CBoxStrips",
                               QStringLiteral("Полоса у каждой переменной, общая полоса у переменных одной единицы, "
                                              "или все в одной полосе в долях их размаха"));
@@ -275,7 +284,7 @@ QWidget* JournalWindow::buildPlotPage() {
   CBoxStrips->addItems({QStringLiteral("Полоса на переменную"), QStringLiteral("Полоса на единицу измерения"),
                         QStringLiteral("Все в одной полосе (0…1)")});
   CBoxStrips->setMaximumWidth(200);
-  connect(CBoxStrips, &QComboBox::currentIndexChanged, this, &JournalWindow::choosePlotVariables);
+  connect(CBoxStrips, &QComboBox::currentIndexChanged, this, [this] { choosePlotVariables(false); });
   BtnWholeRange = widgets::pushButton(page, "BtnWholeRange", QStringLiteral("Весь журнал"),
                                       QStringLiteral("Показать на графике всё время журнала (клавиша Home)"));
   connect(BtnWholeRange, &QPushButton::clicked, this, &JournalWindow::showWholeRange);
@@ -359,7 +368,7 @@ bool JournalWindow::openJournal(const QString& path) {
       item->setCheckState(v < kStripsAtOpening ? Qt::Checked : Qt::Unchecked);
     }
   }
-  choosePlotVariables();
+  choosePlotVariables(false);
   showWholeRange();
 
   if (recent_ != nullptr) {
@@ -411,7 +420,7 @@ const PlotValues& JournalWindow::plotValues(std::size_t variable) {
   return *plotValues_[variable];
 }
 
-void JournalWindow::choosePlotVariables() {
+void JournalWindow::choosePlotVariables(bool keepArrangement) {
   if (!opened_) return;
   const zarven::JournalReader& journal = *opened_->journal;
   const std::vector<std::size_t> chosen = chosenVariables();
@@ -433,7 +442,7 @@ void JournalWindow::choosePlotVariables() {
       lines.push_back({v, name.name, name.unit, QColor::fromRgb(stripColour(colour++)), plotValues(v).isState()});
     }
   }
-  Chart->setStrips(strips, arrangement == StripArrangement::AllNormalised);
+  Chart->setStrips(strips, arrangement == StripArrangement::AllNormalised, keepArrangement);
 }
 
 std::pair<double, double> JournalWindow::visibleRange() const { return Chart->visibleRange(); }

@@ -88,8 +88,9 @@ class JournalWindow final : public QMainWindow {
   void askAndOpen();
   void goToTime();
   void showHeader();
-  // The strips of the variables chosen in the list, arranged as the box says.
-  void choosePlotVariables();
+  // The strips of the variables chosen in the list, arranged as the box says;
+  // `keepArrangement`: the strips already shown keep their place and state.
+  void choosePlotVariables(bool keepArrangement);
   const PlotValues& plotValues(std::size_t variable);
   std::vector<std::size_t> chosenVariables() const;
   QStringList pictureTitle() const;

@@ -117,7 +117,7 @@ void StripChart::setJournal(const zarven::JournalReader* journal, const Timeline
   tracker_.reset();
   history_.clear();
   lastChange_.reset();
-  setStrips({}, false);
+  setStrips({}, false, false);
 }
 
 void StripChart::setNumberLocale(const QLocale& locale) {
@@ -127,12 +127,50 @@ void StripChart::setNumberLocale(const QLocale& locale) {
   refresh();
 }
 
-void StripChart::setStrips(const std::vector<std::vector<StripLine>>& strips, bool normalised) {
-  for (StripView* strip : this->strips()) delete strip;
+void StripChart::setStrips(const std::vector<std::vector<StripLine>>& strips, bool normalised, bool keepArrangement) {
+  // Kept, a strip that shows the same variables as before keeps its place,
+  // its fold and its locked Y; strips new to the chart come after them.
+  struct Kept {
+    std::vector<std::size_t> variables;
+    bool folded = false;
+    std::optional<QCPRange> lockedY;
+  };
+  auto variablesOf = [](const std::vector<StripLine>& lines) {
+    std::vector<std::size_t> variables;
+    for (const StripLine& line : lines) variables.push_back(line.variable);
+    return variables;
+  };
+  std::vector<Kept> before;
+  for (StripView* strip : this->strips()) {
+    if (keepArrangement) {
+      before.push_back({variablesOf(strip->lines()), strip->folded(),
+                        strip->yLocked() && !strip->normalised() ? std::optional(strip->plot()->yAxis->range())
+                                                                 : std::nullopt});
+    }
+    delete strip;
+  }
+  std::vector<std::pair<const std::vector<StripLine>*, const Kept*>> order;
+  for (const Kept& kept : before) {
+    for (const std::vector<StripLine>& lines : strips) {
+      if (variablesOf(lines) == kept.variables) order.emplace_back(&lines, &kept);
+    }
+  }
   for (const std::vector<StripLine>& lines : strips) {
-    auto* strip = new StripView(lines, normalised, SplStrips);
+    if (std::none_of(before.begin(), before.end(), [&](const Kept& kept) { return kept.variables == variablesOf(lines); })) {
+      order.emplace_back(&lines, nullptr);
+    }
+  }
+  for (const auto& [lines, kept] : order) {
+    auto* strip = new StripView(*lines, normalised, SplStrips);
     strip->plot()->setLocale(locale_);
     strip->plot()->installEventFilter(this);
+    if (kept != nullptr && !normalised) {
+      strip->setFolded(kept->folded);
+      if (kept->lockedY) {
+        strip->setYLocked(true);
+        strip->setValueRange(kept->lockedY->lower, kept->lockedY->upper);
+      }
+    }
     connect(strip, &StripView::moveRequested, this, [this, strip](int delta) { moveStrip(strip, delta); });
     connect(strip, &StripView::lockChanged, this, &StripChart::refresh);
     connect(strip, &StripView::foldChanged, this, [this] { alignValueAxes(); });

@@ -40,7 +40,10 @@ class StripChart final : public QWidget {
   // The locale of the numbers and times the chart writes.
   void setNumberLocale(const QLocale& locale);
   // New strips, each with its lines; `normalised`: one 0..1 scale for all.
-  void setStrips(const std::vector<std::vector<StripLine>>& strips, bool normalised);
+  // `keepArrangement`: strips of the same variables as before keep their
+  // place, fold and locked Y, and new ones come last; otherwise the strips
+  // come in the order given.
+  void setStrips(const std::vector<std::vector<StripLine>>& strips, bool normalised, bool keepArrangement);
   // In the order shown, top first.
   std::vector<StripView*> strips() const;
 

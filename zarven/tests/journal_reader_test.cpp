@@ -121,7 +121,7 @@ TEST(JournalReader, ReadsAWindowAtATimeInAnyOrder) {
   const JournalReader reader = readOrFail(file);
   std::vector<std::size_t> order;
   for (std::size_t r = 0; r < 20000; r += 7) order.push_back(r);
-  for (std::size_t r = 19999; r > 0; r -= 1009) order.push_back(r);
+  for (std::size_t back = 0; back < 20; ++back) order.push_back(19999 - back * 1009);
   for (const std::size_t r : order) {
     ASSERT_EQ(reader.value(r, 2).integer, std::get<int64_t>(written.records[r].values[2])) << "record " << r;
     ASSERT_EQ(reader.time(r).millisecond, written.records[r].time[6]) << "record " << r;

@@ -394,7 +394,22 @@ TEST_F(JournalWindowTest, StripsFoldMoveAndShareByUnit) {
   QApplication::processEvents();
   EXPECT_FALSE(first->plot()->isVisible());
   EXPECT_LT(first->height(), strip(0)->height());
-  first->setFolded(false);
+  // Choosing another variable keeps the strips' places, folds and locked Y;
+  // the new strip comes last.
+  strip(3)->setYLocked(true);
+  strip(3)->setValueRange(-7, 7);
+  StripView* third = strip(3);
+  const std::vector<std::size_t> before{strip(0)->lines()[0].variable, strip(1)->lines()[0].variable};
+  control<QListWidget>("ListVariables")->item(9)->setCheckState(Qt::Unchecked);
+  control<QListWidget>("ListVariables")->item(9)->setCheckState(Qt::Checked);
+  EXPECT_NE(strip(3), third) << "made anew";
+  EXPECT_EQ(strip(0)->lines()[0].variable, before[0]);
+  EXPECT_EQ(strip(1)->lines()[0].variable, before[1]);
+  EXPECT_TRUE(strip(1)->folded());
+  EXPECT_TRUE(strip(3)->yLocked());
+  EXPECT_EQ(strip(3)->plot()->yAxis->range(), QCPRange(-7, 7));
+  EXPECT_EQ(strip(15)->lines()[0].variable, 9u);
+  strip(1)->setFolded(false);
 
   control<QComboBox>("CBoxStrips")->setCurrentIndex(1);
   ASSERT_EQ(window_.chart()->strips().size(), 15u);
