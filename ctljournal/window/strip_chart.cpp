@@ -363,8 +363,18 @@ bool StripChart::eventFilter(QObject* watched, QEvent* event) {
 bool StripChart::plotEvent(QCustomPlot* plot, QEvent* event) {
   switch (event->type()) {
     case QEvent::Resize: {
-      // A new width needs new points; done once the layout has settled.
-      QMetaObject::invokeMethod(this, &StripChart::refresh, Qt::QueuedConnection);
+      // A new width needs new points: once for all the strips resized
+      // together, when the layout has settled.
+      if (!refreshQueued_) {
+        refreshQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              refreshQueued_ = false;
+              refresh();
+            },
+            Qt::QueuedConnection);
+      }
       return false;
     }
     case QEvent::MouseButtonPress: {

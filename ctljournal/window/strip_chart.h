@@ -94,6 +94,7 @@ class StripChart final : public QWidget {
   std::pair<double, double> range_{0, 1};
   std::optional<double> tracker_;
   QLocale locale_ = QLocale::system();
+  bool refreshQueued_ = false;
 
   // Box zoom and panning with the mouse.
   QRubberBand* box_ = nullptr;
