@@ -330,12 +330,14 @@ void StripChart::moveTracker(double seconds) {
   }
   StTxtCursorRecord->setText(recordOfText(place->record, journal_->recordCount()));
   StTxtCursorTime->setText(recordTimeText(journal_->time(place->record), locale_));
-  const QString gap = place->far ? QStringLiteral("Здесь записей нет: ближайшая %1 на %2")
-                                       .arg(place->distance > 0 ? QStringLiteral("позже") : QStringLiteral("раньше"),
-                                            spanText(place->distance, locale_))
-                                 : QString();
-  StTxtCursorGap->setText(gap);
-  StTxtCursorGap->setToolTip(gap);
+  // Short enough for its column: the sign says on which side the record lies.
+  const QString distance = spanText(place->distance, locale_);
+  StTxtCursorGap->setText(place->far ? QStringLiteral("Разрыв: запись %1%2").arg(place->distance > 0 ? u'+' : u'\u2212').arg(distance)
+                                     : QString());
+  StTxtCursorGap->setToolTip(place->far ? QStringLiteral("Здесь записей нет: ближайшая запись на %1 %2 указателя")
+                                              .arg(distance, place->distance > 0 ? QStringLiteral("позже")
+                                                                                 : QStringLiteral("раньше"))
+                                        : QString());
 }
 
 QStringList StripChart::trackerTexts() const {

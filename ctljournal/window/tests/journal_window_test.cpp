@@ -329,7 +329,7 @@ TEST_F(JournalWindowTest, AGapBreaksTheLineAndTheTrackerSaysSo) {
   const int middle = static_cast<int>(plot->xAxis->coordToPixel((window_.visibleRange().first + window_.visibleRange().second) / 2));
   moveMouse(plot, QPoint(middle, plot->height() / 2));
   const QStringList texts = window_.chart()->trackerTexts();
-  EXPECT_TRUE(texts[2].startsWith(QStringLiteral("Здесь записей нет: ближайшая"))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts[2].startsWith(QStringLiteral("Разрыв: запись "))) << texts.join(u'|').toStdString();
   moveMouse(plot, QPoint(static_cast<int>(plot->xAxis->coordToPixel(1704067200.0 + 500)), plot->height() / 2));
   EXPECT_TRUE(window_.chart()->trackerTexts()[0].endsWith(QStringLiteral(" из 2000")));
   EXPECT_TRUE(window_.chart()->trackerTexts()[2].isEmpty());
