@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
   for (const int mib : sizes) {
     const auto records = static_cast<std::size_t>(std::min<int64_t>(int64_t{mib} * 1024 * 1024 / kRecordSize, 65535));
     const QString path = folder.filePath(QStringLiteral("journal-%1.dat").arg(mib));
-    if (!testsupport::writeSparseJournal(path, shape, records,
-                                         [&values](std::size_t i) { return values.records[i % values.records.size()]; })) {
+    if (!testsupport::writeSparseJournal(
+            path, shape, records, [&values](std::size_t i) { return values.records[i % values.records.size()]; })) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
       return 1;
     }

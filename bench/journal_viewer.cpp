@@ -281,8 +281,8 @@ int main(int argc, char** argv) {
   const Spread tracker = measureTracker(window);
   std::printf("%-44s %9.2f ms %9s ms  (worst %.2f ms)\n", "a tracker move", tracker.mean, "8", tracker.worst);
   const Zooms zoom = measureZooms(window);
-  std::printf("%-44s %9.2f ms %9s ms  (worst %.2f ms)\n", "a zoom or pan with every Y re-scaled", zoom.drawn.mean,
-              "16", zoom.drawn.worst);
+  std::printf("%-44s %9.2f ms %9s ms  (worst %.2f ms)\n", "a zoom or pan with every Y re-scaled", zoom.drawn.mean, "16",
+              zoom.drawn.worst);
   std::printf("%-44s %9.2f ms\n", "  of which the series reduced, Y re-scaled", zoom.reduction.mean);
   int points = 0;
   for (ctljournal::StripView* strip : window.chart()->strips()) points += strip->plot()->graph(0)->dataCount();
@@ -361,8 +361,8 @@ int main(int argc, char** argv) {
       }
     }
     const Spread charts = chartsRedraw(xs, ys, window.chart()->size());
-    std::printf("%-44s %9.2f ms %9s ms  (Qt Charts, same series in one chart, worst %.2f ms)\n", "  the same series redrawn in Qt Charts",
-                charts.mean, "16", charts.worst);
+    std::printf("%-44s %9.2f ms %9s ms  (Qt Charts, same series in one chart, worst %.2f ms)\n",
+                "  the same series redrawn in Qt Charts", charts.mean, "16", charts.worst);
   }
 #endif
   return boxes.shown == 0 && problem.isEmpty() ? 0 : 1;

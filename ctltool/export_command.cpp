@@ -114,10 +114,9 @@ int RunExport(const QStringList& arguments) {
   }
   const zarven::JournalReader& journal = *opened.journal;
   if (request->outputPath.isEmpty()) {
-    const zarven::ExportResult written =
-        zarven::exportWithin(journal, request->bounds, request->format, [](std::string_view piece) {
-          return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
-        });
+    const zarven::ExportResult written = zarven::exportWithin(
+        journal, request->bounds, request->format,
+        [](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size(); });
     if (!written.ok() || std::fflush(stdout) != 0) {
       PrintProblem(written.failure == zarven::ExportFailure::Read
                        ? QStringLiteral("ctltool: %1: cannot read the journal to its end").arg(request->journalPath)

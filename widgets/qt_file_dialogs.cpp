@@ -17,7 +17,8 @@ class RussianFileDetails final : public QIdentityProxyModel {
 
   QVariant data(const QModelIndex& index, int role) const override {
     const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-    if (files == nullptr || role != Qt::DisplayRole || (index.column() != kSizeColumn && index.column() != kDateColumn)) {
+    if (files == nullptr || role != Qt::DisplayRole ||
+        (index.column() != kSizeColumn && index.column() != kDateColumn)) {
       return QIdentityProxyModel::data(index, role);
     }
     const QFileInfo info = files->fileInfo(mapToSource(index));

@@ -109,12 +109,15 @@ ExportWriting writeExportFile(const QString& target, const std::function<ExportR
   });
   switch (writing.result.failure) {
     case ExportFailure::None:
-      if (!out.commit()) writing.problem = QStringLiteral("Не могу записать файл \"%1\"\n(%2)").arg(target, out.errorString());
+      if (!out.commit())
+        writing.problem = QStringLiteral("Не могу записать файл \"%1\"\n(%2)").arg(target, out.errorString());
       break;
     case ExportFailure::Read:
       out.cancelWriting();
-      writing.problem = QStringLiteral("Файл журнала не читается до конца (обрезан или удалён во время экспорта): "
-                                       "\"%1\" не записан").arg(target);
+      writing.problem = QStringLiteral(
+                            "Файл журнала не читается до конца (обрезан или удалён во время экспорта): "
+                            "\"%1\" не записан")
+                            .arg(target);
       break;
     case ExportFailure::Write:
       writing.problem = QStringLiteral("Не могу записать файл \"%1\"\n(%2)").arg(target, out.errorString());

@@ -173,7 +173,8 @@ Value JournalReader::value(std::size_t record, std::size_t variable) const {
 }
 
 std::size_t JournalReader::lastRecordAtOrBefore(const RecordTime& key) const {
-  return countAtOrBefore(recordCount_, [this](std::size_t record) { return time(record); }, key);
+  return countAtOrBefore(
+      recordCount_, [this](std::size_t record) { return time(record); }, key);
 }
 
 ReadingCost JournalReader::cost() const { return {window_->bytesRead, window_->bytesHeld}; }
@@ -215,8 +216,8 @@ double recordValue(std::span<const uint8_t> data, const JournalLayout& journal, 
 uint16_t findRecordAtOrBefore(std::span<const uint8_t> data, const JournalLayout& journal, const RecordTime& key) {
   if (journal.recordSize == 0) return 0;
   const std::size_t count = std::min<std::size_t>(journal.recordCount, data.size() / journal.recordSize);
-  return static_cast<uint16_t>(
-      countAtOrBefore(count, [&](std::size_t record) { return recordTime(data, journal, record); }, key));
+  return static_cast<uint16_t>(countAtOrBefore(
+      count, [&](std::size_t record) { return recordTime(data, journal, record); }, key));
 }
 
 }  // namespace zarven

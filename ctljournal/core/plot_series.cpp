@@ -147,10 +147,11 @@ SeriesPoints decimatedSeries(const Timeline& timeline, const PlotValues& values,
     auto nextGap = std::lower_bound(gapEnds.begin(), gapEnds.end(), first);
     std::size_t begin = first;
     for (int c = 0; c < columns && begin < last; ++c) {
-      const std::size_t end = static_cast<std::size_t>(
-          std::partition_point(x.begin() + static_cast<std::ptrdiff_t>(begin), x.begin() + static_cast<std::ptrdiff_t>(last),
-                               [&](double at) { return columnOf(at) <= c; }) -
-          x.begin());
+      const std::size_t end =
+          static_cast<std::size_t>(std::partition_point(x.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                        x.begin() + static_cast<std::ptrdiff_t>(last),
+                                                        [&](double at) { return columnOf(at) <= c; }) -
+                                   x.begin());
       // The column's extremes in plain locals: this loop is the reduction's cost.
       const float* value = values.data();
       std::size_t lowest = end;

@@ -86,15 +86,19 @@ QVariant RecordsModel::headerData(int section, Qt::Orientation orientation, int 
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   if (section == kNumberColumn) return role == Qt::DisplayRole ? QStringLiteral("№") : QStringLiteral("Номер записи");
   if (section == kTimeColumn) {
-    return role == Qt::DisplayRole ? QStringLiteral("Время")
-                                   : QStringLiteral("Время записи (дд.мм.гггг чч:мм:сс%1ммм)").arg(locale_.decimalPoint());
+    return role == Qt::DisplayRole
+               ? QStringLiteral("Время")
+               : QStringLiteral("Время записи (дд.мм.гггг чч:мм:сс%1ммм)").arg(locale_.decimalPoint());
   }
   const auto variable = static_cast<std::size_t>(section - kFirstVariableColumn);
   if (section < kFirstVariableColumn || variable >= journal_->variableCount()) return {};
   const zarven::Variable& v = journal_->header().variables[variable];
   if (role == Qt::DisplayRole) return QString::fromStdString(v.name);
   // The whole name, which a narrow column cuts.
-  return QStringLiteral("%1\nПеременная %2, тип %3").arg(QString::fromStdString(v.name)).arg(v.number).arg(typeName(v.type));
+  return QStringLiteral("%1\nПеременная %2, тип %3")
+      .arg(QString::fromStdString(v.name))
+      .arg(v.number)
+      .arg(typeName(v.type));
 }
 
 std::optional<int> RecordsModel::rowAtOrBefore(const zarven::RecordTime& time) const {

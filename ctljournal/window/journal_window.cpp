@@ -75,14 +75,12 @@ QFileDialog* fileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMo
 // "01.01.2024 00:00:00,000" of a moment of the chart.
 QString momentText(double seconds, const QLocale& locale) {
   const QDateTime moment = QDateTime::fromMSecsSinceEpoch(std::llround(seconds * kMillisecondsPerSecond), Qt::UTC);
-  return recordTimeText(zarven::RecordTime{static_cast<uint16_t>(moment.date().year()),
-                                           static_cast<uint8_t>(moment.date().month()),
-                                           static_cast<uint8_t>(moment.date().day()),
-                                           static_cast<uint8_t>(moment.time().hour()),
-                                           static_cast<uint8_t>(moment.time().minute()),
-                                           static_cast<uint8_t>(moment.time().second()),
-                                           static_cast<uint16_t>(moment.time().msec())},
-                        locale);
+  return recordTimeText(
+      zarven::RecordTime{static_cast<uint16_t>(moment.date().year()), static_cast<uint8_t>(moment.date().month()),
+                         static_cast<uint8_t>(moment.date().day()), static_cast<uint8_t>(moment.time().hour()),
+                         static_cast<uint8_t>(moment.time().minute()), static_cast<uint8_t>(moment.time().second()),
+                         static_cast<uint16_t>(moment.time().msec())},
+      locale);
 }
 
 // The kinds of picture the chart is saved as.
@@ -133,8 +131,7 @@ JournalWindow::JournalWindow(const JournalWindowHost& host, QWidget* parent)
     plotDialogs_ = host.plotDialogs;
   } else {
     ownPlotDialogs_ = std::make_unique<widgets::QtFileDialogs>(
-        fileDialog(this, "SaveDialogPlot", QFileDialog::AcceptSave, pictureFilter(), QStringLiteral("png")),
-        nullptr);
+        fileDialog(this, "SaveDialogPlot", QFileDialog::AcceptSave, pictureFilter(), QStringLiteral("png")), nullptr);
     plotDialogs_ = ownPlotDialogs_.get();
   }
 
@@ -189,9 +186,11 @@ void JournalWindow::buildMenus() {
                     QStringLiteral("Точка с запятой между полями, десятичная запятая и метка порядка байтов"));
   ActExcel->setCheckable(true);
   file->addSeparator();
-  connect(action(file, "ActSavePlot", QStringLiteral("Сохранить &график…"),
-                 QStringLiteral("Сохранить график рисунком (%1) с заголовком: контроллер, файл, время").arg(pictureKinds())),
-          &QAction::triggered, this, &JournalWindow::savePlot);
+  connect(
+      action(
+          file, "ActSavePlot", QStringLiteral("Сохранить &график…"),
+          QStringLiteral("Сохранить график рисунком (%1) с заголовком: контроллер, файл, время").arg(pictureKinds())),
+      &QAction::triggered, this, &JournalWindow::savePlot);
   file->addSeparator();
   QAction* quit = action(file, "ActExit", QStringLiteral("В&ыход"), QStringLiteral("Закрыть программу"));
   quit->setShortcut(QKeySequence::Quit);
@@ -229,9 +228,10 @@ QWidget* JournalWindow::buildRecordsPage() {
 
   auto* goRow = new QHBoxLayout;
   auto* goLabel = new QLabel(QStringLiteral("Перейти ко времени:"), page);
-  EdGoTime = widgets::named(new QLineEdit(page), "EdGoTime",
-                            QStringLiteral("Дата и время, к записи которых перейти (последней записи не позже): "
-                                           "дд.мм.гггг чч:мм:сс,ммм или гггг-мм-дд чч:мм:сс.ммм; время можно опустить"));
+  EdGoTime =
+      widgets::named(new QLineEdit(page), "EdGoTime",
+                     QStringLiteral("Дата и время, к записи которых перейти (последней записи не позже): "
+                                    "дд.мм.гггг чч:мм:сс,ммм или гггг-мм-дд чч:мм:сс.ммм; время можно опустить"));
   EdGoTime->setAccessibleName(QStringLiteral("Время для перехода"));
   EdGoTime->setPlaceholderText(QStringLiteral("дд.мм.гггг чч:мм:сс,ммм"));
   EdGoTime->setMinimumWidth(EdGoTime->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00,000")) + 16);
@@ -240,7 +240,8 @@ QWidget* JournalWindow::buildRecordsPage() {
                                   QStringLiteral("Выделить последнюю запись не позже заданного времени"));
   connect(BtnGoTime, &QPushButton::clicked, this, &JournalWindow::goToTime);
   connect(EdGoTime, &QLineEdit::returnPressed, this, &JournalWindow::goToTime);
-  StTxtGoTime = widgets::named(new ElidedLabel(page), "StTxtGoTime", QStringLiteral("Что вышло с переходом ко времени"));
+  StTxtGoTime =
+      widgets::named(new ElidedLabel(page), "StTxtGoTime", QStringLiteral("Что вышло с переходом ко времени"));
   StTxtGoTime->setTextFormat(Qt::PlainText);
   goRow->addWidget(goLabel);
   goRow->addWidget(EdGoTime);
@@ -272,8 +273,8 @@ QWidget* JournalWindow::buildPlotPage() {
   auto* layout = new QHBoxLayout(page);
   layout->setContentsMargins(4, 4, 4, 4);
   auto* side = new QVBoxLayout;
-  ListVariables = widgets::named(new QListWidget(page), "ListVariables",
-                                 QStringLiteral("Переменные, показанные полосами графика"));
+  ListVariables =
+      widgets::named(new QListWidget(page), "ListVariables", QStringLiteral("Переменные, показанные полосами графика"));
   ListVariables->setAccessibleName(QStringLiteral("Переменные графика"));
   ListVariables->setMaximumWidth(200);
   connect(ListVariables, &QListWidget::itemChanged, this, [this] { choosePlotVariables(true); });
@@ -337,7 +338,8 @@ bool JournalWindow::openJournal(const QString& path) {
   timeline_.emplace(journal);
   plotValues_.assign(journal.variableCount(), std::nullopt);
   model_.setJournal(&journal);
-  Chart->setJournal(&journal, &*timeline_, [this](std::size_t variable) -> const PlotValues& { return plotValues(variable); });
+  Chart->setJournal(&journal, &*timeline_,
+                    [this](std::size_t variable) -> const PlotValues& { return plotValues(variable); });
   for (int column = 0; column < model_.columnCount(); ++column) {
     GridRecords->setColumnWidth(column, column == kTimeColumn ? 190 : 110);
   }
@@ -350,7 +352,8 @@ bool JournalWindow::openJournal(const QString& path) {
                                                    .arg(zarven::recordsOfDeclaredText(journal))
                                              : QString());
   StTxtCutShort->setVisible(journal.cutShort());
-  if (const auto span = timeline_->span()) EdGoTime->setText(momentText(span->first / kMillisecondsPerSecond, numbers_));
+  if (const auto span = timeline_->span())
+    EdGoTime->setText(momentText(span->first / kMillisecondsPerSecond, numbers_));
   StTxtGoTime->clear();
   showHeader();
 
@@ -394,7 +397,8 @@ void JournalWindow::showHeader() {
 void JournalWindow::goToTime() {
   const std::optional<zarven::RecordTime> time = parseTypedTime(EdGoTime->text());
   if (!time) {
-    StTxtGoTime->setText(QStringLiteral("Не дата и время: «%1». Пример: 10.02.2024 08:30:30,000").arg(EdGoTime->text()));
+    StTxtGoTime->setText(
+        QStringLiteral("Не дата и время: «%1». Пример: 10.02.2024 08:30:30,000").arg(EdGoTime->text()));
     return;
   }
   const auto row = model_.rowAtOrBefore(*time);
@@ -402,7 +406,8 @@ void JournalWindow::goToTime() {
     StTxtGoTime->setText(QStringLiteral("В журнале нет записей"));
     return;
   }
-  StTxtGoTime->setText(QStringLiteral("Запись %1, %2").arg(*row + 1).arg(model_.index(*row, kTimeColumn).data().toString()));
+  StTxtGoTime->setText(
+      QStringLiteral("Запись %1, %2").arg(*row + 1).arg(model_.index(*row, kTimeColumn).data().toString()));
   GridRecords->selectRow(*row);
   GridRecords->scrollTo(model_.index(*row, 0), QAbstractItemView::PositionAtCenter);
 }

@@ -71,7 +71,8 @@ StripChart::StripChart(QWidget* parent) : QWidget(parent) {
   };
   StTxtCursorRecord = label("StTxtCursorRecord", QStringLiteral("Номер записи у линии-указателя"));
   StTxtCursorTime = label("StTxtCursorTime", QStringLiteral("Время записи у линии-указателя"));
-  StTxtCursorGap = label("StTxtCursorGap", QStringLiteral("Как далеко от указателя ближайшая запись, когда рядом записей нет"));
+  StTxtCursorGap =
+      label("StTxtCursorGap", QStringLiteral("Как далеко от указателя ближайшая запись, когда рядом записей нет"));
   QPalette warning = StTxtCursorGap->palette();
   warning.setColor(QPalette::WindowText, QColor(160, 0, 0));
   StTxtCursorGap->setPalette(warning);
@@ -143,9 +144,9 @@ void StripChart::setStrips(const std::vector<std::vector<StripLine>>& strips, bo
   std::vector<Kept> before;
   for (StripView* strip : this->strips()) {
     if (keepArrangement) {
-      before.push_back({variablesOf(strip->lines()), strip->folded(),
-                        strip->yLocked() && !strip->normalised() ? std::optional(strip->plot()->yAxis->range())
-                                                                 : std::nullopt});
+      before.push_back(
+          {variablesOf(strip->lines()), strip->folded(),
+           strip->yLocked() && !strip->normalised() ? std::optional(strip->plot()->yAxis->range()) : std::nullopt});
     }
     delete strip;
   }
@@ -156,7 +157,8 @@ void StripChart::setStrips(const std::vector<std::vector<StripLine>>& strips, bo
     }
   }
   for (const std::vector<StripLine>& lines : strips) {
-    if (std::none_of(before.begin(), before.end(), [&](const Kept& kept) { return kept.variables == variablesOf(lines); })) {
+    if (std::none_of(before.begin(), before.end(),
+                     [&](const Kept& kept) { return kept.variables == variablesOf(lines); })) {
       order.emplace_back(&lines, nullptr);
     }
   }
@@ -332,12 +334,13 @@ void StripChart::moveTracker(double seconds) {
   StTxtCursorTime->setText(recordTimeText(journal_->time(place->record), locale_));
   // Short enough for its column: the sign says on which side the record lies.
   const QString distance = spanText(place->distance, locale_);
-  StTxtCursorGap->setText(place->far ? QStringLiteral("Разрыв: запись %1%2").arg(place->distance > 0 ? u'+' : u'\u2212').arg(distance)
-                                     : QString());
-  StTxtCursorGap->setToolTip(place->far ? QStringLiteral("Здесь записей нет: ближайшая запись на %1 %2 указателя")
-                                              .arg(distance, place->distance > 0 ? QStringLiteral("позже")
-                                                                                 : QStringLiteral("раньше"))
-                                        : QString());
+  StTxtCursorGap->setText(
+      place->far ? QStringLiteral("Разрыв: запись %1%2").arg(place->distance > 0 ? u'+' : u'\u2212').arg(distance)
+                 : QString());
+  StTxtCursorGap->setToolTip(
+      place->far ? QStringLiteral("Здесь записей нет: ближайшая запись на %1 %2 указателя")
+                       .arg(distance, place->distance > 0 ? QStringLiteral("позже") : QStringLiteral("раньше"))
+                 : QString());
 }
 
 QStringList StripChart::trackerTexts() const {

@@ -43,8 +43,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(palette().color(foregroundRole()));
   const QRect area = contentsRect();
-  painter.drawText(area, static_cast<int>(alignment()),
-                   fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+  painter.drawText(area, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
 }
 
 StripView::StripView(std::vector<StripLine> lines, bool normalised, QWidget* parent)
@@ -261,7 +260,8 @@ void StripView::render(QCPPainter& painter, const QRect& area, int sideWidth) {
     painter.drawLine(QLineF(area.left() + 4, middle, area.left() + 4 + kSampleLength, middle));
     painter.setPen(Qt::black);
     const int textLeft = area.left() + 4 + kSampleLength + kSampleGap;
-    painter.drawText(textLeft, y, metrics.elidedText(lineName(line), Qt::ElideRight, sideWidth - (textLeft - area.left())));
+    painter.drawText(textLeft, y,
+                     metrics.elidedText(lineName(line), Qt::ElideRight, sideWidth - (textLeft - area.left())));
     y += metrics.lineSpacing();
   }
   const bool trackerShown = tracker_->visible();

@@ -127,7 +127,8 @@ TEST(JournalExport, ExcelFormHasAByteOrderMarkSemicolonsAndDecimalCommas) {
   const std::string text = exported(reader, {ExportFormat::Csv, true});
   ASSERT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
   expectReadBackExactly(written, text.substr(3), ';', true);
-  EXPECT_EQ(text.substr(3, text.find("\r\n") - 3), "Запись;Время;Давление;Уровень;Счётчик;Импульсы;\"Т \"\"подачи\"\", °C\"");
+  EXPECT_EQ(text.substr(3, text.find("\r\n") - 3),
+            "Запись;Время;Давление;Уровень;Счётчик;Импульсы;\"Т \"\"подачи\"\", °C\"");
   EXPECT_NE(text.find(";0,1\r\n"), std::string::npos);
   EXPECT_NE(text.find(";60,5\r\n"), std::string::npos);
 }
@@ -210,15 +211,22 @@ TEST(JournalExport, ChosenRecordsAreWrittenInTheOrderGiven) {
 // negative ones included, stay numbers, and JSON keeps the names as they are.
 TEST(JournalExport, NamesASpreadsheetWouldRunAreWrittenAsText) {
   testsupport::WrittenJournal written;
-  written.variables = {{1, 1, "=1+1"}, {2, 1, "+A"}, {3, 1, "-2"}, {4, 1, "@SUM(A1)"}, {5, 1, "\tTab"},
-                       {6, 1, "\rCR"}, {7, 1, "=CONCAT(\"A\";\"B\")"}, {8, 1, "a=b"}, {9, 1, " =x"}};
+  written.variables = {{1, 1, "=1+1"},
+                       {2, 1, "+A"},
+                       {3, 1, "-2"},
+                       {4, 1, "@SUM(A1)"},
+                       {5, 1, "\tTab"},
+                       {6, 1, "\rCR"},
+                       {7, 1, "=CONCAT(\"A\";\"B\")"},
+                       {8, 1, "a=b"},
+                       {9, 1, " =x"}};
   testsupport::WrittenRecord record;
   record.time = {2024, 1, 1, 0, 0, 0, 0};
   for (int i = 0; i < 9; ++i) record.values.emplace_back(int64_t{-5 - i});
   written.records = {record};
   const JournalReader reader = readerOf(written);
   const std::vector<std::string> safe{"'=1+1", "'+A", "'-2", "'@SUM(A1)", "'\tTab", "'\rCR", "'=CONCAT(\"A\";\"B\")",
-                                      "a=b", " =x"};
+                                      "a=b",   " =x"};
   for (const bool excel : {false, true}) {
     const char separator = excel ? ';' : ',';
     const std::string text = exported(reader, {ExportFormat::Csv, excel});
@@ -243,10 +251,11 @@ TEST(JournalExport, TextsOfNanAndOfAStampThatIsNoDate) {
                      {{2024, 13, 32, 25, 61, 61, 1500}, {std::numeric_limits<float>::quiet_NaN()}},
                      {{2024, 2, 30, 1, 2, 3, 65535}, {-1.5f}}};
   const JournalReader reader = readerOf(written);
-  EXPECT_EQ(exported(reader), "record,time,x\r\n"
-                              "1,2024-01-01T00:00:00.000,nan\r\n"
-                              "2,2024-13-32T25:61:62.500,nan\r\n"
-                              "3,2024-02-30T01:02:68.535,-1.5\r\n");
+  EXPECT_EQ(exported(reader),
+            "record,time,x\r\n"
+            "1,2024-01-01T00:00:00.000,nan\r\n"
+            "2,2024-13-32T25:61:62.500,nan\r\n"
+            "3,2024-02-30T01:02:68.535,-1.5\r\n");
   EXPECT_EQ(zarven::floatText(negativeNan), "nan");
 }
 

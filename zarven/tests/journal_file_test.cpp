@@ -114,7 +114,8 @@ TEST_F(JournalFileTest, AnExportReplacesItsTargetWholeOrNotAtAll) {
       << "no temporary file is left";
 
   const QString unwritable = folder_.filePath(QStringLiteral("no-such-folder/out.csv"));
-  EXPECT_TRUE(zarven::writeExportFile(unwritable, everything).problem.startsWith(QStringLiteral("Не могу создать файл")));
+  EXPECT_TRUE(
+      zarven::writeExportFile(unwritable, everything).problem.startsWith(QStringLiteral("Не могу создать файл")));
 }
 
 // A journal far larger than what the reader holds: the export reads each
@@ -126,8 +127,8 @@ TEST_F(JournalFileTest, AnExportStreamsALargeJournalInBoundedMemory) {
   constexpr std::size_t kRecords = 2048;  // 128 MiB
   const testsupport::WrittenJournal values = testsupport::fiveTypeJournal(kRecords);
   const QString path = folder_.filePath(QStringLiteral("large.dat"));
-  ASSERT_TRUE(testsupport::writeSparseJournal(path, shape, kRecords,
-                                              [&values](std::size_t i) { return values.records[i]; }));
+  ASSERT_TRUE(
+      testsupport::writeSparseJournal(path, shape, kRecords, [&values](std::size_t i) { return values.records[i]; }));
   const qint64 fileSize = QFileInfo(path).size();
   ASSERT_GT(fileSize, 128'000'000);
 
@@ -160,9 +161,8 @@ TEST_F(JournalFileTest, AJournalCutWhileOpenFailsItsExportAndLeavesTheTarget) {
   ASSERT_TRUE(QFile::resize(path, 600 * 1024));
   const QString target = folder_.filePath(QStringLiteral("out.csv"));
   write("out.csv", {'o', 'l', 'd'});
-  const zarven::ExportWriting writing = zarven::writeExportFile(target, [&](const zarven::ExportSink& sink) {
-    return zarven::exportWithin(*opened.journal, {}, {}, sink);
-  });
+  const zarven::ExportWriting writing = zarven::writeExportFile(
+      target, [&](const zarven::ExportSink& sink) { return zarven::exportWithin(*opened.journal, {}, {}, sink); });
   EXPECT_EQ(writing.result.failure, zarven::ExportFailure::Read);
   EXPECT_TRUE(writing.problem.contains(QStringLiteral("не читается до конца"))) << writing.problem.toStdString();
   EXPECT_EQ(read(target), QByteArray("old"));

@@ -133,10 +133,12 @@ TEST(PlotSeries, AGapBreaksTheLineAndStepsWithinTheUsualRateDoNot) {
   EXPECT_EQ(timeline.gapThreshold(), kGapSteps * 1000.0);
   const auto span = *timeline.span();
   for (const bool normalised : {false, true}) {
-    const SeriesPoints whole = decimatedSeries(timeline, PlotValues(journal, 0), span.first, span.second, 600, normalised);
+    const SeriesPoints whole =
+        decimatedSeries(timeline, PlotValues(journal, 0), span.first, span.second, 600, normalised);
     ASSERT_TRUE(hasBreak(whole));
     // The break lies between the last record before the gap and the first after it.
-    const auto at = std::find_if(whole.y.begin(), whole.y.end(), [](double y) { return std::isnan(y); }) - whole.y.begin();
+    const auto at =
+        std::find_if(whole.y.begin(), whole.y.end(), [](double y) { return std::isnan(y); }) - whole.y.begin();
     EXPECT_LE(whole.x[at - 1], timeline.at(1999));
     EXPECT_EQ(whole.x[at], whole.x[at - 1]) << "a step holds its value no further than its last record";
     EXPECT_GE(whole.x[at + 1], timeline.at(2000));
@@ -145,7 +147,8 @@ TEST(PlotSeries, AGapBreaksTheLineAndStepsWithinTheUsualRateDoNot) {
   // Zoomed into the first day: no gap there, no break.
   EXPECT_FALSE(hasBreak(decimatedSeries(timeline, PlotValues(journal, 0), kStart, kStart + 1999000.0, 600)));
   // The view's edge inside the gap: the line is not carried over it to the edge.
-  const SeriesPoints edge = decimatedSeries(timeline, PlotValues(journal, 0), kStart + 1500000.0, kStart + 86400000.0, 600);
+  const SeriesPoints edge =
+      decimatedSeries(timeline, PlotValues(journal, 0), kStart + 1500000.0, kStart + 86400000.0, 600);
   EXPECT_LE(edge.x.back(), timeline.at(1999));
 }
 
@@ -213,7 +216,8 @@ TEST(PlotSeries, TheTrackerTellsAFarRecord) {
     EXPECT_DOUBLE_EQ(place->distance, timeline.at(c.record) - c.x);
   }
   const QLocale russian(QLocale::Russian, QLocale::Russia);
-  EXPECT_EQ(spanText(2 * 86400000.0 + 3 * 3600000.0 + 4 * 60000.0 + 5000.0 + 250.0, russian), QStringLiteral("2 д 03:04:05"));
+  EXPECT_EQ(spanText(2 * 86400000.0 + 3 * 3600000.0 + 4 * 60000.0 + 5000.0 + 250.0, russian),
+            QStringLiteral("2 д 03:04:05"));
   EXPECT_EQ(spanText(-(3 * 60000.0 + 5250.0), russian), QStringLiteral("00:03:05,250"));
   EXPECT_EQ(spanText(3 * 60000.0 + 5250.0, QLocale::c()), QStringLiteral("00:03:05.250"));
   EXPECT_FALSE(trackerPlace(Timeline(journalOf(testsupport::fiveTypeJournal(0))), kStart));

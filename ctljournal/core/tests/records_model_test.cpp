@@ -48,8 +48,8 @@ TEST_F(RecordsModelTest, TimesAndValuesTakeTheLocalesDecimalSeparator) {
   const zarven::JournalReader journal = journalOf(testsupport::fiveTypeJournal(30));
   model.setJournal(&journal);
   model.setNumberLocale(QLocale(QLocale::Russian, QLocale::Russia));
-  EXPECT_EQ(rowTexts(model, 1), (QStringList{"2", "01.01.2024 00:00:02,500", "32767", "65535", "2147483647",
-                                             "4294967295", "-0"}));
+  EXPECT_EQ(rowTexts(model, 1),
+            (QStringList{"2", "01.01.2024 00:00:02,500", "32767", "65535", "2147483647", "4294967295", "-0"}));
   EXPECT_EQ(model.index(6, 6).data().toString(), QStringLiteral("0,33333334"));
   EXPECT_EQ(model.index(4, 6).data().toString(), QStringLiteral("-3,4028235e+38"));
   model.setNumberLocale(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -33,8 +33,8 @@ TEST(Strips, AUnitIsWhatFollowsTheLastCommaWhenItLooksLikeOne) {
 }
 
 TEST(Strips, ArrangementsOfTheChosenVariables) {
-  const std::vector<QString> units{QStringLiteral("°C"), QString(), QStringLiteral("бар"), QStringLiteral("°C"),
-                                   QString(), QStringLiteral("бар")};
+  const std::vector<QString> units{QStringLiteral("°C"), QString(), QStringLiteral("бар"),
+                                   QStringLiteral("°C"), QString(), QStringLiteral("бар")};
   const std::vector<std::size_t> chosen{5, 0, 1, 3, 4, 2};
   using Strips = std::vector<std::vector<std::size_t>>;
   EXPECT_EQ(arrangeStrips(chosen, units, StripArrangement::OnePerVariable), (Strips{{5}, {0}, {1}, {3}, {4}, {2}}));

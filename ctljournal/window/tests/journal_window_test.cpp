@@ -41,14 +41,17 @@ testsupport::WrittenJournal sixteenVariables(std::size_t count) {
   testsupport::WrittenJournal written;
   written.controllerNameCp1251 = platform::utf8ToCp1251("Котельная №3");
   for (uint16_t v = 0; v < 16; ++v) {
-    written.variables.push_back({static_cast<uint16_t>(v + 1), 5, platform::utf8ToCp1251("Переменная " + std::to_string(v + 1))});
+    written.variables.push_back(
+        {static_cast<uint16_t>(v + 1), 5, platform::utf8ToCp1251("Переменная " + std::to_string(v + 1))});
   }
   for (std::size_t i = 0; i < count; ++i) {
     testsupport::WrittenRecord record;
-    record.time = {2024, 1, 1, static_cast<uint16_t>(i / 3600), static_cast<uint16_t>(i / 60 % 60),
-                   static_cast<uint16_t>(i % 60), 0};
+    record.time = {
+        2024, 1, 1, static_cast<uint16_t>(i / 3600), static_cast<uint16_t>(i / 60 % 60), static_cast<uint16_t>(i % 60),
+        0};
     for (std::size_t v = 0; v < 16; ++v) {
-      record.values.emplace_back(static_cast<float>(100.0 * static_cast<double>(v) + std::sin(static_cast<double>(i) * 0.01 * static_cast<double>(v + 1))));
+      record.values.emplace_back(static_cast<float>(
+          100.0 * static_cast<double>(v) + std::sin(static_cast<double>(i) * 0.01 * static_cast<double>(v + 1))));
     }
     written.records.push_back(record);
   }
@@ -326,7 +329,8 @@ TEST_F(JournalWindowTest, AGapBreaksTheLineAndTheTrackerSaysSo) {
   }
   QCustomPlot* plot = strip(0)->plot();
   plot->replot();
-  const int middle = static_cast<int>(plot->xAxis->coordToPixel((window_.visibleRange().first + window_.visibleRange().second) / 2));
+  const int middle =
+      static_cast<int>(plot->xAxis->coordToPixel((window_.visibleRange().first + window_.visibleRange().second) / 2));
   moveMouse(plot, QPoint(middle, plot->height() / 2));
   const QStringList texts = window_.chart()->trackerTexts();
   EXPECT_TRUE(texts[2].startsWith(QStringLiteral("Разрыв: запись "))) << texts.join(u'|').toStdString();
@@ -513,9 +517,9 @@ TEST_F(JournalWindowTest, EveryControlHasItsNameAndAnAccessibleNameOrDescription
   EXPECT_EQ(testsupport::AccessibilityFindings(&window_), "") << "before a journal is open";
   ASSERT_TRUE(window_.openJournal(write("j.dat", JournalWriter::write(testsupport::fiveTypeJournal(12)))));
   EXPECT_EQ(testsupport::AccessibilityFindings(&window_), "") << "with a journal open";
-  const char* names[] = {"PgCtrJournal",  "MemoHeader",    "GridVariables", "GridRecords",   "EdGoTime",
-                         "BtnGoTime",     "StTxtCutShort", "ListVariables", "CBoxStrips",    "BtnWholeRange",
-                         "BtnZoomBack",   "PlotStrip",     "PlotTimeAxis",  "StTxtFile",     "StTxtRecords"};
+  const char* names[] = {"PgCtrJournal", "MemoHeader",    "GridVariables", "GridRecords", "EdGoTime",
+                         "BtnGoTime",    "StTxtCutShort", "ListVariables", "CBoxStrips",  "BtnWholeRange",
+                         "BtnZoomBack",  "PlotStrip",     "PlotTimeAxis",  "StTxtFile",   "StTxtRecords"};
   for (const char* name : names) {
     auto* widget = control<QWidget>(name);
     if (widget == nullptr) continue;
