@@ -67,21 +67,33 @@ std::optional<std::size_t> Timeline::nearest(double x) const {
   return best;
 }
 
-PlotValues::PlotValues(const zarven::JournalReader& journal, std::size_t variable) : values_(journal.recordCount()) {
-  const bool integer = journal.header().variables.at(variable).type != zarven::VariableType::Float32;
-  std::vector<int64_t> distinct;  // while there are few
-  state_ = integer;
-  for (std::size_t i = 0; i < values_.size(); ++i) {
-    const zarven::Value stored = journal.value(i, variable);
-    const double value = stored.number();
-    values_[i] = static_cast<float>(value);
-    if (state_ && std::find(distinct.begin(), distinct.end(), stored.integer) == distinct.end()) {
-      distinct.push_back(stored.integer);
-      state_ = distinct.size() <= kMostStateValues;
-    }
-    if (!std::isfinite(value)) continue;
-    range_ = range_ ? ValueRange{std::min(range_->min, value), std::max(range_->max, value)} : ValueRange{value, value};
+PlotValues::PlotValues(const zarven::JournalReader& journal, std::size_t variable)
+    : PlotValues(std::move(read(journal, {variable}).front())) {}
+
+std::vector<PlotValues> PlotValues::read(const zarven::JournalReader& journal,
+                                         const std::vector<std::size_t>& variables) {
+  std::vector<PlotValues> read;
+  std::vector<std::vector<int64_t>> distinct(variables.size());
+  for (const std::size_t variable : variables) {
+    PlotValues& values = read.emplace_back(PlotValues());
+    values.values_.resize(journal.recordCount());
+    values.state_ = journal.header().variables.at(variable).type != zarven::VariableType::Float32;
   }
+  for (std::size_t record = 0; record < journal.recordCount(); ++record) {
+    for (std::size_t v = 0; v < variables.size(); ++v) read[v].take(record, journal.value(record, variables[v]), distinct[v]);
+  }
+  return read;
+}
+
+void PlotValues::take(std::size_t record, const zarven::Value& stored, std::vector<int64_t>& distinct) {
+  const double value = stored.number();
+  values_[record] = static_cast<float>(value);
+  if (state_ && std::find(distinct.begin(), distinct.end(), stored.integer) == distinct.end()) {
+    distinct.push_back(stored.integer);
+    state_ = distinct.size() <= kMostStateValues;
+  }
+  if (!std::isfinite(value)) return;
+  range_ = range_ ? ValueRange{std::min(range_->min, value), std::max(range_->max, value)} : ValueRange{value, value};
 }
 
 SeriesPoints decimatedSeries(const Timeline& timeline, const PlotValues& values, double from, double to, int columns,

@@ -69,6 +69,9 @@ struct ValueRange {
 class PlotValues {
  public:
   PlotValues(const zarven::JournalReader& journal, std::size_t variable);
+  // The values of several variables, read in one pass over the journal: a
+  // large journal is read once, not once a variable.
+  static std::vector<PlotValues> read(const zarven::JournalReader& journal, const std::vector<std::size_t>& variables);
 
   float at(std::size_t record) const { return values_[record]; }
   const float* data() const { return values_.data(); }
@@ -80,6 +83,10 @@ class PlotValues {
   bool isState() const { return state_; }
 
  private:
+  PlotValues() = default;
+  // Takes record `record`'s value; `distinct` holds the values seen while there are few.
+  void take(std::size_t record, const zarven::Value& stored, std::vector<int64_t>& distinct);
+
   std::vector<float> values_;
   std::optional<ValueRange> range_;
   bool state_ = false;

@@ -429,10 +429,16 @@ void JournalWindow::choosePlotVariables(bool keepArrangement) {
   if (!opened_) return;
   const zarven::JournalReader& journal = *opened_->journal;
   const std::vector<std::size_t> chosen = chosenVariables();
-  // The values of variables no longer shown are let go.
+  // The values of variables no longer shown are let go; those newly shown
+  // are read together, in one pass over the journal.
+  std::vector<std::size_t> unread;
   for (std::size_t v = 0; v < plotValues_.size(); ++v) {
-    if (std::find(chosen.begin(), chosen.end(), v) == chosen.end()) plotValues_[v].reset();
+    const bool shown = std::find(chosen.begin(), chosen.end(), v) != chosen.end();
+    if (!shown) plotValues_[v].reset();
+    if (shown && !plotValues_[v]) unread.push_back(v);
   }
+  std::vector<PlotValues> read = PlotValues::read(journal, unread);
+  for (std::size_t i = 0; i < unread.size(); ++i) plotValues_[unread[i]].emplace(std::move(read[i]));
   std::vector<QString> units;
   for (const zarven::Variable& variable : journal.header().variables) {
     units.push_back(splitUnit(QString::fromStdString(variable.name)).unit);

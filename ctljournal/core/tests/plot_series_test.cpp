@@ -184,6 +184,22 @@ TEST(PlotSeries, TheVisibleRangeIsThatOfTheRecordsInView) {
   EXPECT_DOUBLE_EQ(paddedRange({0, 0}).max, 0.5);
 }
 
+// The values of all the strips' variables come from one pass over the
+// journal, however many there are.
+TEST(PlotSeries, SeveralVariablesAreReadInOnePass) {
+  testsupport::WrittenJournal written = testsupport::fiveTypeJournal(3000);
+  written.recordSize = 4000;
+  const zarven::JournalReader journal = journalOf(written);
+  const uint64_t before = journal.cost().bytesRead;
+  const std::vector<PlotValues> values = PlotValues::read(journal, {4, 0, 2});
+  EXPECT_EQ(journal.cost().bytesRead - before, 3000u * 4000) << "each record read once";
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[1].at(1), 32767.0f);
+  EXPECT_EQ(values[2].at(1), 2147483647.0f);
+  EXPECT_EQ(values[0].at(0), 0.1f);
+  EXPECT_TRUE(values[1].isState());
+}
+
 TEST(PlotSeries, AnIntegerWithFewValuesIsAState) {
   const zarven::JournalReader journal = journalOf(swinging(170));  // "steps": 0..16
   EXPECT_FALSE(PlotValues(journal, 0).isState()) << "a float";
