@@ -1,9 +1,10 @@
 // ctljournal against a journal of 65535 records × 16 variables: opening to the
-// first painted window, plot redraws after zooms and pans at full range, the
-// records table scrolled from top to bottom a page at a time, CSV export and
-// memory. With Qt Charts present it also redraws the same reduced series in
-// Qt Charts, the plot library this program did not choose. Times are this
-// thread's processor time unless marked wall.
+// first painted window, the redraw of all 16 strips at full range, a tracker
+// move, zooms and pans with every strip's Y re-scaled, the records table
+// scrolled from top to bottom a page at a time, CSV export and memory. With
+// Qt Charts present it also redraws the same reduced series in Qt Charts, the
+// plot library this program did not choose. Times are this thread's
+// processor time unless marked wall.
 //   bench_journal_viewer [RECORDS]   (default 65535)
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 
 #include "bench/journal_download_rig.h"
 #include "ctljournal/window/journal_window.h"
+#include "ctljournal/window/strip_chart.h"
 #include "platform/message_box.h"
 #include "zarven/journal_file.h"
 #include "zarven/journal_generator.h"
@@ -126,16 +128,34 @@ zarven::Journal makeJournal(uint32_t records, bool jagged) {
   return zarven::buildJournal(description, run);
 }
 
-struct Redraws {
-  Spread drawn;      // the new range's series reduced and drawn
-  Spread reduction;  // the reduction alone
+// Every strip and the time axis drawn at once.
+void drawStrips(ctljournal::StripChart& chart) {
+  for (ctljournal::StripView* strip : chart.strips()) strip->plot()->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+// The strips redrawn as they stand, at full range.
+Spread measureRedraws(ctljournal::JournalWindow& window) {
+  window.showWholeRange();
+  drawStrips(*window.chart());
+  std::vector<double> times;
+  for (int round = 0; round < kRounds; ++round) {
+    const Stopwatch timer;
+    drawStrips(*window.chart());
+    times.push_back(timer.cpuMs());
+  }
+  return spreadOf(times);
+}
+
+struct Zooms {
+  Spread drawn;      // the new range's series reduced, Y re-scaled, and drawn
+  Spread reduction;  // the reduction and re-scaling alone
 };
 
 // Pans by a tenth and back, zooms in and out: each a new range at about full
-// width, its series reduced and the plot drawn at once.
-Redraws measureRedraws(ctljournal::JournalWindow& window, QCustomPlot* plot) {
+// width, every strip's series reduced and its Y re-scaled, and drawn at once.
+Zooms measureZooms(ctljournal::JournalWindow& window) {
   window.showWholeRange();
-  plot->replot(QCustomPlot::rpImmediateRefresh);
+  drawStrips(*window.chart());
   const auto [from, to] = window.visibleRange();
   std::vector<double> redraws;
   std::vector<double> reductions;
@@ -148,10 +168,26 @@ Redraws measureRedraws(ctljournal::JournalWindow& window, QCustomPlot* plot) {
       window.setVisibleRange(from + std::abs(shift), to - std::abs(shift));
     }
     reductions.push_back(timer.cpuMs());
-    plot->replot(QCustomPlot::rpImmediateRefresh);
+    drawStrips(*window.chart());
     redraws.push_back(timer.cpuMs());
   }
   return {spreadOf(redraws), spreadOf(reductions)};
+}
+
+// The tracker moved across the strips, a step at a time, each move's values
+// read and every strip painted.
+Spread measureTracker(ctljournal::JournalWindow& window) {
+  window.showWholeRange();
+  drawStrips(*window.chart());
+  const auto [from, to] = window.visibleRange();
+  std::vector<double> times;
+  for (int round = 0; round < kRounds; ++round) {
+    const Stopwatch timer;
+    window.chart()->moveTracker(from + (to - from) * (round + 0.5) / kRounds);
+    for (ctljournal::StripView* strip : window.chart()->strips()) strip->plot()->repaint();
+    times.push_back(timer.cpuMs());
+  }
+  return spreadOf(times);
 }
 
 bool writeJournal(const QString& path, const zarven::Journal& journal) {
@@ -234,27 +270,29 @@ int main(int argc, char** argv) {
   std::printf("%-44s %9.1f ms %9s ms  (wall %.1f ms)\n", "open to the first painted window", openMs, "300",
               openWallMs);
 
-  // The plot with all 16 variables, at full range.
-  auto* list = window.findChild<QListWidget*>(QStringLiteral("ListVariables"));
-  for (int row = 0; row < list->count(); ++row) list->item(row)->setCheckState(Qt::Checked);
+  // The chart with all 16 variables, a strip each, at full range.
   auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("PgCtrJournal"));
   tabs->setCurrentIndex(2);
-  auto* plot = window.findChild<QCustomPlot*>(QStringLiteral("График"));
-  const Redraws redraw = measureRedraws(window, plot);
-  std::printf("%-44s %9.2f ms %9s ms  (QCustomPlot, 16 series, %d px, worst %.2f ms)\n",
-              "plot redraw after a zoom or pan, full range", redraw.drawn.mean, "16", plot->axisRect()->width(),
-              redraw.drawn.worst);
-  std::printf("%-44s %9.2f ms\n", "  of which the series reduced", redraw.reduction.mean);
+  QApplication::processEvents();
+  const Spread redraw = measureRedraws(window);
+  const int stripWidth = window.chart()->strips().front()->plot()->axisRect()->width();
+  std::printf("%-44s %9.2f ms %9s ms  (%zu strips, %d px wide, worst %.2f ms)\n", "redraw of all strips, full range",
+              redraw.mean, "16", window.chart()->strips().size(), stripWidth, redraw.worst);
+  const Spread tracker = measureTracker(window);
+  std::printf("%-44s %9.2f ms %9s ms  (worst %.2f ms)\n", "a tracker move", tracker.mean, "8", tracker.worst);
+  const Zooms zoom = measureZooms(window);
+  std::printf("%-44s %9.2f ms %9s ms  (worst %.2f ms)\n", "a zoom or pan with every Y re-scaled", zoom.drawn.mean, "16",
+              zoom.drawn.worst);
+  std::printf("%-44s %9.2f ms\n", "  of which the series reduced, Y re-scaled", zoom.reduction.mean);
   int points = 0;
-  for (int g = 0; g < plot->graphCount(); ++g) points += plot->graph(g)->dataCount();
-  std::printf("%-44s %12d\n", "  points fed to the plot (all series)", points);
-
+  for (ctljournal::StripView* strip : window.chart()->strips()) points += strip->plot()->graph(0)->dataCount();
+  std::printf("%-44s %12d\n", "  points fed to the strips (all series)", points);
 
   // The worst case: every pixel column spans each series' whole height.
   window.openJournal(jaggedPath);
-  for (int row = 0; row < list->count(); ++row) list->item(row)->setCheckState(Qt::Checked);
   tabs->setCurrentIndex(2);
-  const Redraws jagged = measureRedraws(window, plot);
+  QApplication::processEvents();
+  const Zooms jagged = measureZooms(window);
   std::printf("%-44s %9.2f ms %12s  (worst %.2f ms; reduction %.2f ms)\n", "  the same when every column spans its whole range",
               jagged.drawn.mean, "", jagged.drawn.worst, jagged.reduction.mean);
   window.openJournal(path);
@@ -278,16 +316,18 @@ int main(int argc, char** argv) {
 
   // CSV export: in memory, and written to a file through the atomic writer.
   const zarven::OpenedJournal opened = zarven::openJournalFile(path);
-  const std::vector<std::size_t> all = zarven::allRecords(*opened.journal);
   std::size_t csvBytes = 0;
   Stopwatch exporting;
-  zarven::exportRecords(*opened.journal, all, {}, [&csvBytes](std::string_view piece) {
+  zarven::exportWithin(*opened.journal, {}, {}, [&csvBytes](std::string_view piece) {
     csvBytes += piece.size();
     return true;
   });
   const double memoryMs = exporting.cpuMs();
   exporting.restart();
-  const QString problem = zarven::writeExportFile(folder.filePath(QStringLiteral("all.csv")), *opened.journal, all, {});
+  const QString problem =
+      zarven::writeExportFile(folder.filePath(QStringLiteral("all.csv")), [&opened](const zarven::ExportSink& sink) {
+        return zarven::exportWithin(*opened.journal, {}, {}, sink);
+      }).problem;
   const double fileMs = exporting.wallMs();
   std::printf("%-44s %9.1f MB/s %7s MB/s  (%.1f MB of CSV)\n", "CSV export, in memory",
               static_cast<double>(csvBytes) / memoryMs / 1000.0, "50", static_cast<double>(csvBytes) / 1e6);
@@ -303,25 +343,26 @@ int main(int argc, char** argv) {
   std::printf("%-44s %9.1f MiB\n", "memory: peak resident set", mebibytesOfKiB(after.peakKiB));
 
   // Last, so that its memory does not count above: the same series in Qt Charts.
-  for (int row = 0; row < list->count(); ++row) list->item(row)->setCheckState(Qt::Checked);
   tabs->setCurrentIndex(2);
+  QApplication::processEvents();
   window.showWholeRange();
-  plot->replot(QCustomPlot::rpImmediateRefresh);
+  drawStrips(*window.chart());
 #ifdef CTL_BENCH_QT_CHARTS
   {
     QList<QList<double>> xs;
     QList<QList<double>> ys;
-    for (int g = 0; g < plot->graphCount(); ++g) {
+    for (ctljournal::StripView* strip : window.chart()->strips()) {
       xs.append(QList<double>());
       ys.append(QList<double>());
-      for (auto it = plot->graph(g)->data()->constBegin(); it != plot->graph(g)->data()->constEnd(); ++it) {
+      const auto data = strip->plot()->graph(0)->data();
+      for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
         xs.back().append(it->key);
         ys.back().append(it->value);
       }
     }
-    const Spread charts = chartsRedraw(xs, ys, plot->size());
-    std::printf("%-44s %9.2f ms %9s ms  (Qt Charts, same series, worst %.2f ms)\n", "  the same redraw in Qt Charts",
-                charts.mean, "16", charts.worst);
+    const Spread charts = chartsRedraw(xs, ys, window.chart()->size());
+    std::printf("%-44s %9.2f ms %9s ms  (Qt Charts, same series in one chart, worst %.2f ms)\n",
+                "  the same series redrawn in Qt Charts", charts.mean, "16", charts.worst);
   }
 #endif
   return boxes.shown == 0 && problem.isEmpty() ? 0 : 1;

@@ -16,8 +16,7 @@ struct ExportRequest {
   QString journalPath;
   QString outputPath;  // empty: standard output
   bool force = false;
-  std::optional<zarven::RecordTime> from;
-  std::optional<zarven::RecordTime> to;
+  zarven::TimeBounds bounds;
   zarven::ExportOptions format;
 };
 
@@ -64,7 +63,7 @@ std::optional<ExportRequest> parseExport(const QStringList& arguments, QString& 
         }
         request.format.format = value == u"csv" ? zarven::ExportFormat::Csv : zarven::ExportFormat::Jsonl;
       } else {
-        auto& bound = argument == u"--from" ? request.from : request.to;
+        auto& bound = argument == u"--from" ? request.bounds.from : request.bounds.to;
         bound = exportBound(value);
         if (!bound) {
           problem = QStringLiteral("bad date \"%1\": %2 takes \"YYYY-MM-DD hh:mm:ss[.mmm]\"").arg(value, argument);
@@ -114,19 +113,23 @@ int RunExport(const QStringList& arguments) {
     return ExitFileNotWritten;
   }
   const zarven::JournalReader& journal = *opened.journal;
-  const std::vector<std::size_t> records = zarven::recordsWithin(journal, request->from, request->to);
   if (request->outputPath.isEmpty()) {
-    const bool written = zarven::exportRecords(journal, records, request->format, [](std::string_view piece) {
-      return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
-    });
-    if (!written || std::fflush(stdout) != 0) {
-      PrintProblem(QStringLiteral("ctltool: cannot write to standard output"));
+    const zarven::ExportResult written = zarven::exportWithin(
+        journal, request->bounds, request->format,
+        [](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size(); });
+    if (!written.ok() || std::fflush(stdout) != 0) {
+      PrintProblem(written.failure == zarven::ExportFailure::Read
+                       ? QStringLiteral("ctltool: %1: cannot read the journal to its end").arg(request->journalPath)
+                       : QStringLiteral("ctltool: cannot write to standard output"));
       return ExitFileNotWritten;
     }
   } else {
-    const QString writeProblem = zarven::writeExportFile(request->outputPath, journal, records, request->format);
-    if (!writeProblem.isEmpty()) {
-      PrintProblem(QStringLiteral("ctltool: %1").arg(writeProblem));
+    const zarven::ExportWriting writing =
+        zarven::writeExportFile(request->outputPath, [&](const zarven::ExportSink& sink) {
+          return zarven::exportWithin(journal, request->bounds, request->format, sink);
+        });
+    if (!writing.problem.isEmpty()) {
+      PrintProblem(QStringLiteral("ctltool: %1").arg(writing.problem));
       return ExitFileNotWritten;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include "platform/cp1251_qt.h"
 
@@ -40,14 +41,24 @@ QString withoutControlCharacters(const QString& value) {
 
 }  // namespace
 
-IniFile IniFile::load(const QString& path) {
+IniFile IniFile::load(const QString& path, IniText text) {
   IniFile ini;
+  ini.text_ = text;
   QFile file(path);
   if (file.size() > kMaxFileSize || !file.open(QIODevice::ReadOnly)) return ini;
   const QByteArray bytes = file.readAll();
-  for (QByteArray& line : bytes.split('\n')) {
-    if (line.endsWith('\r')) line.chop(1);
-    ini.lines_.append(fromCp1251(QByteArrayView(line)));
+  QStringList lines;
+  if (text == IniText::Utf8) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(bytes);
+    if (!decoder.hasError()) lines = decoded.split(u'\n');
+  }
+  if (lines.isEmpty()) {
+    for (const QByteArray& line : bytes.split('\n')) lines.append(fromCp1251(QByteArrayView(line)));
+  }
+  for (QString& line : lines) {
+    if (line.endsWith(u'\r')) line.chop(1);
+    ini.lines_.append(line);
   }
   if (!ini.lines_.isEmpty() && ini.lines_.last().isEmpty()) ini.lines_.removeLast();
   return ini;
@@ -101,7 +112,7 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
 bool IniFile::save(const QString& path) const {
   QByteArray bytes;
   for (const QString& line : lines_) {
-    bytes += toCp1251(line);
+    bytes += text_ == IniText::Utf8 ? line.toUtf8() : toCp1251(line);
     bytes += "\r\n";
   }
   QSaveFile file(path);

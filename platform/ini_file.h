@@ -3,16 +3,25 @@
 // keys compare without regard to case, a value is trimmed and a value in
 // matching quotes is read back without them, a missing file or key reads as the
 // default, and writing creates the section and key where needed while keeping
-// every other line. The file's text is Windows-1251.
+// every other line. The file's text is Windows-1251, as the programs' own
+// settings files have always been, or UTF-8 for a file of names that
+// Windows-1251 cannot hold.
 #include <QString>
 #include <QStringList>
 
 namespace platform {
 
+enum class IniText {
+  Windows1251,
+  // Written in UTF-8; read as UTF-8 when the bytes are UTF-8, otherwise as
+  // Windows-1251, so that a file written before still reads right.
+  Utf8,
+};
+
 class IniFile {
  public:
   // Reads `path`; a missing, unreadable or oversized file gives an empty one.
-  static IniFile load(const QString& path);
+  static IniFile load(const QString& path, IniText text = IniText::Windows1251);
 
   QString read(const QString& section, const QString& key, const QString& defaultValue) const;
   // Control characters in `value` are dropped: a line break would end the
@@ -25,6 +34,7 @@ class IniFile {
 
  private:
   QStringList lines_;
+  IniText text_ = IniText::Windows1251;
 };
 
 }  // namespace platform

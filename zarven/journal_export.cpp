@@ -26,6 +26,8 @@ void appendPadded(std::string& out, unsigned value, int width) {
 }
 
 void appendIsoTime(std::string& out, const RecordTime& t) {
+  // A stamp that is no date may count 1000 ms or more: whole seconds carry
+  // over, so that the field keeps its three digits and the text its sum.
   appendPadded(out, t.year, 4);
   out += '-';
   appendPadded(out, t.month, 2);
@@ -36,12 +38,17 @@ void appendIsoTime(std::string& out, const RecordTime& t) {
   out += ':';
   appendPadded(out, t.minute, 2);
   out += ':';
-  appendPadded(out, t.second, 2);
+  appendPadded(out, t.second + t.millisecond / 1000u, 2);
   out += '.';
-  appendPadded(out, t.millisecond, 3);
+  appendPadded(out, t.millisecond % 1000u, 3);
 }
 
 void appendFloat(std::string& out, float value, bool decimalComma) {
+  // Whatever its sign bit, a NaN is "nan", as every reader of the text expects.
+  if (std::isnan(value)) {
+    out += "nan";
+    return;
+  }
   char digits[32];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   if (decimalComma) std::replace(digits, end, '.', ',');
@@ -50,6 +57,14 @@ void appendFloat(std::string& out, float value, bool decimalComma) {
 
 bool needsQuotes(std::string_view field, char separator) {
   return field.find_first_of(std::string{separator} + "\"\r\n") != std::string_view::npos;
+}
+
+// OWASP's rule for CSV injection: a cell that a spreadsheet would read as a
+// formula or a command gets a leading apostrophe, which shows it as text.
+std::string spreadsheetText(std::string_view text) {
+  constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+  if (!text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos) return "'" + std::string(text);
+  return std::string(text);
 }
 
 void appendCsvField(std::string& out, std::string_view field, char separator) {
@@ -94,10 +109,100 @@ void appendValue(std::string& out, const Value& value, const ExportOptions& opti
   }
 }
 
+// Writes the header, then record after record, handing the text to the sink
+// in pieces of about kFlushSize.
+class Writer {
+ public:
+  Writer(const JournalReader& journal, const ExportOptions& options, const ExportSink& sink)
+      : journal_(journal),
+        options_(options),
+        sink_(sink),
+        csv_(options.format == ExportFormat::Csv),
+        separator_(csv_ && options.excel ? ';' : ',') {
+    out_.reserve(kFlushSize + 4096);
+    const std::vector<std::string> names = exportColumnNames(journal.header(), options);
+    if (csv_) {
+      if (options.excel) out_ += "\xEF\xBB\xBF";
+      for (std::size_t column = 0; column < names.size(); ++column) {
+        if (column > 0) out_ += separator_;
+        appendCsvField(out_, spreadsheetText(names[column]), separator_);
+      }
+      out_ += "\r\n";
+    } else {
+      // JSON keys are the same for every record: made once.
+      for (const std::string& name : names) {
+        std::string key;
+        appendJsonString(key, name);
+        keys_.push_back(key + ':');
+      }
+    }
+  }
+
+  // False once the export has failed.
+  bool add(std::size_t record) {
+    const RecordTime time = journal_.time(record);
+    const std::size_t variables = journal_.variableCount();
+    if (csv_) {
+      appendNumber(out_, static_cast<int64_t>(record) + 1);
+      out_ += separator_;
+      appendIsoTime(out_, time);
+      for (std::size_t v = 0; v < variables; ++v) {
+        out_ += separator_;
+        appendValue(out_, journal_.value(record, v), options_);
+      }
+      out_ += "\r\n";
+    } else {
+      out_ += '{';
+      out_ += keys_[0];
+      appendNumber(out_, static_cast<int64_t>(record) + 1);
+      out_ += ',';
+      out_ += keys_[1];
+      out_ += '"';
+      appendIsoTime(out_, time);
+      out_ += '"';
+      for (std::size_t v = 0; v < variables; ++v) {
+        out_ += ',';
+        out_ += keys_[v + 2];
+        appendValue(out_, journal_.value(record, v), options_);
+      }
+      out_ += "}\n";
+    }
+    ++result_.recordsWritten;
+    return out_.size() < kFlushSize || flush();
+  }
+
+  ExportResult finish() {
+    if (result_.ok()) flush();
+    return result_;
+  }
+
+ private:
+  bool flush() {
+    // Records that could not be read are not handed on as if they were whole.
+    if (journal_.readFailed()) {
+      result_.failure = ExportFailure::Read;
+    } else if (!out_.empty() && !sink_(out_)) {
+      result_.failure = ExportFailure::Write;
+    }
+    out_.clear();
+    return result_.ok();
+  }
+
+  const JournalReader& journal_;
+  const ExportOptions& options_;
+  const ExportSink& sink_;
+  const bool csv_;
+  const char separator_;
+  std::vector<std::string> keys_;
+  std::string out_;
+  ExportResult result_;
+};
+
 }  // namespace
 
-std::vector<std::string> exportColumnNames(const JournalHeader& header) {
-  std::vector<std::string> names{"record", "time"};
+std::vector<std::string> exportColumnNames(const JournalHeader& header, const ExportOptions& options) {
+  const bool russian = options.format == ExportFormat::Csv && options.excel;
+  std::vector<std::string> names{russian ? "Запись" : "record", russian ? "Время" : "time"};
   std::set<std::string> taken(names.begin(), names.end());
   for (const Variable& variable : header.variables) {
     std::string name = variable.name;
@@ -111,80 +216,22 @@ std::vector<std::string> exportColumnNames(const JournalHeader& header) {
   return names;
 }
 
-bool exportRecords(const JournalReader& journal, std::span<const std::size_t> records, const ExportOptions& options,
-                   const ExportSink& sink) {
-  const bool csv = options.format == ExportFormat::Csv;
-  const char separator = csv && options.excel ? ';' : ',';
-  const std::vector<std::string> names = exportColumnNames(journal.header());
-  std::string out;
-  out.reserve(kFlushSize + 4096);
-  if (csv) {
-    if (options.excel) out += "\xEF\xBB\xBF";
-    for (std::size_t column = 0; column < names.size(); ++column) {
-      if (column > 0) out += separator;
-      appendCsvField(out, names[column], separator);
-    }
-    out += "\r\n";
+ExportResult exportWithin(const JournalReader& journal, const TimeBounds& bounds, const ExportOptions& options,
+                          const ExportSink& sink) {
+  Writer writer(journal, options, sink);
+  for (std::size_t record = 0; record < journal.recordCount(); ++record) {
+    if (bounds.contains(journal.time(record)) && !writer.add(record)) break;
   }
-  // JSON keys are the same for every record: made once.
-  std::vector<std::string> keys;
-  if (!csv) {
-    for (const std::string& name : names) {
-      std::string key;
-      appendJsonString(key, name);
-      keys.push_back(key + ':');
-    }
-  }
-  const std::size_t variables = journal.variableCount();
+  return writer.finish();
+}
+
+ExportResult exportRecords(const JournalReader& journal, std::span<const std::size_t> records,
+                           const ExportOptions& options, const ExportSink& sink) {
+  Writer writer(journal, options, sink);
   for (const std::size_t record : records) {
-    const RecordTime time = journal.time(record);
-    if (csv) {
-      appendNumber(out, static_cast<int64_t>(record) + 1);
-      out += separator;
-      appendIsoTime(out, time);
-      for (std::size_t v = 0; v < variables; ++v) {
-        out += separator;
-        appendValue(out, journal.value(record, v), options);
-      }
-      out += "\r\n";
-    } else {
-      out += '{';
-      out += keys[0];
-      appendNumber(out, static_cast<int64_t>(record) + 1);
-      out += ',';
-      out += keys[1];
-      out += '"';
-      appendIsoTime(out, time);
-      out += '"';
-      for (std::size_t v = 0; v < variables; ++v) {
-        out += ',';
-        out += keys[v + 2];
-        appendValue(out, journal.value(record, v), options);
-      }
-      out += "}\n";
-    }
-    if (out.size() >= kFlushSize) {
-      if (!sink(out)) return false;
-      out.clear();
-    }
+    if (!writer.add(record)) break;
   }
-  return out.empty() || sink(out);
-}
-
-std::vector<std::size_t> allRecords(const JournalReader& journal) {
-  std::vector<std::size_t> records(journal.recordCount());
-  for (std::size_t i = 0; i < records.size(); ++i) records[i] = i;
-  return records;
-}
-
-std::vector<std::size_t> recordsWithin(const JournalReader& journal, const std::optional<RecordTime>& from,
-                                       const std::optional<RecordTime>& to) {
-  std::vector<std::size_t> records;
-  for (std::size_t i = 0; i < journal.recordCount(); ++i) {
-    const RecordTime time = journal.time(i);
-    if ((!from || *from <= time) && (!to || time <= *to)) records.push_back(i);
-  }
-  return records;
+  return writer.finish();
 }
 
 std::string isoTimeText(const RecordTime& time) {

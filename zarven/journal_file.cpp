@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/cp1251_qt.h"
@@ -16,53 +17,48 @@ namespace {
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// Reads `count` bytes from the file's current position; false on a short read.
-bool readBytes(QFile& file, std::vector<uint8_t>& bytes, std::size_t count) {
-  const std::size_t at = bytes.size();
-  bytes.resize(at + count);
-  std::size_t done = 0;
-  while (done < count) {
-    const qint64 read =
-        file.read(reinterpret_cast<char*>(bytes.data() + at + done), static_cast<qint64>(count - done));
-    if (read <= 0) break;
-    done += static_cast<std::size_t>(read);
-  }
-  bytes.resize(at + done);
-  return done == count;
-}
-
 QString libraryText(int32_t code) { return platform::fromCp1251(_zj_Err2str(code)); }
 
-OpenedJournal readJournal(const QString& path, QFile& file) {
-  OpenedJournal opened;
-  auto refuse = [&](const QString& text) {
-    opened.problem = text;
-    return opened;
+// An open journal file; its length is the one it had when opened.
+class FileBytes final : public JournalBytes {
+ public:
+  explicit FileBytes(std::unique_ptr<QFile> file) : file_(std::move(file)), size_(std::max<qint64>(file_->size(), 0)) {}
+  uint64_t size() const override { return static_cast<uint64_t>(size_); }
+  std::size_t readAt(uint64_t offset, std::span<uint8_t> into) override {
+    if (!file_->seek(static_cast<qint64>(offset))) return 0;
+    const qint64 read = file_->read(reinterpret_cast<char*>(into.data()), static_cast<qint64>(into.size()));
+    return read > 0 ? static_cast<std::size_t>(read) : 0;
+  }
+
+ private:
+  std::unique_ptr<QFile> file_;
+  qint64 size_;
+};
+
+OpenedJournal readJournal(const QString& path, std::unique_ptr<QFile> file) {
+  auto refuse = [&](int32_t code) {
+    return OpenedJournal{std::nullopt, QStringLiteral("%1\n\nФайл \"%2\"").arg(libraryText(code), path), {}, {}};
   };
-  // The header start first: it declares how much more there is to read.
-  const auto available = static_cast<uint64_t>(std::max<qint64>(file.size(), 0));
-  std::vector<uint8_t> bytes;
-  if (!readBytes(file, bytes, static_cast<std::size_t>(std::min<uint64_t>(available, layout::kStartSize)))) {
-    return refuse(QStringLiteral("Не могу прочитать файл\n\"%1\"").arg(path));
-  }
+  auto bytes = std::make_unique<FileBytes>(std::move(file));
+  // The header start first: it declares how long the header is.
+  std::vector<uint8_t> header(static_cast<std::size_t>(std::min<uint64_t>(bytes->size(), layout::kStartSize)));
+  header.resize(bytes->readFully(0, header));
   HeaderStart start;
-  if (const int32_t code = checkHeaderStart(bytes, start); code != ZJ_OK) {
-    return refuse(QStringLiteral("%1\n\nФайл \"%2\"").arg(libraryText(code), path));
-  }
-  const uint64_t declared = uint64_t{start.headerLength} + start.dataLength;
-  const uint64_t wanted = std::min(available, declared);
-  if (wanted > bytes.size() && !readBytes(file, bytes, static_cast<std::size_t>(wanted - bytes.size()))) {
-    return refuse(QStringLiteral("Не могу прочитать файл\n\"%1\"").arg(path));
-  }
-  // The library's own check and summary of the whole header.
+  if (const int32_t code = checkHeaderStart(header, start); code != ZJ_OK) return refuse(code);
+  // The library's own check and summary of the whole header, read through
+  // the same open file as the records.
+  header.resize(static_cast<std::size_t>(std::min<uint64_t>(bytes->size(), start.headerLength)));
+  header.resize(layout::kStartSize +
+                bytes->readFully(layout::kStartSize, std::span(header).subspan(layout::kStartSize)));
   JournalHeaderInfo summary{};
-  const auto headerBytes = static_cast<uint32_t>(std::min<std::size_t>(bytes.size(), start.headerLength));
-  if (const int32_t code = _zj_ChkHeadStart(bytes.data(), headerBytes, &summary); code != ZJ_OK) {
-    return refuse(QStringLiteral("%1\n\nФайл \"%2\"").arg(libraryText(code), path));
+  if (const int32_t code = _zj_ChkHeadStart(header.data(), static_cast<uint32_t>(header.size()), &summary);
+      code != ZJ_OK) {
+    return refuse(code);
   }
   int32_t code = ZJ_OK;
-  opened.journal = JournalReader::read(std::move(bytes), code);
-  if (!opened.journal) return refuse(QStringLiteral("%1\n\nФайл \"%2\"").arg(libraryText(code), path));
+  OpenedJournal opened;
+  opened.journal = JournalReader::open(std::move(bytes), code);
+  if (!opened.journal) return refuse(code);
   opened.versionText = HeaderVersionText(summary);
   opened.summaryLines = HeaderSummaryLines(summary);
   return opened;
@@ -71,8 +67,8 @@ OpenedJournal readJournal(const QString& path, QFile& file) {
 }  // namespace
 
 OpenedJournal openJournalFile(const QString& path) {
-  QFile file;
-  switch (platform::openRegularFile(path, file)) {
+  auto file = std::make_unique<QFile>();
+  switch (platform::openRegularFile(path, *file)) {
     case platform::FileOpening::Opened: break;
     case platform::FileOpening::CannotOpen: {
       const int reason = errno;
@@ -88,7 +84,7 @@ OpenedJournal openJournalFile(const QString& path) {
               {}};
   }
   try {
-    return readJournal(path, file);
+    return readJournal(path, std::move(file));
   } catch (const std::bad_alloc&) {
     return {std::nullopt, QStringLiteral("Файл \"%1\" слишком велик: не хватает памяти").arg(path), {}, {}};
   }
@@ -98,24 +94,37 @@ QString recordsOfDeclaredText(const JournalReader& journal) {
   return QStringLiteral("%1 записей из %2").arg(journal.recordCount()).arg(journal.declaredRecordCount());
 }
 
-QString writeExportFile(const QString& target, const JournalReader& journal, std::span<const std::size_t> records,
-                        const ExportOptions& options) {
+ExportWriting writeExportFile(const QString& target, const std::function<ExportResult(const ExportSink&)>& write) {
+  ExportWriting writing;
   QSaveFile out(target);
   // Unbuffered: a failing write (a full disk) must reach QSaveFile, which then
   // refuses to commit.
   if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    return QStringLiteral("Не могу создать файл рядом с \"%1\"\n(%2)").arg(target, out.errorString());
+    writing.result.failure = ExportFailure::Write;
+    writing.problem = QStringLiteral("Не могу создать файл рядом с \"%1\"\n(%2)").arg(target, out.errorString());
+    return writing;
   }
-  const bool written = exportRecords(journal, records, options, [&out](std::string_view piece) {
+  writing.result = write([&out](std::string_view piece) {
     return out.write(piece.data(), static_cast<qint64>(piece.size())) == static_cast<qint64>(piece.size());
   });
-  if (!written) {
-    const QString reason = out.errorString();
-    out.cancelWriting();
-    return QStringLiteral("Не могу записать файл \"%1\"\n(%2)").arg(target, reason);
+  switch (writing.result.failure) {
+    case ExportFailure::None:
+      if (!out.commit())
+        writing.problem = QStringLiteral("Не могу записать файл \"%1\"\n(%2)").arg(target, out.errorString());
+      break;
+    case ExportFailure::Read:
+      out.cancelWriting();
+      writing.problem = QStringLiteral(
+                            "Файл журнала не читается до конца (обрезан или удалён во время экспорта): "
+                            "\"%1\" не записан")
+                            .arg(target);
+      break;
+    case ExportFailure::Write:
+      writing.problem = QStringLiteral("Не могу записать файл \"%1\"\n(%2)").arg(target, out.errorString());
+      out.cancelWriting();
+      break;
   }
-  if (!out.commit()) return QStringLiteral("Не могу записать файл \"%1\"\n(%2)").arg(target, out.errorString());
-  return {};
+  return writing;
 }
 
 }  // namespace zarven

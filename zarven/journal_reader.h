@@ -1,10 +1,12 @@
 #pragma once
 // Reading a journal's records (layout in docs/journal-format.md).
 //
-// JournalReader is the documented interface for programs: it holds a journal
-// file's bytes, gives the header with its variables, and each record's time
-// stamp and values by index, all five value types decoded exactly. A data area
-// cut short is tolerated: the reader gives the whole records it holds and says
+// JournalReader is the documented interface for programs: it gives a
+// journal's header with its variables, and each record's time stamp and
+// values by index, all five value types decoded exactly. It reads the file a
+// window of records at a time, so a journal of any size costs the same
+// bounded memory; only the header and one window are held. A data area cut
+// short is tolerated: the reader gives the whole records it holds and says
 // how many the header promised. Nothing here throws for bad input except an
 // index out of range; a header is accepted only when the journal library's
 // check accepts it whole.
@@ -13,6 +15,7 @@
 // the controller emulator holds them.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,12 +69,43 @@ struct Value {
   double number() const { return isInteger() ? static_cast<double>(integer) : double{real}; }
 };
 
+// Where a journal's bytes come from: a file, or bytes already in memory.
+class JournalBytes {
+ public:
+  virtual ~JournalBytes() = default;
+  // The length the bytes had when they were opened.
+  virtual uint64_t size() const = 0;
+  // Copies up to `into.size()` bytes from `offset`; the count copied, short
+  // only at the end or when the bytes can no longer be read.
+  virtual std::size_t readAt(uint64_t offset, std::span<uint8_t> into) = 0;
+  // readAt until `into` is full or nothing more comes.
+  std::size_t readFully(uint64_t offset, std::span<uint8_t> into);
+};
+
+class MemoryBytes final : public JournalBytes {
+ public:
+  explicit MemoryBytes(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  uint64_t size() const override { return bytes_.size(); }
+  std::size_t readAt(uint64_t offset, std::span<uint8_t> into) override;
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+// What reading a journal has cost so far.
+struct ReadingCost {
+  uint64_t bytesRead = 0;     // from the journal's bytes, the header included
+  std::size_t bytesHeld = 0;  // the largest the reader ever held at once
+};
+
 class JournalReader {
  public:
-  // Reads a journal file's bytes: the header, then the data area. `code` gets
-  // ZJ_OK, or the journal library's code for a header it refuses, and then
-  // nothing is returned. Bytes past the declared data area are ignored; a data
-  // area shorter than declared gives its whole records.
+  // Reads a journal: the header, then its records as they are asked for.
+  // `code` gets ZJ_OK, or the journal library's code for a header it refuses,
+  // and then nothing is returned. Bytes past the declared data area are
+  // ignored; a data area shorter than declared gives its whole records.
+  static std::optional<JournalReader> open(std::unique_ptr<JournalBytes> bytes, int32_t& code);
+  // The same over a journal file's bytes in memory.
   static std::optional<JournalReader> read(std::vector<uint8_t> file, int32_t& code);
 
   const JournalHeader& header() const { return header_; }
@@ -88,14 +122,37 @@ class JournalReader {
   RecordTime time(std::size_t record) const;
   Value value(std::size_t record, std::size_t variable) const;
 
-  // The data area as held: whole records only.
-  std::span<const uint8_t> data() const;
+  // The number (from 1) of the last record stamped at or before `key`, or 0
+  // when there is none; records are taken to be in time order.
+  std::size_t lastRecordAtOrBefore(const RecordTime& key) const;
+
+  // True once a part of the data area that was there when the journal opened
+  // could not be read (the file cut or gone meanwhile); its records then read
+  // as zeros.
+  bool readFailed() const { return window_->failed; }
+  ReadingCost cost() const;
 
  private:
-  std::vector<uint8_t> file_;
+  // The records read last, whole: a few hundred kilobytes whatever the
+  // journal's size.
+  struct Window {
+    std::unique_ptr<JournalBytes> bytes;
+    std::vector<uint8_t> records;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    uint64_t bytesRead = 0;
+    std::size_t bytesHeld = 0;
+    bool failed = false;
+  };
+
+  const uint8_t* recordBytes(std::size_t record) const;
+
   JournalLayout layout_;
   JournalHeader header_;
   std::size_t recordCount_ = 0;
+  std::size_t recordsPerWindow_ = 1;
+  // The window changes on reads that are const for the caller.
+  std::unique_ptr<Window> window_;
 };
 
 // Whether a record's time stamp names a moment of the calendar: month 1..12,

@@ -13,7 +13,7 @@ QString keyOf(int index) { return QStringLiteral("File%1").arg(index); }
 }  // namespace
 
 RecentFiles::RecentFiles(QString readPath, QString savePath) : savePath_(std::move(savePath)) {
-  const platform::IniFile ini = platform::IniFile::load(readPath);
+  const platform::IniFile ini = platform::IniFile::load(readPath, platform::IniText::Utf8);
   for (int i = 0; i < kRecentFilesKept; ++i) {
     const QString file = ini.read(kSection, keyOf(i), {});
     if (!file.isEmpty() && !files_.contains(file)) files_.push_back(file);
@@ -33,7 +33,7 @@ bool RecentFiles::remove(const QString& path) {
 }
 
 bool RecentFiles::save() const {
-  platform::IniFile ini = platform::IniFile::load(savePath_);
+  platform::IniFile ini = platform::IniFile::load(savePath_, platform::IniText::Utf8);
   for (int i = 0; i < kRecentFilesKept; ++i) ini.write(kSection, keyOf(i), files_.value(i));
   return ini.save(savePath_);
 }

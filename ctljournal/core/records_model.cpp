@@ -4,14 +4,27 @@
 
 namespace ctljournal {
 
-QString recordTimeText(const zarven::RecordTime& t) {
+QString recordTimeText(const zarven::RecordTime& t, const QLocale& locale) {
   auto digits = [](unsigned value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); };
   return digits(t.day, 2) + u'.' + digits(t.month, 2) + u'.' + digits(t.year, 4) + u' ' + digits(t.hour, 2) + u':' +
-         digits(t.minute, 2) + u':' + digits(t.second, 2) + u',' + digits(t.millisecond, 3);
+         digits(t.minute, 2) + u':' + digits(t.second + t.millisecond / 1000u, 2) + locale.decimalPoint() +
+         digits(t.millisecond % 1000u, 3);
 }
 
-QString valueText(const zarven::Value& value) {
-  return value.isInteger() ? QString::number(value.integer) : QString::fromStdString(zarven::floatText(value.real));
+QString valueText(const zarven::Value& value, const QLocale& locale) {
+  // The export's exact texts, with the locale's own marks in place of '.', '-' and '+'.
+  const std::string plain = value.isInteger() ? std::to_string(value.integer) : zarven::floatText(value.real);
+  QString text;
+  text.reserve(static_cast<qsizetype>(plain.size()));
+  for (const char c : plain) {
+    switch (c) {
+      case '.': text += locale.decimalPoint(); break;
+      case '-': text += locale.negativeSign(); break;
+      case '+': text += locale.positiveSign(); break;
+      default: text += QLatin1Char(c); break;
+    }
+  }
+  return text;
 }
 
 QString typeName(zarven::VariableType type) {
@@ -31,6 +44,12 @@ void RecordsModel::setJournal(const zarven::JournalReader* journal) {
   endResetModel();
 }
 
+void RecordsModel::setNumberLocale(const QLocale& locale) {
+  beginResetModel();
+  locale_ = locale;
+  endResetModel();
+}
+
 int RecordsModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() || journal_ == nullptr ? 0 : static_cast<int>(journal_->recordCount());
 }
@@ -46,8 +65,8 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       if (column == kNumberColumn) return QString::number(record + 1);
-      if (column == kTimeColumn) return recordTimeText(journal_->time(record));
-      return valueText(journal_->value(record, static_cast<std::size_t>(column - kFirstVariableColumn)));
+      if (column == kTimeColumn) return recordTimeText(journal_->time(record), locale_);
+      return valueText(journal_->value(record, static_cast<std::size_t>(column - kFirstVariableColumn)), locale_);
     case Qt::TextAlignmentRole:
       return column == kTimeColumn ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case TimeIsNoDateRole:
@@ -67,19 +86,25 @@ QVariant RecordsModel::headerData(int section, Qt::Orientation orientation, int 
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   if (section == kNumberColumn) return role == Qt::DisplayRole ? QStringLiteral("№") : QStringLiteral("Номер записи");
   if (section == kTimeColumn) {
-    return role == Qt::DisplayRole ? QStringLiteral("Время") : QStringLiteral("Время записи (дд.мм.гггг чч:мм:сс,ммм)");
+    return role == Qt::DisplayRole
+               ? QStringLiteral("Время")
+               : QStringLiteral("Время записи (дд.мм.гггг чч:мм:сс%1ммм)").arg(locale_.decimalPoint());
   }
   const auto variable = static_cast<std::size_t>(section - kFirstVariableColumn);
   if (section < kFirstVariableColumn || variable >= journal_->variableCount()) return {};
   const zarven::Variable& v = journal_->header().variables[variable];
   if (role == Qt::DisplayRole) return QString::fromStdString(v.name);
-  return QStringLiteral("Переменная %1, тип %2").arg(v.number).arg(typeName(v.type));
+  // The whole name, which a narrow column cuts.
+  return QStringLiteral("%1\nПеременная %2, тип %3")
+      .arg(QString::fromStdString(v.name))
+      .arg(v.number)
+      .arg(typeName(v.type));
 }
 
 std::optional<int> RecordsModel::rowAtOrBefore(const zarven::RecordTime& time) const {
   if (journal_ == nullptr || journal_->recordCount() == 0) return std::nullopt;
-  const uint16_t found = zarven::findRecordAtOrBefore(journal_->data(), journal_->layout(), time);
-  return found == 0 ? 0 : found - 1;
+  const std::size_t found = journal_->lastRecordAtOrBefore(time);
+  return found == 0 ? 0 : static_cast<int>(found - 1);
 }
 
 }  // namespace ctljournal

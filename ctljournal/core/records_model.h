@@ -1,8 +1,9 @@
 #pragma once
-// The records table as a model over the journal file's bytes: a cell's text
-// is made when the view asks for it, so 65535 records cost no more than the
-// rows on screen.
+// The records table as a model over the journal file: a cell's text is made
+// when the view asks for it, so 65535 records cost no more than the rows on
+// screen. Numbers and times follow the locale it is given, the user's own.
 #include <QAbstractTableModel>
+#include <QLocale>
 #include <optional>
 
 #include "zarven/journal_reader.h"
@@ -14,10 +15,13 @@ inline constexpr int kNumberColumn = 0;
 inline constexpr int kTimeColumn = 1;
 inline constexpr int kFirstVariableColumn = 2;
 
-// "07.03.2005 10:20:30,250" of the stamp's fields as stored.
-QString recordTimeText(const zarven::RecordTime& time);
-// An integer as an integer, a float in its shortest exact form.
-QString valueText(const zarven::Value& value);
+// "07.03.2005 10:20:30,250" of the stamp's fields as stored, the seconds'
+// fraction after the locale's decimal separator; milliseconds past 999 of a
+// stamp that is no date carried into the seconds, as the export writes them.
+QString recordTimeText(const zarven::RecordTime& time, const QLocale& locale);
+// An integer as an integer, a float in its shortest exact form, with the
+// locale's decimal separator and signs; "nan" for any NaN.
+QString valueText(const zarven::Value& value, const QLocale& locale);
 // "целое 16 бит со знаком" and so on.
 QString typeName(zarven::VariableType type);
 
@@ -33,6 +37,8 @@ class RecordsModel final : public QAbstractTableModel {
 
   // Shows `journal`, or nothing; the journal must outlive its showing.
   void setJournal(const zarven::JournalReader* journal);
+  // The locale of the numbers and times shown.
+  void setNumberLocale(const QLocale& locale);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -45,6 +51,7 @@ class RecordsModel final : public QAbstractTableModel {
 
  private:
   const zarven::JournalReader* journal_ = nullptr;
+  QLocale locale_ = QLocale::system();
 };
 
 }  // namespace ctljournal

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -10,17 +9,20 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#ifdef CTL_JOURNAL_SVG
 #include <QSvgGenerator>
+#endif
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -28,6 +30,9 @@
 #include <algorithm>
 #include <qcustomplot.h>
 
+#include "ctljournal/core/strips.h"
+#include "ctljournal/core/typed_time.h"
+#include "ctljournal/window/strip_chart.h"
 #include "widgets/controls.h"
 #include "widgets/glyphs.h"
 #include "widgets/qt_file_dialogs.h"
@@ -36,11 +41,11 @@ namespace ctljournal {
 namespace {
 
 const QString kCaption = QStringLiteral("ctljournal");
-// The plot's x is in seconds, as its date-time ticker counts; the timeline in milliseconds.
+// The chart's x is in seconds, as its date-time ticker counts; the timeline in milliseconds.
 constexpr double kMillisecondsPerSecond = 1000.0;
-// One key press pans by this share of the visible range, or zooms by this factor.
-constexpr double kPanShare = 0.1;
-constexpr double kZoomFactor = 1.25;
+// A picture of the chart is at least this large, whatever the window's size.
+constexpr int kPictureWidth = 1200;
+constexpr int kPictureHeight = 800;
 
 // The time of a record whose stamp is no date: shown as stored, in red.
 class NoDateDelegate final : public QStyledItemDelegate {
@@ -67,14 +72,32 @@ QFileDialog* fileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMo
   return dialog;
 }
 
-// A moment of the time stamps as the plot counts it, for the go-to field.
-zarven::RecordTime recordTimeOf(const QDateTime& moment) {
-  const QDate d = moment.date();
-  const QTime t = moment.time();
-  return zarven::RecordTime{static_cast<uint16_t>(d.year()), static_cast<uint8_t>(d.month()),
-                            static_cast<uint8_t>(d.day()),   static_cast<uint8_t>(t.hour()),
-                            static_cast<uint8_t>(t.minute()), static_cast<uint8_t>(t.second()),
-                            static_cast<uint16_t>(t.msec())};
+// "01.01.2024 00:00:00,000" of a moment of the chart.
+QString momentText(double seconds, const QLocale& locale) {
+  const QDateTime moment = QDateTime::fromMSecsSinceEpoch(std::llround(seconds * kMillisecondsPerSecond), Qt::UTC);
+  return recordTimeText(
+      zarven::RecordTime{static_cast<uint16_t>(moment.date().year()), static_cast<uint8_t>(moment.date().month()),
+                         static_cast<uint8_t>(moment.date().day()), static_cast<uint8_t>(moment.time().hour()),
+                         static_cast<uint8_t>(moment.time().minute()), static_cast<uint8_t>(moment.time().second()),
+                         static_cast<uint16_t>(moment.time().msec())},
+      locale);
+}
+
+// The kinds of picture the chart is saved as.
+QString pictureKinds() {
+#ifdef CTL_JOURNAL_SVG
+  return QStringLiteral("PNG, PDF или SVG");
+#else
+  return QStringLiteral("PNG или PDF");
+#endif
+}
+
+QString pictureFilter() {
+  QStringList filters{QStringLiteral("Рисунок PNG (*.png)"), QStringLiteral("Документ PDF (*.pdf)")};
+#ifdef CTL_JOURNAL_SVG
+  filters << QStringLiteral("Рисунок SVG (*.svg)");
+#endif
+  return filters.join(QStringLiteral(";;"));
 }
 
 // Writes `bytes` to `path` through a new file beside it, renamed once whole.
@@ -86,7 +109,8 @@ bool saveWhole(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 JournalWindow::JournalWindow(const JournalWindowHost& host, QWidget* parent)
-    : QMainWindow(parent), boxes_(*host.boxes), recent_(host.recent) {
+    : QMainWindow(parent), boxes_(*host.boxes), recent_(host.recent), numbers_(host.numbers) {
+  model_.setNumberLocale(numbers_);
   setObjectName(QStringLiteral("FrmJournal"));
   setWindowTitle(kCaption);
   setWindowIcon(widgets::programIcon(widgets::ProgramIcon::Journal));
@@ -107,9 +131,7 @@ JournalWindow::JournalWindow(const JournalWindowHost& host, QWidget* parent)
     plotDialogs_ = host.plotDialogs;
   } else {
     ownPlotDialogs_ = std::make_unique<widgets::QtFileDialogs>(
-        fileDialog(this, "SaveDialogPlot", QFileDialog::AcceptSave,
-                   QStringLiteral("Рисунок PNG (*.png);;Рисунок SVG (*.svg)"), QStringLiteral("png")),
-        nullptr);
+        fileDialog(this, "SaveDialogPlot", QFileDialog::AcceptSave, pictureFilter(), QStringLiteral("png")), nullptr);
     plotDialogs_ = ownPlotDialogs_.get();
   }
 
@@ -164,9 +186,11 @@ void JournalWindow::buildMenus() {
                     QStringLiteral("Точка с запятой между полями, десятичная запятая и метка порядка байтов"));
   ActExcel->setCheckable(true);
   file->addSeparator();
-  connect(action(file, "ActSavePlot", QStringLiteral("Сохранить &график…"),
-                 QStringLiteral("Сохранить график рисунком PNG или SVG")),
-          &QAction::triggered, this, &JournalWindow::savePlot);
+  connect(
+      action(
+          file, "ActSavePlot", QStringLiteral("Сохранить &график…"),
+          QStringLiteral("Сохранить график рисунком (%1) с заголовком: контроллер, файл, время").arg(pictureKinds())),
+      &QAction::triggered, this, &JournalWindow::savePlot);
   file->addSeparator();
   QAction* quit = action(file, "ActExit", QStringLiteral("В&ыход"), QStringLiteral("Закрыть программу"));
   quit->setShortcut(QKeySequence::Quit);
@@ -204,20 +228,25 @@ QWidget* JournalWindow::buildRecordsPage() {
 
   auto* goRow = new QHBoxLayout;
   auto* goLabel = new QLabel(QStringLiteral("Перейти ко времени:"), page);
-  EdGoTime = widgets::named(new QDateTimeEdit(page), "EdGoTime",
-                            QStringLiteral("Время, к записи которого перейти: последней записи не позже его"));
+  EdGoTime =
+      widgets::named(new QLineEdit(page), "EdGoTime",
+                     QStringLiteral("Дата и время, к записи которых перейти (последней записи не позже): "
+                                    "дд.мм.гггг чч:мм:сс,ммм или гггг-мм-дд чч:мм:сс.ммм; время можно опустить"));
   EdGoTime->setAccessibleName(QStringLiteral("Время для перехода"));
-  EdGoTime->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss,zzz"));
-  EdGoTime->setTimeSpec(Qt::UTC);
+  EdGoTime->setPlaceholderText(QStringLiteral("дд.мм.гггг чч:мм:сс,ммм"));
+  EdGoTime->setMinimumWidth(EdGoTime->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00,000")) + 16);
   goLabel->setBuddy(EdGoTime);
   BtnGoTime = widgets::pushButton(page, "BtnGoTime", QStringLiteral("Перейти"),
                                   QStringLiteral("Выделить последнюю запись не позже заданного времени"));
   connect(BtnGoTime, &QPushButton::clicked, this, &JournalWindow::goToTime);
-  connect(EdGoTime, &QAbstractSpinBox::editingFinished, this, &JournalWindow::goToTime);
+  connect(EdGoTime, &QLineEdit::returnPressed, this, &JournalWindow::goToTime);
+  StTxtGoTime =
+      widgets::named(new ElidedLabel(page), "StTxtGoTime", QStringLiteral("Что вышло с переходом ко времени"));
+  StTxtGoTime->setTextFormat(Qt::PlainText);
   goRow->addWidget(goLabel);
   goRow->addWidget(EdGoTime);
   goRow->addWidget(BtnGoTime);
-  goRow->addStretch(1);
+  goRow->addWidget(StTxtGoTime, 1);
 
   GridRecords = widgets::named(new QTableView(page), "GridRecords",
                                QStringLiteral("Записи журнала: номер, время и значения переменных"));
@@ -242,58 +271,36 @@ QWidget* JournalWindow::buildRecordsPage() {
 QWidget* JournalWindow::buildPlotPage() {
   auto* page = widgets::named(new QWidget(this), "TbPlot");
   auto* layout = new QHBoxLayout(page);
+  layout->setContentsMargins(4, 4, 4, 4);
   auto* side = new QVBoxLayout;
-  ListVariables = widgets::named(new QListWidget(page), "ListVariables",
-                                 QStringLiteral("Переменные, показанные на графике"));
+  ListVariables =
+      widgets::named(new QListWidget(page), "ListVariables", QStringLiteral("Переменные, показанные полосами графика"));
   ListVariables->setAccessibleName(QStringLiteral("Переменные графика"));
-  ListVariables->setMaximumWidth(240);
-  connect(ListVariables, &QListWidget::itemChanged, this, &JournalWindow::choosePlotVariables);
-  CBoxAxes = widgets::named(new QComboBox(page), "CBoxAxes",
-                            QStringLiteral("Своя ось у каждой группы схожих значений, или все значения в долях их размаха"));
-  CBoxAxes->setAccessibleName(QStringLiteral("Оси графика"));
-  CBoxAxes->addItems({QStringLiteral("Оси по группам значений"), QStringLiteral("Нормированные значения (0…1)")});
-  CBoxAxes->setMaximumWidth(240);
-  connect(CBoxAxes, &QComboBox::currentIndexChanged, this, &JournalWindow::choosePlotVariables);
+  ListVariables->setMaximumWidth(200);
+  connect(ListVariables, &QListWidget::itemChanged, this, [this] { choosePlotVariables(true); });
+  CBoxStrips = widgets::named(new QComboBox(page), "CBoxStrips",
+                              QStringLiteral("Полоса у каждой переменной, общая полоса у переменных одной единицы, "
+                                             "или все в одной полосе в долях их размаха"));
+  CBoxStrips->setAccessibleName(QStringLiteral("Полосы графика"));
+  CBoxStrips->addItems({QStringLiteral("Полоса на переменную"), QStringLiteral("Полоса на единицу измерения"),
+                        QStringLiteral("Все в одной полосе (0…1)")});
+  CBoxStrips->setMaximumWidth(200);
+  connect(CBoxStrips, &QComboBox::currentIndexChanged, this, [this] { choosePlotVariables(false); });
   BtnWholeRange = widgets::pushButton(page, "BtnWholeRange", QStringLiteral("Весь журнал"),
                                       QStringLiteral("Показать на графике всё время журнала (клавиша Home)"));
   connect(BtnWholeRange, &QPushButton::clicked, this, &JournalWindow::showWholeRange);
+  BtnZoomBack = widgets::pushButton(page, "BtnZoomBack", QStringLiteral("Назад"),
+                                    QStringLiteral("Вернуть прежний масштаб графика (клавиша Backspace)"));
   side->addWidget(ListVariables, 1);
-  side->addWidget(CBoxAxes);
+  side->addWidget(CBoxStrips);
+  side->addWidget(BtnZoomBack);
   side->addWidget(BtnWholeRange);
 
-  auto* right = new QVBoxLayout;
-  Plot = new QCustomPlot(page);
-  Plot->setObjectName(QStringLiteral("График"));
-  Plot->setAccessibleName(QStringLiteral("График"));
-  const QString plotHint = QStringLiteral(
-      "Выбранные переменные во времени. Колесо мыши и клавиши +/− меняют масштаб, перетаскивание и стрелки сдвигают, "
-      "Home показывает весь журнал");
-  Plot->setToolTip(plotHint);
-  Plot->setAccessibleDescription(plotHint);
-  Plot->setFocusPolicy(Qt::StrongFocus);
-  Plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-  Plot->axisRect()->setRangeDrag(Qt::Horizontal);
-  Plot->axisRect()->setRangeZoom(Qt::Horizontal);
-  auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-  ticker->setDateTimeSpec(Qt::UTC);
-  ticker->setDateTimeFormat(QStringLiteral("dd.MM.yy\nHH:mm:ss"));
-  Plot->xAxis->setTicker(ticker);
-  Plot->legend->setVisible(true);
-  Plot->installEventFilter(this);
-  connect(Plot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &JournalWindow::redrawSeries);
-  // The plot's width is known once laid out: a new width needs new points.
-  connect(Plot, &QCustomPlot::afterLayout, this, [this] {
-    if (Plot->axisRect()->width() != seriesColumns_) updateSeries();
-  });
-  connect(Plot, &QCustomPlot::mouseMove, this,
-          [this](QMouseEvent* event) { showCursor(Plot->xAxis->pixelToCoord(event->position().x())); });
-  StTxtCursor = widgets::sunkenText(page, "StTxtCursor", QStringLiteral("Время и значения под указателем мыши"));
-  StTxtCursor->setTextFormat(Qt::PlainText);
-  right->addWidget(Plot, 1);
-  right->addWidget(StTxtCursor);
-
+  Chart = new StripChart(page);
+  Chart->setNumberLocale(numbers_);
+  connect(BtnZoomBack, &QPushButton::clicked, Chart, &StripChart::zoomBack);
   layout->addLayout(side);
-  layout->addLayout(right, 1);
+  layout->addWidget(Chart, 1);
   return page;
 }
 
@@ -324,12 +331,15 @@ bool JournalWindow::openJournal(const QString& path) {
     return false;
   }
   model_.setJournal(nullptr);
+  Chart->setJournal(nullptr, nullptr, {});
   opened_ = std::move(opened);
   path_ = absolute;
   const zarven::JournalReader& journal = *opened_->journal;
   timeline_.emplace(journal);
   plotValues_.assign(journal.variableCount(), std::nullopt);
   model_.setJournal(&journal);
+  Chart->setJournal(&journal, &*timeline_,
+                    [this](std::size_t variable) -> const PlotValues& { return plotValues(variable); });
   for (int column = 0; column < model_.columnCount(); ++column) {
     GridRecords->setColumnWidth(column, column == kTimeColumn ? 190 : 110);
   }
@@ -342,9 +352,9 @@ bool JournalWindow::openJournal(const QString& path) {
                                                    .arg(zarven::recordsOfDeclaredText(journal))
                                              : QString());
   StTxtCutShort->setVisible(journal.cutShort());
-  if (const auto span = timeline_->span()) {
-    EdGoTime->setDateTime(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(span->first), Qt::UTC));
-  }
+  if (const auto span = timeline_->span())
+    EdGoTime->setText(momentText(span->first / kMillisecondsPerSecond, numbers_));
+  StTxtGoTime->clear();
   showHeader();
 
   {
@@ -353,13 +363,15 @@ bool JournalWindow::openJournal(const QString& path) {
     for (std::size_t v = 0; v < journal.variableCount(); ++v) {
       const zarven::Variable& variable = journal.header().variables[v];
       auto* item = new QListWidgetItem(QString::fromStdString(variable.name), ListVariables);
-      item->setToolTip(QStringLiteral("Переменная %1, %2").arg(variable.number).arg(typeName(variable.type)));
+      item->setToolTip(QStringLiteral("%1\nПеременная %2, %3")
+                           .arg(QString::fromStdString(variable.name))
+                           .arg(variable.number)
+                           .arg(typeName(variable.type)));
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-      // The first few are shown at once; more are a click away.
-      item->setCheckState(v < 4 ? Qt::Checked : Qt::Unchecked);
+      item->setCheckState(v < kStripsAtOpening ? Qt::Checked : Qt::Unchecked);
     }
   }
-  choosePlotVariables();
+  choosePlotVariables(false);
   showWholeRange();
 
   if (recent_ != nullptr) {
@@ -383,8 +395,19 @@ void JournalWindow::showHeader() {
 }
 
 void JournalWindow::goToTime() {
-  const auto row = model_.rowAtOrBefore(recordTimeOf(EdGoTime->dateTime()));
-  if (!row) return;
+  const std::optional<zarven::RecordTime> time = parseTypedTime(EdGoTime->text());
+  if (!time) {
+    StTxtGoTime->setText(
+        QStringLiteral("Не дата и время: «%1». Пример: 10.02.2024 08:30:30,000").arg(EdGoTime->text()));
+    return;
+  }
+  const auto row = model_.rowAtOrBefore(*time);
+  if (!row) {
+    StTxtGoTime->setText(QStringLiteral("В журнале нет записей"));
+    return;
+  }
+  StTxtGoTime->setText(
+      QStringLiteral("Запись %1, %2").arg(*row + 1).arg(model_.index(*row, kTimeColumn).data().toString()));
   GridRecords->selectRow(*row);
   GridRecords->scrollTo(model_.index(*row, 0), QAbstractItemView::PositionAtCenter);
 }
@@ -397,138 +420,56 @@ std::vector<std::size_t> JournalWindow::chosenVariables() const {
   return chosen;
 }
 
-// Builds the graphs and their axes for the chosen variables, then their points.
-void JournalWindow::choosePlotVariables() {
-  Plot->clearGraphs();
-  for (QCPAxis* extra : Plot->axisRect()->axes(QCPAxis::atLeft)) {
-    if (extra != Plot->yAxis) Plot->axisRect()->removeAxis(extra);
-  }
+const PlotValues& JournalWindow::plotValues(std::size_t variable) {
+  if (!plotValues_[variable]) plotValues_[variable].emplace(*opened_->journal, variable);
+  return *plotValues_[variable];
+}
+
+void JournalWindow::choosePlotVariables(bool keepArrangement) {
   if (!opened_) return;
   const zarven::JournalReader& journal = *opened_->journal;
   const std::vector<std::size_t> chosen = chosenVariables();
-  std::vector<std::optional<ValueRange>> chosenRanges;
-  for (const std::size_t v : chosen) {
-    if (!plotValues_[v]) plotValues_[v].emplace(journal, v);
-    chosenRanges.push_back(plotValues_[v]->range());
+  // The values of variables no longer shown are let go; those newly shown
+  // are read together, in one pass over the journal.
+  std::vector<std::size_t> unread;
+  for (std::size_t v = 0; v < plotValues_.size(); ++v) {
+    const bool shown = std::find(chosen.begin(), chosen.end(), v) != chosen.end();
+    if (!shown) plotValues_[v].reset();
+    if (shown && !plotValues_[v]) unread.push_back(v);
   }
-  const bool normalised = CBoxAxes->currentIndex() == static_cast<int>(AxisMode::Normalised);
-  const std::vector<int> groups = normalised ? std::vector<int>(chosen.size(), 0) : axisGroups(chosenRanges);
-  std::vector<QCPAxis*> axes{Plot->yAxis};
-  static const QColor kColours[] = {QColor(31, 119, 180), QColor(214, 39, 40),  QColor(44, 160, 44),
-                                    QColor(255, 127, 14), QColor(148, 103, 189), QColor(140, 86, 75),
-                                    QColor(227, 119, 194), QColor(23, 190, 207)};
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    while (axes.size() <= static_cast<std::size_t>(groups[i])) axes.push_back(Plot->axisRect()->addAxis(QCPAxis::atLeft));
-    QCPAxis* axis = axes[static_cast<std::size_t>(groups[i])];
-    QCPGraph* graph = Plot->addGraph(Plot->xAxis, axis);
-    graph->setName(QString::fromStdString(journal.header().variables[chosen[i]].name));
-    // One pixel wide: Qt draws such lines on a fast path; wider ones are
-    // filled as polygons, which a series of min/max zigzags makes slow.
-    graph->setPen(QPen(kColours[i % std::size(kColours)], 1));
-    // A column's smallest and largest value make a vertical stroke: sharp
-    // and cheap without antialiasing.
-    graph->setAntialiased(false);
+  std::vector<PlotValues> read = PlotValues::read(journal, unread);
+  for (std::size_t i = 0; i < unread.size(); ++i) plotValues_[unread[i]].emplace(std::move(read[i]));
+  std::vector<QString> units;
+  for (const zarven::Variable& variable : journal.header().variables) {
+    units.push_back(splitUnit(QString::fromStdString(variable.name)).unit);
   }
-  // Each axis is set from its own variables alone.
-  for (std::size_t a = 0; a < axes.size(); ++a) {
-    std::optional<QCPRange> span;
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-      const auto& range = chosenRanges[i];
-      if (static_cast<std::size_t>(groups[i]) != a || !range) continue;
-      const double margin = std::max((range->max - range->min) * 0.05, 0.5);
-      const QCPRange own(range->min - margin, range->max + margin);
-      span = span ? QCPRange(std::min(span->lower, own.lower), std::max(span->upper, own.upper)) : own;
-    }
-    axes[a]->setRange(normalised ? QCPRange(-0.05, 1.05) : span.value_or(QCPRange(0, 1)));
-    axes[a]->setVisible(true);
-    // Each axis names its variables, so that the reader knows which scale is whose.
-    QStringList names;
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-      if (static_cast<std::size_t>(groups[i]) == a) names << Plot->graph(static_cast<int>(i))->name();
-    }
-    axes[a]->setLabel(normalised ? QStringLiteral("доля размаха") : names.join(QStringLiteral(", ")));
-  }
-  redrawSeries();
-}
-
-void JournalWindow::redrawSeries() {
-  updateSeries();
-  Plot->replot(QCustomPlot::rpQueuedReplot);
-}
-
-void JournalWindow::updateSeries() {
-  seriesColumns_ = std::max(1, Plot->axisRect()->width());
-  if (!opened_ || !timeline_) return;
-  const std::vector<std::size_t> chosen = chosenVariables();
-  const bool normalised = CBoxAxes->currentIndex() == static_cast<int>(AxisMode::Normalised);
-  const QCPRange range = Plot->xAxis->range();
-  for (std::size_t i = 0; i < chosen.size() && static_cast<int>(i) < Plot->graphCount(); ++i) {
-    if (!plotValues_[chosen[i]]) continue;
-    const SeriesPoints points =
-        decimatedSeries(*timeline_, *plotValues_[chosen[i]], range.lower * kMillisecondsPerSecond,
-                        range.upper * kMillisecondsPerSecond, seriesColumns_, normalised);
-    QList<double> seconds = points.x;
-    for (double& x : seconds) x /= kMillisecondsPerSecond;
-    Plot->graph(static_cast<int>(i))->setData(seconds, points.y, true);
-  }
-}
-
-std::pair<double, double> JournalWindow::visibleRange() const {
-  return {Plot->xAxis->range().lower, Plot->xAxis->range().upper};
-}
-
-void JournalWindow::setVisibleRange(double from, double to) { Plot->xAxis->setRange(from, to); }
-
-void JournalWindow::showWholeRange() {
-  const auto span = timeline_ ? timeline_->span() : std::nullopt;
-  if (!span) {
-    redrawSeries();
-    return;
-  }
-  // A journal of one moment still gets a second to show.
-  const double from = span->first / kMillisecondsPerSecond;
-  const double to = std::max(span->second / kMillisecondsPerSecond, from + 1);
-  const double margin = (to - from) * 0.01;
-  setVisibleRange(from - margin, to + margin);
-  redrawSeries();
-}
-
-void JournalWindow::zoomBy(double factor) {
-  const QCPRange range = Plot->xAxis->range();
-  const double centre = range.center();
-  const double half = range.size() / 2 / factor;
-  setVisibleRange(centre - half, centre + half);
-}
-
-void JournalWindow::panBy(double share) {
-  const QCPRange range = Plot->xAxis->range();
-  setVisibleRange(range.lower + range.size() * share, range.upper + range.size() * share);
-}
-
-void JournalWindow::showCursor(double seconds) {
-  if (!opened_ || !timeline_) return;
-  StTxtCursor->setText(cursorReadout(*opened_->journal, *timeline_, seconds * kMillisecondsPerSecond, chosenVariables()));
-}
-
-bool JournalWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Plot && event->type() == QEvent::KeyPress) {
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-      case Qt::Key_Plus:
-      case Qt::Key_Equal: zoomBy(kZoomFactor); return true;
-      case Qt::Key_Minus: zoomBy(1 / kZoomFactor); return true;
-      case Qt::Key_Left: panBy(-kPanShare); return true;
-      case Qt::Key_Right: panBy(kPanShare); return true;
-      case Qt::Key_Home: showWholeRange(); return true;
-      default: break;
+  const auto arrangement = static_cast<StripArrangement>(CBoxStrips->currentIndex());
+  std::vector<std::vector<StripLine>> strips;
+  std::size_t colour = 0;
+  for (const std::vector<std::size_t>& variables : arrangeStrips(chosen, units, arrangement)) {
+    std::vector<StripLine>& lines = strips.emplace_back();
+    for (const std::size_t v : variables) {
+      const NameAndUnit name = splitUnit(QString::fromStdString(journal.header().variables[v].name));
+      lines.push_back({v, name.name, name.unit, QColor::fromRgb(stripColour(colour++)), plotValues(v).isState()});
     }
   }
-  return QMainWindow::eventFilter(watched, event);
+  Chart->setStrips(strips, arrangement == StripArrangement::AllNormalised, keepArrangement);
 }
+
+std::pair<double, double> JournalWindow::visibleRange() const { return Chart->visibleRange(); }
+
+void JournalWindow::setVisibleRange(double from, double to) { Chart->setVisibleRange(from, to); }
+
+void JournalWindow::showWholeRange() { Chart->showWholeRange(); }
 
 std::vector<std::size_t> JournalWindow::recordsOf(ExportScope scope) const {
   const zarven::JournalReader& journal = *opened_->journal;
   switch (scope) {
-    case ExportScope::All: return zarven::allRecords(journal);
+    case ExportScope::All: {
+      std::vector<std::size_t> all(journal.recordCount());
+      for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+      return all;
+    }
     case ExportScope::VisibleRange: {
       const auto [from, to] = visibleRange();
       return timeline_->recordsBetween(from * kMillisecondsPerSecond, to * kMillisecondsPerSecond);
@@ -562,37 +503,65 @@ bool JournalWindow::exportRecords(ExportScope scope) {
   const auto target = dialogs_->askSaveFileName(
       QStringLiteral("Экспорт записей в CSV"), journalFile.dir().filePath(journalFile.completeBaseName() + QStringLiteral(".csv")));
   if (!target) return false;
-  const QString failure = zarven::writeExportFile(*target, *opened_->journal, records,
-                                                  {zarven::ExportFormat::Csv, ActExcel->isChecked()});
-  if (!failure.isEmpty()) {
-    problem(failure);
+  const zarven::ExportOptions options{zarven::ExportFormat::Csv, ActExcel->isChecked()};
+  const zarven::ExportWriting writing = zarven::writeExportFile(*target, [&](const zarven::ExportSink& sink) {
+    return zarven::exportRecords(*opened_->journal, records, options, sink);
+  });
+  if (!writing.problem.isEmpty()) {
+    problem(writing.problem);
     return false;
   }
   statusBar()->showMessage(QStringLiteral("Записей в %1: %2").arg(*target).arg(records.size()), 10000);
   return true;
 }
 
+QStringList JournalWindow::pictureTitle() const {
+  const auto [from, to] = visibleRange();
+  const QString controller = opened_ ? QString::fromStdString(opened_->journal->header().controllerName) : QString();
+  return {QStringLiteral("%1 — %2").arg(controller, QFileInfo(path_).fileName()),
+          QStringLiteral("%1 — %2").arg(momentText(from, numbers_), momentText(to, numbers_))};
+}
+
 bool JournalWindow::savePlot() {
   const auto target = plotDialogs_->askSaveFileName(QStringLiteral("Сохранить график"), {});
   if (!target) return false;
+  const QSize size(std::max(Chart->width(), kPictureWidth), std::max(Chart->height(), kPictureHeight));
+  const QStringList title = pictureTitle();
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   bool drawn = false;
-  if (target->endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+  auto draw = [&](QPaintDevice* device) {
+    QCPPainter painter;
+    if (!painter.begin(device)) return false;
+    painter.setFont(Chart->font());
+    Chart->render(painter, size, title);
+    return painter.end();
+  };
+  const QString suffix = QFileInfo(*target).suffix().toLower();
+  if (suffix == u"pdf") {
+    QPdfWriter writer(&buffer);
+    // The page is the picture's size at the screen's resolution, so that
+    // texts measured on screen fit where they are drawn.
+    writer.setResolution(Chart->logicalDpiX());
+    writer.setPageSize(QPageSize(QSizeF(size) * 72.0 / Chart->logicalDpiX(), QPageSize::Point));
+    writer.setPageMargins(QMarginsF());
+    writer.setTitle(title.join(QStringLiteral(", ")));
+    writer.setCreator(kCaption);
+    drawn = draw(&writer);
+#ifdef CTL_JOURNAL_SVG
+  } else if (suffix == u"svg") {
     QSvgGenerator generator;
     generator.setOutputDevice(&buffer);
-    generator.setSize(Plot->size());
-    generator.setViewBox(Plot->rect());
-    generator.setTitle(windowTitle());
-    QCPPainter painter;
-    drawn = painter.begin(&generator);
-    if (drawn) {
-      Plot->toPainter(&painter, Plot->width(), Plot->height());
-      painter.end();
-    }
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setResolution(Chart->logicalDpiX());
+    generator.setTitle(title.join(QStringLiteral(", ")));
+    drawn = draw(&generator);
+#endif
   } else {
-    drawn = Plot->toPixmap().save(&buffer, "PNG");
+    QImage image(size, QImage::Format_RGB32);
+    drawn = draw(&image) && image.save(&buffer, "PNG");
   }
   if (!drawn || !saveWhole(*target, bytes)) {
     problem(QStringLiteral("Не могу записать файл \"%1\"").arg(*target));

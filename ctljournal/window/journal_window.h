@@ -1,8 +1,10 @@
 #pragma once
-// ctljournal's window: a journal's header, its records table and the plot
-// "График" of chosen variables against time, with CSV export and the plot
-// saved as PNG or SVG. Journals open from the command line, File > Open, drag
-// and drop and the recent files.
+// ctljournal's window: a journal's header, its records table and the chart
+// "График" of chosen variables against time, a strip each under one time
+// axis, with CSV export and the chart saved as a picture (PNG, PDF, and SVG
+// where built with Qt SVG). Journals open from the command line, File > Open,
+// drag and drop and the recent files.
+#include <QLocale>
 #include <QMainWindow>
 #include <memory>
 #include <optional>
@@ -17,9 +19,8 @@
 
 class QAction;
 class QComboBox;
-class QCustomPlot;
-class QDateTimeEdit;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
@@ -37,12 +38,18 @@ struct JournalWindowHost {
   // picture's save dialog; null: the window's own Qt dialogs.
   platform::FileDialogs* dialogs = nullptr;
   platform::FileDialogs* plotDialogs = nullptr;
+  // The locale of the numbers and times shown: the user's own.
+  QLocale numbers = QLocale::system();
 };
+
+class StripChart;
 
 // Which records an export writes.
 enum class ExportScope { All, VisibleRange, SelectedRows };
 
-enum class AxisMode { GroupsOfLikeValues = 0, Normalised = 1 };
+// Strips of more variables than this are a click away: each variable beyond
+// it is chosen in the list.
+inline constexpr std::size_t kStripsAtOpening = 16;
 
 class JournalWindow final : public QMainWindow {
   Q_OBJECT
@@ -58,18 +65,19 @@ class JournalWindow final : public QMainWindow {
   // The export of File menu: asks for the file name, then writes. True when
   // a file was written.
   bool exportRecords(ExportScope scope);
-  // Saves the plot as PNG or SVG, by the file name's suffix.
+  // Saves the chart as a picture, PNG, PDF or SVG by the file name's suffix,
+  // titled with the controller, the file and the time shown.
   bool savePlot();
 
-  // The plot's visible time range, in seconds since 1970 as stored.
+  // The chart's visible time range, in seconds since 1970 as stored.
   std::pair<double, double> visibleRange() const;
   void setVisibleRange(double from, double to);
   void showWholeRange();
+  StripChart* chart() const { return Chart; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildMenus();
@@ -80,19 +88,18 @@ class JournalWindow final : public QMainWindow {
   void askAndOpen();
   void goToTime();
   void showHeader();
-  void choosePlotVariables();
-  void redrawSeries();
-  // The chosen variables' points for the visible range and the plot's width.
-  void updateSeries();
-  void zoomBy(double factor);
-  void panBy(double share);
-  void showCursor(double seconds);
+  // The strips of the variables chosen in the list, arranged as the box says;
+  // `keepArrangement`: the strips already shown keep their place and state.
+  void choosePlotVariables(bool keepArrangement);
+  const PlotValues& plotValues(std::size_t variable);
   std::vector<std::size_t> chosenVariables() const;
+  QStringList pictureTitle() const;
   std::vector<std::size_t> recordsOf(ExportScope scope) const;
   void problem(const QString& text, platform::BoxType type = platform::BoxType::Error);
 
   platform::MessageBoxes& boxes_;
   RecentFiles* recent_;
+  QLocale numbers_;
   std::unique_ptr<platform::FileDialogs> ownDialogs_;
   std::unique_ptr<platform::FileDialogs> ownPlotDialogs_;
   platform::FileDialogs* dialogs_;
@@ -101,26 +108,27 @@ class JournalWindow final : public QMainWindow {
   std::optional<zarven::OpenedJournal> opened_;
   QString path_;
   std::optional<Timeline> timeline_;
-  std::vector<std::optional<PlotValues>> plotValues_;  // per variable, made when first plotted
+  // Per variable, made when first plotted and dropped when no longer plotted.
+  std::vector<std::optional<PlotValues>> plotValues_;
   RecordsModel model_;
 
   QTabWidget* PgCtrJournal = nullptr;
   QPlainTextEdit* MemoHeader = nullptr;
   QTableWidget* GridVariables = nullptr;
   QTableView* GridRecords = nullptr;
-  QDateTimeEdit* EdGoTime = nullptr;
+  QLineEdit* EdGoTime = nullptr;
   QPushButton* BtnGoTime = nullptr;
+  QLabel* StTxtGoTime = nullptr;
   QLabel* StTxtCutShort = nullptr;
   QListWidget* ListVariables = nullptr;
-  QComboBox* CBoxAxes = nullptr;
+  QComboBox* CBoxStrips = nullptr;
   QPushButton* BtnWholeRange = nullptr;
-  QCustomPlot* Plot = nullptr;
-  QLabel* StTxtCursor = nullptr;
+  QPushButton* BtnZoomBack = nullptr;
+  StripChart* Chart = nullptr;
   QLabel* StTxtFile = nullptr;
   QLabel* StTxtRecords = nullptr;
   QMenu* MenuRecent = nullptr;
   QAction* ActExcel = nullptr;
-  int seriesColumns_ = 0;  // the plot width the points were made for
 };
 
 }  // namespace ctljournal

@@ -39,21 +39,34 @@ class JournalWriter {
  public:
   // The header area followed by the data area.
   static std::vector<uint8_t> write(const WrittenJournal& journal) {
-    uint16_t recordSize = 9;
-    for (const auto& v : journal.variables) recordSize = static_cast<uint16_t>(recordSize + width(v.type));
-    if (journal.recordSize != 0) recordSize = journal.recordSize;
-    const auto count = static_cast<uint16_t>(journal.records.size());
-    const auto variables = static_cast<uint16_t>(journal.variables.size());
+    std::vector<uint8_t> out = header(journal, journal.records.size());
+    for (const auto& record : journal.records) {
+      const std::vector<uint8_t> bytes = recordBytes(journal, record);
+      out.insert(out.end(), bytes.begin(), bytes.end());
+      out.resize(out.size() + recordSize(journal) - bytes.size(), 0);
+    }
+    return out;
+  }
 
+  static uint16_t recordSize(const WrittenJournal& journal) {
+    uint16_t size = 9;
+    for (const auto& v : journal.variables) size = static_cast<uint16_t>(size + width(v.type));
+    return journal.recordSize != 0 ? journal.recordSize : size;
+  }
+
+  // The header area of a journal of `count` records shaped as `journal`.
+  static std::vector<uint8_t> header(const WrittenJournal& journal, std::size_t count) {
+    const uint16_t size = recordSize(journal);
+    const auto variables = static_cast<uint16_t>(journal.variables.size());
     std::vector<uint8_t> out(256 + 36 * std::size_t{variables}, 0);
     const uint8_t signature[8] = {'Z', 'R', 'V', 'J', 'R', 'N', 'L', 0x1A};
     std::copy(signature, signature + 8, out.begin());
     put16(out, 8, 1);
     put16(out, 10, variables);
     put32(out, 12, static_cast<uint32_t>(out.size()));
-    put32(out, 16, uint32_t{recordSize} * count);
-    put16(out, 20, recordSize);
-    put16(out, 22, count);
+    put32(out, 16, uint32_t{size} * static_cast<uint16_t>(count));
+    put16(out, 20, size);
+    put16(out, 22, static_cast<uint16_t>(count));
     put32(out, 80, crc(out, 0, 80));
     putText(out, 84, 64, journal.versionTextCp1251);
     putText(out, 148, 76, journal.controllerNameCp1251);
@@ -64,24 +77,25 @@ class JournalWriter {
       putText(out, at + 4, 32, journal.variables[i].nameCp1251);
     }
     put32(out, out.size() - 4, crc(out, 0, out.size() - 4));
+    return out;
+  }
 
-    for (const auto& record : journal.records) {
-      const std::size_t start = out.size();
-      out.resize(start + recordSize, 0);
-      put16(out, start, record.time[0]);
-      for (std::size_t f = 1; f < 6; ++f) out[start + 1 + f] = static_cast<uint8_t>(record.time[f]);
-      put16(out, start + 7, record.time[6]);
-      std::size_t at = start + 9;
-      for (std::size_t v = 0; v < variables; ++v) {
-        const uint8_t type = journal.variables[v].type;
-        const uint32_t bits = type == 5 ? std::bit_cast<uint32_t>(std::get<float>(record.values[v]))
-                                        : static_cast<uint32_t>(std::get<int64_t>(record.values[v]));
-        if (width(type) == 2) {
-          put16(out, at, static_cast<uint16_t>(bits));
-        } else {
-          put32(out, at, bits);
-        }
-        at += width(type);
+  // A record's time stamp and values, without the padding after them.
+  static std::vector<uint8_t> recordBytes(const WrittenJournal& journal, const WrittenRecord& record) {
+    std::vector<uint8_t> out(9, 0);
+    put16(out, 0, record.time[0]);
+    for (std::size_t f = 1; f < 6; ++f) out[1 + f] = static_cast<uint8_t>(record.time[f]);
+    put16(out, 7, record.time[6]);
+    for (std::size_t v = 0; v < journal.variables.size(); ++v) {
+      const uint8_t type = journal.variables[v].type;
+      const uint32_t bits = type == 5 ? std::bit_cast<uint32_t>(std::get<float>(record.values[v]))
+                                      : static_cast<uint32_t>(std::get<int64_t>(record.values[v]));
+      const std::size_t at = out.size();
+      out.resize(at + width(type), 0);
+      if (width(type) == 2) {
+        put16(out, at, static_cast<uint16_t>(bits));
+      } else {
+        put32(out, at, bits);
       }
     }
     return out;

@@ -38,20 +38,20 @@ void readAndExport(const uint8_t* data, std::size_t size) {
       (void)journal->value(record, variable).number();
     }
   }
-  const std::vector<std::size_t> records = zarven::allRecords(*journal);
   for (const zarven::ExportOptions options : {zarven::ExportOptions{zarven::ExportFormat::Csv, false},
                                               zarven::ExportOptions{zarven::ExportFormat::Csv, true},
                                               zarven::ExportOptions{zarven::ExportFormat::Jsonl, false}}) {
     std::size_t lines = 0;
-    require(zarven::exportRecords(*journal, records, options, [&lines](std::string_view piece) {
+    const zarven::ExportResult result = zarven::exportWithin(*journal, {}, options, [&lines](std::string_view piece) {
       for (const char c : piece) lines += c == '\n' ? 1 : 0;
       return true;
-    }));
+    });
+    require(result.ok() && result.recordsWritten == journal->recordCount());
     // JSON escapes a line break in a name; CSV quotes it, so its lines are at least one a record.
     if (options.format == zarven::ExportFormat::Jsonl) {
-      require(lines == records.size());
+      require(lines == journal->recordCount());
     } else {
-      require(lines >= records.size() + 1);
+      require(lines >= journal->recordCount() + 1);
     }
   }
 }

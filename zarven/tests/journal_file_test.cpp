@@ -5,11 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "tests/support/full_disk.h"
 #include "tests/support/journal_writer.h"
+#include "tests/support/sparse_journal.h"
 #include "zarven/journal_file.h"
 
 namespace {
@@ -87,17 +90,21 @@ TEST_F(JournalFileTest, AnExportReplacesItsTargetWholeOrNotAtAll) {
   const zarven::JournalReader& journal = *opened.journal;
   const QString target = folder_.filePath(QStringLiteral("out.csv"));
   write("out.csv", {'o', 'l', 'd'});
+  auto everything = [&journal](const zarven::ExportSink& sink) { return zarven::exportWithin(journal, {}, {}, sink); };
 
   {
     testsupport::FullDisk full(4096);
-    const QString problem = zarven::writeExportFile(target, journal, zarven::allRecords(journal), {});
-    EXPECT_TRUE(problem.startsWith(QStringLiteral("Не могу записать файл"))) << problem.toStdString();
+    const zarven::ExportWriting writing = zarven::writeExportFile(target, everything);
+    EXPECT_TRUE(writing.problem.startsWith(QStringLiteral("Не могу записать файл"))) << writing.problem.toStdString();
+    EXPECT_EQ(writing.result.failure, zarven::ExportFailure::Write);
   }
   EXPECT_EQ(read(target), QByteArray("old"));
 
-  EXPECT_EQ(zarven::writeExportFile(target, journal, zarven::allRecords(journal), {}), QString());
+  const zarven::ExportWriting writing = zarven::writeExportFile(target, everything);
+  EXPECT_EQ(writing.problem, QString());
+  EXPECT_EQ(writing.result.recordsWritten, 3000u);
   std::string expected;
-  zarven::exportRecords(journal, zarven::allRecords(journal), {}, [&expected](std::string_view piece) {
+  everything([&expected](std::string_view piece) {
     expected += piece;
     return true;
   });
@@ -107,7 +114,59 @@ TEST_F(JournalFileTest, AnExportReplacesItsTargetWholeOrNotAtAll) {
       << "no temporary file is left";
 
   const QString unwritable = folder_.filePath(QStringLiteral("no-such-folder/out.csv"));
-  EXPECT_TRUE(zarven::writeExportFile(unwritable, journal, {}, {}).startsWith(QStringLiteral("Не могу создать файл")));
+  EXPECT_TRUE(
+      zarven::writeExportFile(unwritable, everything).problem.startsWith(QStringLiteral("Не могу создать файл")));
+}
+
+// A journal far larger than what the reader holds: the export reads each
+// byte of the file once, a window at a time, and holds no more than a window
+// whatever the file's size.
+TEST_F(JournalFileTest, AnExportStreamsALargeJournalInBoundedMemory) {
+  testsupport::WrittenJournal shape = testsupport::fiveTypeJournal(0);
+  shape.recordSize = 65535;
+  constexpr std::size_t kRecords = 2048;  // 128 MiB
+  const testsupport::WrittenJournal values = testsupport::fiveTypeJournal(kRecords);
+  const QString path = folder_.filePath(QStringLiteral("large.dat"));
+  ASSERT_TRUE(
+      testsupport::writeSparseJournal(path, shape, kRecords, [&values](std::size_t i) { return values.records[i]; }));
+  const qint64 fileSize = QFileInfo(path).size();
+  ASSERT_GT(fileSize, 128'000'000);
+
+  const auto opened = zarven::openJournalFile(path);
+  ASSERT_TRUE(opened.journal) << opened.problem.toStdString();
+  std::size_t lines = 0;
+  std::string last;
+  const zarven::ExportResult result = zarven::exportWithin(*opened.journal, {}, {}, [&](std::string_view piece) {
+    lines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+    last = piece.substr(piece.rfind('\n', piece.size() - 2) + 1);
+    return true;
+  });
+  EXPECT_TRUE(result.ok());
+  EXPECT_EQ(result.recordsWritten, kRecords);
+  EXPECT_EQ(lines, kRecords + 1);
+  EXPECT_EQ(last, "2048,2024-01-01T01:25:17.500,-1,40000,2147483647,4294967295,-0\r\n");
+
+  const zarven::ReadingCost cost = opened.journal->cost();
+  EXPECT_LE(cost.bytesHeld, 512u * 1024) << "a window of records, not the file";
+  EXPECT_LE(cost.bytesRead, static_cast<uint64_t>(fileSize)) << "each byte read once";
+  EXPECT_GE(cost.bytesRead, static_cast<uint64_t>(fileSize) - 65535);
+}
+
+// The file cut while its journal is open: the export says it could not read
+// the journal to its end, and the target is left as it was.
+TEST_F(JournalFileTest, AJournalCutWhileOpenFailsItsExportAndLeavesTheTarget) {
+  const QString path = write("j.dat", JournalWriter::write(testsupport::fiveTypeJournal(30000)));
+  const auto opened = zarven::openJournalFile(path);
+  ASSERT_TRUE(opened.journal);
+  ASSERT_TRUE(QFile::resize(path, 600 * 1024));
+  const QString target = folder_.filePath(QStringLiteral("out.csv"));
+  write("out.csv", {'o', 'l', 'd'});
+  const zarven::ExportWriting writing = zarven::writeExportFile(
+      target, [&](const zarven::ExportSink& sink) { return zarven::exportWithin(*opened.journal, {}, {}, sink); });
+  EXPECT_EQ(writing.result.failure, zarven::ExportFailure::Read);
+  EXPECT_TRUE(writing.problem.contains(QStringLiteral("не читается до конца"))) << writing.problem.toStdString();
+  EXPECT_EQ(read(target), QByteArray("old"));
+  EXPECT_TRUE(opened.journal->readFailed());
 }
 
 }  // namespace

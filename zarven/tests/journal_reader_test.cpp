@@ -68,8 +68,8 @@ TEST(JournalReader, ADataAreaCutShortGivesItsWholeRecordsAndTheDeclaredCount) {
   EXPECT_EQ(reader.recordCount(), 6u);
   EXPECT_EQ(reader.declaredRecordCount(), 10u);
   EXPECT_TRUE(reader.cutShort());
-  EXPECT_EQ(reader.data().size(), 6u * 40);
   EXPECT_EQ(reader.value(5, 0).integer, -32768);
+  EXPECT_FALSE(reader.readFailed()) << "a data area cut short is no failure to read";
   EXPECT_THROW(reader.time(6), std::out_of_range);
 }
 
@@ -110,6 +110,62 @@ TEST(JournalReader, RefusesWhatTheLibraryRefusesWithItsCode) {
     EXPECT_FALSE(JournalReader::read(c.file, code)) << c.what;
     EXPECT_EQ(code, c.code) << c.what;
   }
+}
+
+// Whatever order the records are asked in, each reads the same, and the
+// reader holds one window of them, not the journal.
+TEST(JournalReader, ReadsAWindowAtATimeInAnyOrder) {
+  testsupport::WrittenJournal written = testsupport::fiveTypeJournal(20000);
+  written.recordSize = 100;
+  const std::vector<uint8_t> file = JournalWriter::write(written);
+  const JournalReader reader = readOrFail(file);
+  std::vector<std::size_t> order;
+  for (std::size_t r = 0; r < 20000; r += 7) order.push_back(r);
+  for (std::size_t back = 0; back < 20; ++back) order.push_back(19999 - back * 1009);
+  for (const std::size_t r : order) {
+    ASSERT_EQ(reader.value(r, 2).integer, std::get<int64_t>(written.records[r].values[2])) << "record " << r;
+    ASSERT_EQ(reader.time(r).millisecond, written.records[r].time[6]) << "record " << r;
+  }
+  EXPECT_LE(reader.cost().bytesHeld, 300u * 1024) << "a window, not the file's " << file.size() << " bytes";
+  EXPECT_LT(reader.cost().bytesHeld, file.size());
+  EXPECT_FALSE(reader.readFailed());
+}
+
+// Bytes that shrink after the journal opened (a file cut meanwhile) read as
+// zeros and say so; nothing is read outside them.
+TEST(JournalReader, RecordsThatCanNoLongerBeReadAreZerosAndSaySo) {
+  class Shrinking final : public zarven::JournalBytes {
+   public:
+    explicit Shrinking(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)), size_(bytes_.size()) {}
+    uint64_t size() const override { return size_; }
+    std::size_t readAt(uint64_t offset, std::span<uint8_t> into) override {
+      const uint64_t now = bytes_.size() - 40 * 3;  // three records gone since the opening
+      if (offset >= now) return 0;
+      const auto count = static_cast<std::size_t>(std::min<uint64_t>(into.size(), now - offset));
+      std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, into.begin());
+      return count;
+    }
+
+   private:
+    std::vector<uint8_t> bytes_;
+    uint64_t size_;
+  };
+  int32_t code = -1;
+  const auto reader =
+      JournalReader::open(std::make_unique<Shrinking>(JournalWriter::write(testsupport::fiveTypeJournal(10))), code);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->recordCount(), 10u);
+  EXPECT_EQ(reader->value(6, 0).integer, 32767) << "the records still there read as they are";
+  EXPECT_EQ(reader->time(9), RecordTime{});
+  EXPECT_TRUE(reader->readFailed());
+}
+
+TEST(JournalReader, FindsTheLastRecordOfTheFileAtOrBeforeATime) {
+  const JournalReader reader = readOrFail(JournalWriter::write(testsupport::fiveTypeJournal(100)));  // 2.5 s apart
+  EXPECT_EQ(reader.lastRecordAtOrBefore({2024, 1, 1, 0, 0, 5, 0}), 3u);
+  EXPECT_EQ(reader.lastRecordAtOrBefore({2024, 1, 1, 0, 0, 4, 999}), 2u);
+  EXPECT_EQ(reader.lastRecordAtOrBefore({2023, 1, 1, 0, 0, 0, 0}), 0u) << "none";
+  EXPECT_EQ(reader.lastRecordAtOrBefore({2025, 1, 1, 0, 0, 0, 0}), 100u);
 }
 
 TEST(RecordTimes, OnlyCalendarMomentsHaveAnInstant) {

@@ -2,6 +2,7 @@
 // true smallest and largest value, whatever order the time stamps are in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -114,26 +115,128 @@ TEST(PlotSeries, ValuesWithoutANumberAreLeftOut) {
   EXPECT_FALSE(PlotValues(journalOf(testsupport::fiveTypeJournal(0)), 4).range());
 }
 
-TEST(PlotSeries, LikeValuesShareAnAxis) {
-  using R = std::optional<ValueRange>;
-  struct Case {
-    std::vector<R> ranges;
-    std::vector<int> groups;
-  };
-  const Case cases[] = {
-      {{ValueRange{0, 95}, ValueRange{-105, 3}, ValueRange{0, 60000}, ValueRange{0, 1.5}}, {0, 0, 1, 2}},
-      {{ValueRange{0, 1}, ValueRange{0, 9.9}, ValueRange{0, 10.5}}, {0, 0, 1}},
-      {{R{}, ValueRange{0, 100}}, {0, 0}},
-      {{}, {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(axisGroups(c.ranges), c.groups);
+// One record a second with a gap of two days after record `before`.
+testsupport::WrittenJournal withGap(std::size_t count, std::size_t before) {
+  testsupport::WrittenJournal written = swinging(count);
+  for (std::size_t i = before; i < count; ++i) written.records[i].time[2] = 3;  // 03.01.2024
+  return written;
 }
 
-TEST(PlotSeries, TheCursorReadsTheNearestRecord) {
-  const zarven::JournalReader journal = journalOf(testsupport::fiveTypeJournal(10));
+bool hasBreak(const SeriesPoints& points) {
+  return std::any_of(points.y.begin(), points.y.end(), [](double y) { return std::isnan(y); });
+}
+
+TEST(PlotSeries, AGapBreaksTheLineAndStepsWithinTheUsualRateDoNot) {
+  const zarven::JournalReader journal = journalOf(withGap(4000, 2000));
   const Timeline timeline(journal);
-  EXPECT_EQ(cursorReadout(journal, timeline, kStart + 5100.0, {0, 4}),
-            QStringLiteral("Запись 3, 01.01.2024 00:00:05,000; Давление = -1; Т \"подачи\", °C = 1e-45"));
+  EXPECT_EQ(timeline.usualStep(), 1000.0);
+  EXPECT_EQ(timeline.gapThreshold(), kGapSteps * 1000.0);
+  const auto span = *timeline.span();
+  for (const bool normalised : {false, true}) {
+    const SeriesPoints whole =
+        decimatedSeries(timeline, PlotValues(journal, 0), span.first, span.second, 600, normalised);
+    ASSERT_TRUE(hasBreak(whole));
+    // The break lies between the last record before the gap and the first after it.
+    const auto at =
+        std::find_if(whole.y.begin(), whole.y.end(), [](double y) { return std::isnan(y); }) - whole.y.begin();
+    EXPECT_LE(whole.x[at - 1], timeline.at(1999));
+    EXPECT_EQ(whole.x[at], whole.x[at - 1]) << "a step holds its value no further than its last record";
+    EXPECT_GE(whole.x[at + 1], timeline.at(2000));
+    EXPECT_EQ(std::count_if(whole.y.begin(), whole.y.end(), [](double y) { return std::isnan(y); }), 1);
+  }
+  // Zoomed into the first day: no gap there, no break.
+  EXPECT_FALSE(hasBreak(decimatedSeries(timeline, PlotValues(journal, 0), kStart, kStart + 1999000.0, 600)));
+  // The view's edge inside the gap: the line is not carried over it to the edge.
+  const SeriesPoints edge =
+      decimatedSeries(timeline, PlotValues(journal, 0), kStart + 1500000.0, kStart + 86400000.0, 600);
+  EXPECT_LE(edge.x.back(), timeline.at(1999));
+}
+
+// A spike of one record among 65535 is a column's largest value: it is in
+// the series at full range, however narrow the plot.
+TEST(PlotSeries, ASingleRecordSpikeIsKeptAtFullRange) {
+  testsupport::WrittenJournal written = swinging(65535);
+  written.records[40000].values[0] = 1e6f;
+  const zarven::JournalReader journal = journalOf(written);
+  const Timeline timeline(journal);
+  const auto span = *timeline.span();
+  for (const int columns : {100, 777, 1600}) {
+    const SeriesPoints points = decimatedSeries(timeline, PlotValues(journal, 0), span.first, span.second, columns);
+    EXPECT_TRUE(std::find(points.y.begin(), points.y.end(), 1e6) != points.y.end()) << columns << " columns";
+    EXPECT_EQ(points.visible->max, 1e6);
+  }
+}
+
+// Y follows what is visible: the range of the values within the view only.
+TEST(PlotSeries, TheVisibleRangeIsThatOfTheRecordsInView) {
+  const zarven::JournalReader journal = journalOf(swinging(3000));
+  const Timeline timeline(journal);
+  const PlotValues steps(journal, 1);  // record / 10
+  const SeriesPoints points = decimatedSeries(timeline, steps, kStart + 1000000.0, kStart + 1500000.0, 400);
+  ASSERT_TRUE(points.visible);
+  EXPECT_EQ(points.visible->min, 100);
+  EXPECT_EQ(points.visible->max, 150);
+  EXPECT_FALSE(decimatedSeries(timeline, steps, kStart - 5000.0, kStart - 1000.0, 400).visible);
+  const ValueRange padded = paddedRange(*points.visible);
+  EXPECT_DOUBLE_EQ(padded.min, 97.5);
+  EXPECT_DOUBLE_EQ(padded.max, 152.5);
+  EXPECT_DOUBLE_EQ(paddedRange({7, 7}).min, 6.5);
+  EXPECT_DOUBLE_EQ(paddedRange({0, 0}).max, 0.5);
+}
+
+// The values of all the strips' variables come from one pass over the
+// journal, however many there are.
+TEST(PlotSeries, SeveralVariablesAreReadInOnePass) {
+  testsupport::WrittenJournal written = testsupport::fiveTypeJournal(3000);
+  written.recordSize = 4000;
+  const zarven::JournalReader journal = journalOf(written);
+  const uint64_t before = journal.cost().bytesRead;
+  const std::vector<PlotValues> values = PlotValues::read(journal, {4, 0, 2});
+  EXPECT_EQ(journal.cost().bytesRead - before, 3000u * 4000) << "each record read once";
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[1].at(1), 32767.0f);
+  EXPECT_EQ(values[2].at(1), 2147483647.0f);
+  EXPECT_EQ(values[0].at(0), 0.1f);
+  EXPECT_TRUE(values[1].isState());
+}
+
+TEST(PlotSeries, AnIntegerWithFewValuesIsAState) {
+  const zarven::JournalReader journal = journalOf(swinging(170));  // "steps": 0..16
+  EXPECT_FALSE(PlotValues(journal, 0).isState()) << "a float";
+  EXPECT_FALSE(PlotValues(journal, 1).isState()) << "17 values";
+  EXPECT_TRUE(PlotValues(journalOf(swinging(160)), 1).isState()) << "16 values";
+}
+
+// The tracker reads the nearest record, and says when it lies in a gap.
+TEST(PlotSeries, TheTrackerTellsAFarRecord) {
+  const zarven::JournalReader journal = journalOf(withGap(4000, 2000));
+  const Timeline timeline(journal);
+  struct Case {
+    double x;
+    std::size_t record;
+    bool far;
+  };
+  const Case cases[] = {
+      {kStart + 5100.0, 5, false},
+      {timeline.at(1999) + 2400.0, 1999, false},
+      {timeline.at(1999) + 2600.0, 1999, true},
+      {timeline.at(2000) - 2000.0, 2000, false},
+      {timeline.at(2000) - 3000.0, 2000, true},
+      {kStart - 10000.0, 0, true},
+  };
+  for (const Case& c : cases) {
+    const auto place = trackerPlace(timeline, c.x);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->record, c.record) << c.x;
+    EXPECT_EQ(place->far, c.far) << c.x;
+    EXPECT_DOUBLE_EQ(place->distance, timeline.at(c.record) - c.x);
+  }
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  EXPECT_EQ(spanText(2 * 86400000.0 + 3 * 3600000.0 + 4 * 60000.0 + 5000.0 + 250.0, russian),
+            QStringLiteral("2 д 03:04:05"));
+  EXPECT_EQ(spanText(-(3 * 60000.0 + 5250.0), russian), QStringLiteral("00:03:05,250"));
+  EXPECT_EQ(spanText(3 * 60000.0 + 5250.0, QLocale::c()), QStringLiteral("00:03:05.250"));
+  EXPECT_FALSE(trackerPlace(Timeline(journalOf(testsupport::fiveTypeJournal(0))), kStart));
 }
 
 }  // namespace
