@@ -25,6 +25,8 @@ constexpr int kMostDoublings = 16;
 // whole response time.
 constexpr std::size_t kMostKinds = 64;
 constexpr std::size_t kFrameGapCharacters = 10;
+// Answers in pieces before the pauses measured inside them set the frame gap.
+constexpr int kLeastGapSamples = 8;
 
 }  // namespace
 
@@ -33,12 +35,14 @@ void LearntWait::sample(Clock::duration measured) {
   if (!measured_ || backOffs_ >= kStaleBackOffs) {
     mean_ = measured;
     deviation_ = measured / 2;
+    samples_ = 0;
   } else {
     const Clock::duration difference = measured > mean_ ? measured - mean_ : mean_ - measured;
     deviation_ += (difference - deviation_) / kDeviationGain;
     mean_ += (measured - mean_) / kMeanGain;
   }
   measured_ = true;
+  ++samples_;
   backOffs_ = 0;
 }
 
@@ -65,6 +69,7 @@ Clock::duration AnswerTiming::answerWait(std::span<const std::uint8_t> request, 
 
 Clock::duration AnswerTiming::frameGap(const LineTiming& line) const {
   const Clock::duration ceiling = line.frameGap();
+  if (gaps_.samples() < kLeastGapSamples) return ceiling;
   return std::clamp(gaps_.wait(ceiling), Clock::duration(line.transmitTime(kFrameGapCharacters)), ceiling);
 }
 
@@ -82,7 +87,7 @@ void AnswerTiming::exchangeEnded(std::span<const std::uint8_t> request, const Ex
   }
   if (exchange.result == LinkError::None && exchange.firstByte && !afterFailure_) {
     if (learnt != answerStarts_.end()) learnt->second.sample(*exchange.firstByte);
-    gaps_.sample(exchange.longestGap);
+    if (exchange.longestGap) gaps_.sample(*exchange.longestGap);
   }
   if (exchange.result == LinkError::Timeout && learnt != answerStarts_.end()) learnt->second.backOff();
   if (exchange.frameCut) gaps_.backOff();

@@ -32,6 +32,8 @@ class LearntWait {
   // next one starts them afresh.
   void backOff() { ++backOffs_; }
   bool measured() const { return measured_; }
+  // Measurements since the last fresh start.
+  int samples() const { return samples_; }
   Clock::duration mean() const { return mean_; }
   // The smoothed mean plus four mean deviations, and at least the margin, or
   // a quarter of the mean when that is more (a slow answer varies with what
@@ -43,6 +45,7 @@ class LearntWait {
   Clock::duration mean_{};
   Clock::duration deviation_{};
   bool measured_ = false;
+  int samples_ = 0;
   int backOffs_ = 0;
 };
 
@@ -51,9 +54,10 @@ struct ExchangeTiming {
   LinkError result = LinkError::None;
   // Only for an answer that came clean (no noise, no other frame, nothing
   // dropped before or in it): from the start of sending the request to the
-  // answer's first byte, and the longest pause between its bytes.
+  // answer's first byte, and, when it came in more than one piece, the
+  // longest pause between its bytes.
   std::optional<Clock::duration> firstByte;
-  Clock::duration longestGap{};
+  std::optional<Clock::duration> longestGap;
   // A frame was given up mid-way when the line fell silent.
   bool frameCut = false;
 };
@@ -66,7 +70,8 @@ class AnswerTiming {
   Clock::duration answerWait(std::span<const std::uint8_t> request, Clock::duration ceiling) const;
   // Silence that ends a frame in progress: learnt from the pauses inside
   // answers, at least ten characters, at most the link's own gap, which is
-  // also the gap while nothing is measured.
+  // also the gap until several answers have come in pieces: a short answer
+  // in one piece tells nothing of how a long one may be held back.
   Clock::duration frameGap(const LineTiming& line) const;
 
   void exchangeEnded(std::span<const std::uint8_t> request, const ExchangeTiming& exchange);

@@ -73,7 +73,7 @@ class Receiver {
   Clock::time_point start_{};
   Clock::time_point firstByte_{};
   Clock::time_point lastByte_{};
-  Clock::duration longestGap_{};
+  std::optional<Clock::duration> longestGap_;  // none while the answer came in one piece
   // The silence that ends a frame, as the link has learnt it.
   Clock::duration frameGap_{};
   bool anyByte_ = false;
@@ -154,7 +154,7 @@ LinkError Receiver::receive(const Deadline& firstByte, const Deadline& whole, st
     if (read.count > 0) {
       const Clock::time_point now = link_.time.now();
       if (anyByte_) {
-        longestGap_ = std::max(longestGap_, now - lastByte_);
+        longestGap_ = std::max(longestGap_.value_or(Clock::duration::zero()), now - lastByte_);
       } else {
         firstByte_ = now;
       }

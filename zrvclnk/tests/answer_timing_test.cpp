@@ -123,6 +123,18 @@ TEST(AnswerTiming, TheFrameGapStaysBetweenTenCharactersAndTheLinksOwnAndDoublesA
   EXPECT_EQ(timing.frameGap(fast), fast.frameGap());
 }
 
+TEST(AnswerTiming, KeepsTheLinksOwnGapUntilSeveralAnswersCameInPieces) {
+  AnswerTiming timing;
+  ExchangeTiming inOnePiece;
+  inOnePiece.firstByte = 5ms;
+  for (int i = 0; i < 40; ++i) timing.exchangeEnded(kPortion, inOnePiece);
+  EXPECT_EQ(timing.frameGap(line115200()), 100ms) << "an answer in one piece shows no pause";
+  for (int i = 0; i < 7; ++i) timing.exchangeEnded(kPortion, answeredAfter(5ms, 2ms));
+  EXPECT_EQ(timing.frameGap(line115200()), 100ms);
+  timing.exchangeEnded(kPortion, answeredAfter(5ms, 2ms));
+  EXPECT_LT(timing.frameGap(line115200()), 100ms);
+}
+
 TEST(AnswerTiming, LearnsALimitedNumberOfKinds) {
   AnswerTiming timing;
   for (std::uint16_t object = 0; object < 1000; ++object) {

@@ -332,9 +332,12 @@ class LearntWaits : public RequestExchange {
   Duration requestOnWire() const { return timing_.transmitTime(wire::encodeFrame(nextRequestShape()).size()); }
   Duration settingsAllow() const { return timing_.firstByteTime(wire::encodeFrame(nextRequestShape()).size()); }
 
-  // Sends `request`, which the controller answers after `turnaround`.
+  // Sends `request`, which the controller answers after `turnaround`, its
+  // frame in two pieces.
   LinkError answeredAfter(Duration turnaround, const Bytes& request) {
-    line_.answerWith({{requestOnWire() + turnaround, frameOf(wire::portionAnswer(request, Bytes(16, 0x5A)))}});
+    const Bytes frame = frameOf(wire::portionAnswer(request, Bytes(16, 0x5A)));
+    line_.answerWith({{requestOnWire() + turnaround, Bytes(frame.begin(), frame.begin() + 10)},
+                      {requestOnWire() + turnaround + 2ms, Bytes(frame.begin() + 10, frame.end())}});
     return send(request);
   }
   void learn(Duration turnaround) {
