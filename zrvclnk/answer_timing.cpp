@@ -89,7 +89,7 @@ void AnswerTiming::exchangeEnded(std::span<const std::uint8_t> request, const Ex
     if (learnt != answerStarts_.end()) learnt->second.sample(*exchange.firstByte);
     if (exchange.longestGap) gaps_.sample(*exchange.longestGap);
   }
-  if (exchange.result == LinkError::Timeout && learnt != answerStarts_.end()) learnt->second.backOff();
+  if (exchange.answerLate && learnt != answerStarts_.end()) learnt->second.backOff();
   if (exchange.frameCut) gaps_.backOff();
   // After a failure the programs retry, a late answer to the failed request
   // may pass for the next one's: no measurement from that one.

@@ -58,6 +58,9 @@ struct ExchangeTiming {
   // longest pause between its bytes.
   std::optional<Clock::duration> firstByte;
   std::optional<Clock::duration> longestGap;
+  // No answer began within the wait: silence, or only bytes that began no
+  // frame (the tail of a late answer, noise).
+  bool answerLate = false;
   // A frame was given up mid-way when the line fell silent.
   bool frameCut = false;
 };

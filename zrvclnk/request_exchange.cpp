@@ -267,8 +267,9 @@ ExchangeTiming Receiver::timingOf(LinkError result) const {
   ExchangeTiming timing;
   timing.result = result;
   timing.frameCut = drops.cutFrames > 0;
-  const bool clean = drops.noiseBytes == 0 && drops.badHeaders == 0 && drops.badChecksums == 0 &&
-                     drops.cutFrames == 0 && !foreignSeen_;
+  const bool noFrameBegan = drops.badHeaders == 0 && drops.badChecksums == 0 && drops.cutFrames == 0 && !foreignSeen_;
+  timing.answerLate = result == LinkError::Timeout || (result == LinkError::Noise && noFrameBegan);
+  const bool clean = drops.noiseBytes == 0 && noFrameBegan;
   if (result == LinkError::None && clean) {
     timing.firstByte = firstByte_ - start_;
     timing.longestGap = longestGap_;

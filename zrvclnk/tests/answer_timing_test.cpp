@@ -26,6 +26,7 @@ ExchangeTiming answeredAfter(Clock::duration firstByte, Clock::duration longestG
 ExchangeTiming failedWith(LinkError result, bool frameCut = false) {
   ExchangeTiming timing;
   timing.result = result;
+  timing.answerLate = result == LinkError::Timeout;
   timing.frameCut = frameCut;
   return timing;
 }

@@ -319,13 +319,15 @@ TEST_F(LearntTimingOnALine, AControllerThatBecomesSlowMidReadIsFollowedAfterAFew
   serveFlash(2048, {QStringLiteral("--turnaround-ms"), QStringLiteral("2"), QStringLiteral("--turnaround-change"),
                     QStringLiteral("4:800")});
   const Read read = readFlash(256);
-  int timeouts = 0;
+  // Each answer too late for its wait: silence, or the tail of an earlier
+  // late answer that began no frame.
+  int late = 0;
   for (const auto& [code, count] : read.failures) {
-    EXPECT_EQ(code, toCode(LinkError::Timeout)) << lib.err2str(code);
-    timeouts += code == toCode(LinkError::Timeout) ? count : 0;
+    EXPECT_TRUE(code == toCode(LinkError::Timeout) || code == toCode(LinkError::Noise)) << lib.err2str(code);
+    late += count;
   }
-  EXPECT_GT(timeouts, 0) << "the wait had been learnt short";
-  EXPECT_LE(timeouts, 8);
+  EXPECT_GT(late, 0) << "the wait had been learnt short";
+  EXPECT_LE(late, 8);
 }
 
 TEST_F(EmulatorLink, ACutLineStaysCutUntilReopened) {
