@@ -20,10 +20,20 @@
 //
 // With --sizes 1 it prints instead the time of the whole read through the
 // programs' portion loop and ctltool's policy for every portion size of the
-// link panel's list and for the adaptive size (ctltool's --portion auto), at
-// bit flip rates of 0, 1e-4, 3e-4 and 1e-3 per byte and at a rate that
-// changes from 1e-4 to 1e-3 halfway through the read; the last column is the
-// best fixed size's time over auto's (at least 0.95 is the goal).
+// link panel's list and for the adaptive size (ctltool's --portion auto), on
+// a line whose noise hits the requests as well as the answers (ctlemu
+// --noise-both-ways): bit flip rates of 0, 1e-4, 3e-4, 1e-3 and 2e-3 per
+// byte, a rate that changes from 1e-4 to 1e-3 halfway through the read, and
+// one byte damaged in 30 % of the frames whatever their length
+// (--corrupt-rate 0.3). Beside them the retry-optimal time: the best size of
+// the list, each attempt costing its bytes on the wire (16-byte request,
+// n + 16-byte answer) plus the overhead per attempt measured at that size on
+// the clean line, and needing 1/p attempts, p = (1 - b)^(n + 32) (for the
+// damaged frames p = 0.7^2); at the change each half at its own best size.
+// Then auto's time against it, against the best fixed size and against 1024
+// (goals: at least 0.90 of retry-optimal from 1e-4 to 1e-3, at least the best
+// fixed size, the clean line at least 0.99 of ideal, at least 0.95 of 1024
+// with the damaged frames), auto's time-outs, and the sizes auto chose.
 // Every answer reported good is checked against its request as the programs
 // check it and compared with the file; "wrong" counts those that fail either
 // and must stay 0. Exit code 0 when every portion was read and
@@ -35,6 +45,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -214,10 +225,15 @@ Run readThroughTransport(const linklib::LinkFunctions& lib, const Bytes& flash, 
   return run;
 }
 
+struct SizedRead {
+  double seconds = 0;
+  std::uint64_t timeouts = 0;
+};
+
 // The whole area through the programs' portion loop with ctltool's policy
 // (its series never run out here), each portion as `sizer` says; the seconds
-// it took, or nothing when it did not end whole.
-std::optional<double> readWithSizer(const linklib::LinkFunctions& lib, const Bytes& flash, ctlaccess::PortionSizer& sizer) {
+// it took and its time-outs, or nothing when it did not end whole.
+std::optional<SizedRead> readWithSizer(const linklib::LinkFunctions& lib, const Bytes& flash, ctlaccess::PortionSizer& sizer) {
   NoPendingMessages pending;
   NoBoxes boxes;
   ctlaccess::SeriesExchangePolicy policy(1000);
@@ -234,31 +250,60 @@ std::optional<double> readWithSizer(const linklib::LinkFunctions& lib, const Byt
                                                 sizer, QString(), hooks);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!done || read != flash) return std::nullopt;
-  return seconds;
+  const auto& failures = transport.statistics().failures;
+  const auto timeouts = failures.find(ZRV_ERR_TIMEOUT);
+  return SizedRead{seconds, timeouts == failures.end() ? 0 : timeouts->second};
 }
 
 struct Noise {
   const char* name;
   double rate;
-  double laterRate;  // after half the read's answer bytes; negative: none
+  double laterRate = -1;    // after half the read's answer bytes; negative: none
+  double frameDamage = 0;   // --corrupt-rate
 };
+
+// The retry-optimal time of a read at a steady noise: the best size, each
+// attempt its bytes on the wire and the clean line's overhead at that size.
+double retryOptimal(const Noise& noise, double rate, double share, std::size_t bytes, double characterSeconds,
+                    const std::map<std::uint16_t, double>& overhead) {
+  double best = 0;
+  for (const auto& [size, perAttempt] : overhead) {
+    const double frames = static_cast<double>(size) + 32;
+    const double whole = noise.frameDamage > 0 ? (1 - noise.frameDamage) * (1 - noise.frameDamage)
+                                               : std::pow(1 - rate, frames);
+    const double portions = std::ceil(share * static_cast<double>(bytes) / size);
+    const double seconds = portions * (frames * characterSeconds + perAttempt) / whole;
+    best = best == 0 ? seconds : std::min(best, seconds);
+  }
+  return best;
+}
 
 // The table of --sizes: every size of the list and auto at each noise.
 int sizesTable(const linklib::LinkFunctions& lib, const Bytes& flash, const QString& flashPath, const Options& options) {
-  const Noise noises[] = {{"0", 0, -1}, {"1e-4", 1e-4, -1}, {"3e-4", 3e-4, -1}, {"1e-3", 1e-3, -1}, {"1e-4>1e-3", 1e-4, 1e-3}};
-  std::printf("line %u baud, %zu bytes of FLASH, seconds per read, ctlemu --seed %u\n", options.baud, flash.size(),
-              options.seed);
+  const Noise noises[] = {{"0", 0},      {"1e-4", 1e-4}, {"3e-4", 3e-4},          {"1e-3", 1e-3},
+                          {"2e-3", 2e-3}, {"1e-4>1e-3", 1e-4, 1e-3}, {"frames30%", 0, -1, 0.3}};
+  const double characterSeconds = 10.0 / options.baud;
+  std::printf("line %u baud, %zu bytes of FLASH, seconds per read, noise both ways, ctlemu --seed %u\n", options.baud,
+              flash.size(), options.seed);
   std::printf("%-10s", "flips/B");
   for (const std::uint16_t size : ctlaccess::PortionSizes) std::printf(" %7u", size);
-  std::printf(" %7s %7s  %s\n", "auto", "best/au", "sizes auto used");
+  std::printf(" %7s %7s %7s %7s %7s %5s  %s\n", "auto", "optimal", "opt/au", "best/au", "1024/au", "t/o", "sizes auto chose");
   bool allGood = true;
+  // The overhead of an attempt at each size beyond its bytes on the wire, on the clean line.
+  std::map<std::uint16_t, double> overhead;
   for (const Noise& noise : noises) {
     std::printf("%-10s", noise.name);
     double best = 0;
+    double fixed1024 = 0;
     for (int column = 0; column <= static_cast<int>(ctlaccess::PortionSizes.size()); ++column) {
       QStringList arguments{QStringLiteral("--baud"), QString::number(options.baud), QStringLiteral("--flash-file"),
-                            flashPath, QStringLiteral("--bit-flip-rate"), QString::number(noise.rate),
-                            QStringLiteral("--seed"), QString::number(options.seed)};
+                            flashPath, QStringLiteral("--seed"), QString::number(options.seed),
+                            QStringLiteral("--noise-both-ways")};
+      if (noise.frameDamage > 0) {
+        arguments << QStringLiteral("--corrupt-rate") << QString::number(noise.frameDamage);
+      } else {
+        arguments << QStringLiteral("--bit-flip-rate") << QString::number(noise.rate);
+      }
       // Halfway: the answers' bytes of half the area, at the largest portions.
       if (noise.laterRate >= 0) {
         arguments << QStringLiteral("--bit-flip-change") << QStringLiteral("%1:%2").arg(flash.size() / 2).arg(noise.laterRate);
@@ -275,24 +320,42 @@ int sizesTable(const linklib::LinkFunctions& lib, const Bytes& flash, const QStr
         return 1;
       }
       const bool adaptive = column == static_cast<int>(ctlaccess::PortionSizes.size());
-      ctlaccess::FixedPortionSize fixed(adaptive ? 0 : ctlaccess::PortionSizes[static_cast<std::size_t>(column)]);
-      ctlaccess::AdaptivePortionSize automatic(ctlaccess::PortionSizes, 10.0 / options.baud);
+      const std::uint16_t size = adaptive ? 0 : ctlaccess::PortionSizes[static_cast<std::size_t>(column)];
+      ctlaccess::FixedPortionSize fixed(size);
+      ctlaccess::AdaptivePortionSize automatic(ctlaccess::PortionSizes, characterSeconds);
       ctlaccess::PortionSizer& sizer = adaptive ? static_cast<ctlaccess::PortionSizer&>(automatic) : fixed;
-      const auto seconds = readWithSizer(lib, flash, sizer);
+      const auto read = readWithSizer(lib, flash, sizer);
       lib.close(kPort);
-      allGood = allGood && seconds.has_value();
-      if (!seconds) {
+      allGood = allGood && read.has_value();
+      if (!read) {
         std::printf(" %7s", "failed");
+        std::fflush(stdout);
         continue;
       }
-      std::printf(" %7.2f", *seconds);
-      if (!adaptive) best = best == 0 ? *seconds : std::min(best, *seconds);
-      if (adaptive) {
-        std::printf(" %7.3f  %s", best / *seconds, qPrintable(ctlaccess::PortionSizeRecordText(automatic.record())));
-      }
+      std::printf(" %7.2f", read->seconds);
       std::fflush(stdout);
+      if (!adaptive) {
+        best = best == 0 ? read->seconds : std::min(best, read->seconds);
+        if (size == 1024) fixed1024 = read->seconds;
+        if (noise.rate == 0 && noise.frameDamage == 0) {
+          const double portions = std::ceil(static_cast<double>(flash.size()) / size);
+          overhead[size] = read->seconds / portions - (size + 32) * characterSeconds;
+        }
+        continue;
+      }
+      double optimal = 0;
+      if (overhead.size() == ctlaccess::PortionSizes.size()) {
+        optimal = noise.laterRate < 0
+                      ? retryOptimal(noise, noise.rate, 1, flash.size(), characterSeconds, overhead)
+                      : retryOptimal(noise, noise.rate, 0.5, flash.size(), characterSeconds, overhead) +
+                            retryOptimal(noise, noise.laterRate, 0.5, flash.size(), characterSeconds, overhead);
+      }
+      std::printf(" %7.2f %7.3f %7.3f %7.3f %5llu  %s", optimal, optimal / read->seconds, best / read->seconds,
+                  fixed1024 / read->seconds, static_cast<unsigned long long>(read->timeouts),
+                  qPrintable(ctlaccess::PortionSizeRecordText(automatic.record())));
     }
     std::printf("\n");
+    std::fflush(stdout);
   }
   return allGood ? 0 : 1;
 }

@@ -121,6 +121,7 @@ QStringList StatisticsLines(const ctlaccess::RequestStatistics& recorded, const 
                         .arg(recorded.answers)
                         .arg(recorded.bytesSent)
                         .arg(recorded.bytesReceived)};
+  if (recorded.requests > 0) lines << QStringLiteral("%1: %2").arg(portName, ctlaccess::RequestTimingText(recorded));
   for (const auto& [result, count] : recorded.failures) {
     const QString text = errorText != nullptr ? oneLine(platform::fromCp1251(errorText(result))) : QString();
     lines << QStringLiteral("%1: %2 failed with %3 %4").arg(portName).arg(count).arg(result).arg(text).trimmed();

@@ -7,7 +7,22 @@
 
 namespace ctlemu {
 
-FaultPlan::FaultPlan(const FaultOptions& options, std::uint64_t seed) : options_(options), random_(seed) {}
+namespace {
+
+// Another stream from the same seed for the requests' noise.
+constexpr std::uint64_t kReceiveStream = 0x9E3779B97F4A7C15ULL;
+
+bool rolls(std::mt19937_64& random, double probability) {
+  if (probability <= 0) return false;
+  // 53 random bits make a number in [0, 1), the same on every platform.
+  const double unit = static_cast<double>(random() >> 11) * 0x1.0p-53;
+  return unit < probability;
+}
+
+}  // namespace
+
+FaultPlan::FaultPlan(const FaultOptions& options, std::uint64_t seed)
+    : options_(options), random_(seed), receiveRandom_(seed ^ kReceiveStream) {}
 
 bool FaultPlan::silences(std::span<const std::uint8_t> request) const {
   return options_.silentObject && request.size() >= wire::kNumberOffset + 2 &&
@@ -64,9 +79,13 @@ bool FaultPlan::readdresses(wire::Bytes& answer) {
   return true;
 }
 
-bool FaultPlan::corrupts(wire::Bytes& frame) {
+double FaultPlan::flipRate() const {
   const bool later = options_.bitFlipChangeAfter && frameBytesSent_ >= *options_.bitFlipChangeAfter;
-  const double flipRate = later ? options_.laterBitFlipRate : options_.bitFlipRate;
+  return later ? options_.laterBitFlipRate : options_.bitFlipRate;
+}
+
+bool FaultPlan::corrupts(wire::Bytes& frame) {
+  const double flipRate = this->flipRate();
   frameBytesSent_ += frame.size();
   bool changed = false;
   if (flipRate > 0) {
@@ -85,11 +104,32 @@ bool FaultPlan::corrupts(wire::Bytes& frame) {
   return changed;
 }
 
-bool FaultPlan::roll(double probability) {
-  if (probability <= 0) return false;
-  // 53 random bits make a number in [0, 1), the same on every platform.
-  const double unit = static_cast<double>(random_() >> 11) * 0x1.0p-53;
-  return unit < probability;
+std::size_t FaultPlan::flipsReceived(std::span<std::uint8_t> bytes) {
+  if (!options_.bothWays) return 0;
+  const double rate = flipRate();
+  // A new rate draws anew; a flip due later stays due across reads, so how
+  // the bytes were split on their way changes nothing.
+  if (rate != receivedFlipRate_) untilReceivedFlip_.reset();
+  receivedFlipRate_ = rate;
+  if (rate <= 0) return 0;
+  std::size_t changed = 0;
+  std::size_t at = 0;
+  for (;;) {
+    if (!untilReceivedFlip_) untilReceivedFlip_ = std::geometric_distribution<std::uint64_t>(rate)(receiveRandom_);
+    if (*untilReceivedFlip_ >= bytes.size() - at) {
+      *untilReceivedFlip_ -= bytes.size() - at;
+      return changed;
+    }
+    at += static_cast<std::size_t>(*untilReceivedFlip_);
+    bytes[at] ^= static_cast<std::uint8_t>(1U << (receiveRandom_() % 8));
+    ++changed;
+    ++at;
+    untilReceivedFlip_.reset();
+  }
 }
+
+bool FaultPlan::damagesRequest() { return options_.bothWays && rolls(receiveRandom_, options_.corruptRate); }
+
+bool FaultPlan::roll(double probability) { return rolls(random_, probability); }
 
 }  // namespace ctlemu

@@ -32,12 +32,25 @@ class FaultPlan {
   // Rolls whether one byte of the frame is damaged, and each byte's bit flip;
   // true when any byte was changed.
   bool corrupts(wire::Bytes& frame);
+  // With --noise-both-ways, the bit flips on the bytes on their way to the
+  // controllers; how many bytes were changed.
+  std::size_t flipsReceived(std::span<std::uint8_t> bytes);
+  // With --noise-both-ways, rolls whether a request frame came damaged, which
+  // no controller answers.
+  bool damagesRequest();
 
  private:
   bool roll(double probability);
+  double flipRate() const;
 
   FaultOptions options_;
   std::mt19937_64 random_;
+  // The requests' noise draws from its own generator, so that the bytes
+  // received meet the same flips whenever the answers' rolls are made.
+  std::mt19937_64 receiveRandom_;
+  // Bytes on their way to the controllers before the next flip; none drawn yet.
+  std::optional<std::uint64_t> untilReceivedFlip_;
+  double receivedFlipRate_ = 0;
   std::uint64_t answered_ = 0;
   std::uint64_t frameBytesSent_ = 0;
   int wrongKind_ = 0;

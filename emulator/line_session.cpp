@@ -36,18 +36,35 @@ std::size_t LineSession::receiveAllowance(Clock::time_point now, std::size_t wan
 void LineSession::received(std::span<const std::uint8_t> bytes, Clock::time_point now) {
   now_ = now;
   receivePacer_.passed(now, bytes.size());
-  lastReceived_ = now;
-  if (!modem_) {
-    decoder_.feed(bytes);
+  if (options_.lineDelay > Clock::duration::zero()) {
+    inbound_.push_back({now + options_.lineDelay, wire::Bytes(bytes.begin(), bytes.end())});
     return;
   }
-  const wire::Bytes passed = modem_->fromLine(bytes, now);
-  const std::string text = modem_->takeOutput();
-  queueForLine(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  arrived(bytes);
+}
+
+void LineSession::arrived(std::span<const std::uint8_t> bytes) {
+  lastReceived_ = now_;
+  wire::Bytes passed(bytes.begin(), bytes.end());
+  if (modem_) {
+    passed = modem_->fromLine(bytes, now_);
+    const std::string text = modem_->takeOutput();
+    queueForLine(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
+  // The noise of the controllers' line, past the modem.
+  if (const std::size_t flipped = faults_.flipsReceived(passed); flipped > 0) {
+    log("   (" + std::to_string(flipped) + " received bytes with a bit flipped on purpose)");
+  }
   decoder_.feed(passed);
 }
 
 void LineSession::advance(Clock::time_point now) {
+  while (!inbound_.empty() && inbound_.front().due <= now) {
+    const InFlight bytes = std::move(inbound_.front());
+    inbound_.pop_front();
+    now_ = bytes.due;
+    arrived(bytes.bytes);
+  }
   now_ = now;
   if (decoder_.inFrame() && now - lastReceived_ >= frameGap_) {
     log("frame given up: the line fell silent");
@@ -66,8 +83,12 @@ void LineSession::advance(Clock::time_point now) {
       continue;
     }
     log("-> " + wire::toHex(answer.payload));
-    if (answer.damaged) log("   (one byte of this frame damaged on purpose)");
+    if (answer.damaged) log("   (bytes of this frame damaged on purpose)");
     queueForLine(answer.frame);
+  }
+  while (!outbound_.empty() && outbound_.front().due <= now) {
+    output_.insert(output_.end(), outbound_.front().bytes.begin(), outbound_.front().bytes.end());
+    outbound_.pop_front();
   }
 }
 
@@ -94,6 +115,8 @@ std::optional<LineSession::Clock::time_point> LineSession::nextDeadline(Clock::t
   if (receivePacer_.nextSlot() > now) consider(receivePacer_.nextSlot());
   if (decoder_.inFrame()) consider(lastReceived_ + frameGap_);
   if (!answers_.empty()) consider(answers_.front().due);
+  if (!inbound_.empty()) consider(inbound_.front().due);
+  if (!outbound_.empty()) consider(outbound_.front().due);
   if (modem_) {
     if (const auto modemDeadline = modem_->deadline()) consider(*modemDeadline);
   }
@@ -105,11 +128,17 @@ void LineSession::peerGone() {
   if (decoder_.inFrame()) log("frame given up: the peer left");
   decoder_.reset();
   answers_.clear();
+  inbound_.clear();
+  outbound_.clear();
   output_.clear();
   outputStart_ = 0;
 }
 
 void LineSession::onRequest(std::span<const std::uint8_t> request) {
+  if (faults_.damagesRequest()) {
+    log("<- " + wire::toHex(request) + "   (request damaged on purpose: not answered)");
+    return;
+  }
   const std::uint8_t net = request[wire::kNetworkOffset];
   const auto controller = std::find_if(controllers_.begin(), controllers_.end(),
                                        [net](const Controller& c) { return c.netNumber() == net; });
@@ -118,6 +147,7 @@ void LineSession::onRequest(std::span<const std::uint8_t> request) {
     return;
   }
   log("<- " + wire::toHex(request));
+  ++requestsServed_;
   if (faults_.silences(request)) {
     log("   (silent object: no answer)");
     return;
@@ -134,10 +164,20 @@ void LineSession::onRequest(std::span<const std::uint8_t> request) {
   // requests whatever the timing.
   wire::Bytes frame = wire::encodeFrame(answer);
   const bool damaged = faults_.corrupts(frame);
-  answers_.push_back({now_ + options_.turnaround, std::move(answer), std::move(frame), damaged});
+  answers_.push_back({now_ + turnaround(), std::move(answer), std::move(frame), damaged});
+}
+
+std::chrono::milliseconds LineSession::turnaround() const {
+  const std::optional<TurnaroundChange>& change = options_.turnaroundChange;
+  return change && requestsServed_ > change->afterRequests ? change->turnaround : options_.turnaround;
 }
 
 void LineSession::queueForLine(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;
+  if (options_.lineDelay > Clock::duration::zero()) {
+    outbound_.push_back({now_ + options_.lineDelay, wire::Bytes(bytes.begin(), bytes.end())});
+    return;
+  }
   output_.insert(output_.end(), bytes.begin(), bytes.end());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Everything ctlemu does on its line, without the line itself: received bytes
-// go through the modem (if any) and the frame decoder to the controllers; their
-// answers wait out the turnaround, meet the faults, and leave at the line rate.
+// go through the line's delay, the modem (if any), the noise and the frame
+// decoder to the controllers; their answers wait out the turnaround, meet the
+// faults, and leave at the line rate after the line's delay.
 // The caller moves bytes between the session and the device and tells it the
 // time, so the session runs the same on a pty, a serial device, TCP or a test.
 #include <chrono>
@@ -63,7 +64,16 @@ class LineSession {
     bool damaged = false;
   };
 
+  // Bytes on their way along a line with a delay, due at the far end.
+  struct InFlight {
+    Clock::time_point due;
+    wire::Bytes bytes;
+  };
+
+  // Bytes as they reach this end of the line.
+  void arrived(std::span<const std::uint8_t> bytes);
   void onRequest(std::span<const std::uint8_t> request);
+  std::chrono::milliseconds turnaround() const;
   void queueForLine(std::span<const std::uint8_t> bytes);
   void log(std::string_view text) const;
 
@@ -79,6 +89,9 @@ class LineSession {
   Clock::time_point lastReceived_{};
   Clock::time_point now_{};
   std::deque<PendingAnswer> answers_;
+  std::uint64_t requestsServed_ = 0;
+  std::deque<InFlight> inbound_;
+  std::deque<InFlight> outbound_;
   wire::Bytes output_;
   std::size_t outputStart_ = 0;
 };

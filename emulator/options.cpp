@@ -99,6 +99,20 @@ ValueHandler bitFlipChange() {
   };
 }
 
+// "REQUESTS:MS": after REQUESTS requests to the controllers, each answer waits MS ms.
+ValueHandler turnaroundChange() {
+  return [](Options& options, std::string_view text) -> std::string {
+    const auto colon = text.find(':');
+    const auto requests = colon == std::string_view::npos ? std::nullopt : readUnsigned(text.substr(0, colon));
+    const auto later = colon == std::string_view::npos ? std::nullopt : readUnsigned(text.substr(colon + 1));
+    if (!requests || !later || *later > static_cast<uint64_t>(kMaxMilliseconds)) {
+      return "--turnaround-change needs REQUESTS:MS, MS from 0 to " + std::to_string(kMaxMilliseconds);
+    }
+    options.turnaroundChange = TurnaroundChange{*requests, std::chrono::milliseconds(*later)};
+    return {};
+  };
+}
+
 std::optional<double> readReal(std::string_view text) {
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -185,6 +199,8 @@ const std::map<std::string_view, ValueHandler>& valueOptions() {
       {"--flash-file", text("--flash-file", [](Options& o, std::string f) { o.flashFile = std::move(f); })},
       {"--baud", number<uint32_t>("--baud", 0, kMaxBaud, [](Options& o, uint32_t v) { o.baud = v; })},
       {"--turnaround-ms", millisecondsOption("--turnaround-ms", &Options::turnaround)},
+      {"--turnaround-change", turnaroundChange()},
+      {"--line-delay-ms", millisecondsOption("--line-delay-ms", &Options::lineDelay)},
       {"--power", readings("--power")},
       {"--clock-offset", clockOffset()},
       {"--clock-rate", clockRate()},
@@ -217,6 +233,7 @@ const std::map<std::string_view, std::function<void(Options&)>>& flagOptions() {
       {"--no-handler-version", [](Options& o) { o.handlerVersion = false; }},
       {"--modem", [](Options& o) { o.modem.enabled = true; }},
       {"--modem-no-dialtone", [](Options& o) { o.modem.noDialtone = true; }},
+      {"--noise-both-ways", [](Options& o) { o.faults.bothWays = true; }},
       {"--log", [](Options& o) { o.log = true; }},
   };
   return flags;
@@ -240,6 +257,9 @@ std::string crossCheck(const Options& options, const std::map<std::string_view, 
   for (std::string_view name : {"--modem-busy", "--modem-no-carrier", "--modem-no-answer", "--modem-no-dialtone",
                                 "--modem-connect-ms", "--modem-guard-ms"}) {
     if (given(name) && !options.modem.enabled) return std::string(name) + " needs --modem";
+  }
+  if (options.faults.bothWays && !given("--bit-flip-rate") && !given("--bit-flip-change") && !given("--corrupt-rate")) {
+    return "--noise-both-ways needs --bit-flip-rate, --bit-flip-change or --corrupt-rate";
   }
   if (options.baud != 0 && options.baud < kMinBaud) return outOfRange("--baud", kMinBaud, kMaxBaud) + ", or 0";
   for (std::size_t i = 0; i < options.netNumbers.size(); ++i) {
@@ -320,6 +340,9 @@ Controllers:
 Line rate:
   --baud N               hold N baud both ways, 10 bits a byte (0: unpaced)
   --turnaround-ms N      wait N ms before each answer
+  --turnaround-change REQUESTS:MS
+                         after REQUESTS requests, wait MS ms before each answer
+  --line-delay-ms N      every byte takes N ms longer on its way, each way
 
 Modem:
   --modem                a Hayes-style modem in front of the controllers
@@ -337,6 +360,8 @@ Faults (reproducible with --seed):
   --wrong-address-rate P answer with another network number with probability P
   --bit-flip-rate P      flip one bit of each byte of an answer frame with probability P
   --bit-flip-change BYTES:P   after BYTES bytes of answer frames, flip with probability P
+  --noise-both-ways      the bit flips and --corrupt-rate hit the requests on
+                         their way to the controllers as well
   --silent-object N      never answer requests for object or area N
   --short-answer-area N  portions of area N come back one byte short
   --wrong-answer-every N the first answer to every Nth request is wrong, in a

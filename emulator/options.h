@@ -47,6 +47,15 @@ struct FaultOptions {
   // request gets the true answer.
   std::optional<uint32_t> wrongAnswerEvery;
   std::optional<uint64_t> cutAfterBytes;
+  // The bit flips and the damaged frames hit the requests on their way to the
+  // controllers as well, as noise on a real line hits both wires.
+  bool bothWays = false;
+};
+
+// After `afterRequests` requests to the controllers, each answer waits `turnaround`.
+struct TurnaroundChange {
+  uint64_t afterRequests = 0;
+  std::chrono::milliseconds turnaround{0};
 };
 
 struct Options {
@@ -61,6 +70,10 @@ struct Options {
   std::optional<wire::PowerReadings> power;
   uint32_t baud = 0;  // 0: as fast as the device goes
   std::chrono::milliseconds turnaround{0};
+  std::optional<TurnaroundChange> turnaroundChange;
+  // Every byte takes this much longer on its way, each way: a line through a
+  // network or a satellite.
+  std::chrono::milliseconds lineDelay{0};
   ClockSetup clock;
   ModemOptions modem;
   FaultOptions faults;

@@ -75,6 +75,7 @@ std::int32_t LinkPorts::open(int port) {
   entry.transport = std::move(transport);
   entry.settings = settings;
   entry.lastRequest.clear();
+  entry.learnt = AnswerTiming{};
   return port;
 }
 
@@ -105,8 +106,8 @@ LinkError LinkPorts::request(int port, const std::uint8_t* request, std::uint16_
 
   const std::shared_ptr<Transport> transport = entry.transport;
   const WaitingCall call(waiting_);
-  ExchangeLink link{*transport, lineTiming(entry.settings, transport->frameGapFloor()), pump_, steadyTime(),
-                    entry.statistics, entry.traffic};
+  ExchangeLink link{*transport,       lineTiming(entry.settings, transport->frameGapFloor()), pump_, steadyTime(),
+                    entry.statistics, entry.traffic, entry.learnt};
   return exchange(link, frame, std::span(response, responseCapacity), *responseLength);
 }
 

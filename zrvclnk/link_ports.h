@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "zrvclnk/answer_timing.h"
 #include "zrvclnk/event_pump.h"
 #include "zrvclnk/link_error.h"
 #include "zrvclnk/link_settings.h"
@@ -60,6 +61,7 @@ class LinkPorts {
     LinkStatistics statistics;
     TrafficLog traffic;
     std::vector<std::uint8_t> lastRequest;
+    AnswerTiming learnt;  // of the open link
   };
 
   std::unique_ptr<Transport> makeTransport(const PortSettings& settings, const std::string& dial);

@@ -29,6 +29,12 @@ struct LinkStatistics {
   std::uint64_t payloadBytes = 0;    // answer frames handed to the caller
   Clock::duration lastRoundTrip{};
   Clock::duration totalRoundTrip{};  // of the answered exchanges
+  // The link's learnt timing, from the end of the request on the wire: when
+  // the last clean answer began, and how long the last exchange let its
+  // answer take to begin and a frame pause before giving up.
+  Clock::duration lastTurnaround{};
+  Clock::duration answerWait{};
+  Clock::duration frameGap{};
 
   Clock::duration averageRoundTrip() const;
   // Answer bytes handed to the caller per second of answered exchanges.

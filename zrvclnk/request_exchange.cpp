@@ -61,6 +61,8 @@ class Receiver {
   // After a missed answer, stray bytes of it, or a late one, may still be on
   // their way: let them pass before the next request goes out.
   void letLineSettle();
+  // What this exchange tells of the link's timing.
+  ExchangeTiming timingOf(LinkError result) const;
 
   ExchangeLink& link_;
   std::span<const std::uint8_t> request_;
@@ -69,7 +71,11 @@ class Receiver {
   wire::FrameDecoder decoder_;
   std::vector<std::vector<std::uint8_t>> arrived_;
   Clock::time_point start_{};
+  Clock::time_point firstByte_{};
   Clock::time_point lastByte_{};
+  std::optional<Clock::duration> longestGap_;  // none while the answer came in one piece
+  // The silence that ends a frame, as the link has learnt it.
+  Clock::duration frameGap_{};
   bool anyByte_ = false;
   bool foreignSeen_ = false;
   // A frame with a sound header failed its check: its length said where it
@@ -84,8 +90,18 @@ LinkError Receiver::run() {
 
   link_.transport.flushInput();
   start_ = link_.time.now();
-  const Deadline firstByte(link_.time, link_.timing.firstByteTime(frame.size()));
+  frameGap_ = link_.learnt.frameGap(link_.timing);
+  const Clock::duration answerWait = link_.learnt.answerWait(request_, link_.timing.firstByteTime(frame.size()));
+  const Deadline firstByte = Deadline::at(link_.time, start_ + answerWait);
+  // Once begun, an answer may take the whole time the settings allow: a
+  // line that delivers in bursts may hold its last bytes back.
   const Deadline whole(link_.time, link_.timing.exchangeTime(frame.size(), largestAnswer));
+  // Shown from the end of the request on the wire, as a controller's turnaround is.
+  const auto afterRequest = [&](Clock::duration sinceStart) {
+    return sinceStart - std::min<Clock::duration>(sinceStart, link_.timing.transmitTime(frame.size()));
+  };
+  stats.answerWait = afterRequest(answerWait);
+  stats.frameGap = frameGap_;
   ++stats.requests;
   link_.traffic.add(TrafficKind::Sent, request_);
   LinkError result = link_.transport.writeAll(frame, whole);
@@ -94,6 +110,9 @@ LinkError Receiver::run() {
     result = receive(firstByte, whole, largestAnswer);
   }
   countDrops();
+  const ExchangeTiming timing = timingOf(result);
+  if (timing.firstByte) stats.lastTurnaround = afterRequest(*timing.firstByte);
+  link_.learnt.exchangeEnded(request_, timing);
   switch (result) {
     case LinkError::Timeout:
       ++stats.timeouts;
@@ -114,7 +133,7 @@ LinkError Receiver::run() {
 Deadline Receiver::nextWait(const Deadline& firstByte, const Deadline& whole) const {
   if (!anyByte_) return firstByte;
   if (damaged_) return whole.notAfter(lastByte_ + link_.timing.drainTime());
-  const Clock::time_point gapEnds = lastByte_ + link_.timing.frameGap();
+  const Clock::time_point gapEnds = lastByte_ + frameGap_;
   // A frame in progress, or one that broke (a false header, a cut), is judged
   // when the line falls silent.
   const wire::DropCounts& drops = decoder_.drops();
@@ -133,8 +152,14 @@ LinkError Receiver::receive(const Deadline& firstByte, const Deadline& whole, st
     const ReadResult read = readPumping(link_.transport, buffer, nextWait(firstByte, whole), link_.pump);
     if (read.error != LinkError::None) return read.error;
     if (read.count > 0) {
+      const Clock::time_point now = link_.time.now();
+      if (anyByte_) {
+        longestGap_ = std::max(longestGap_.value_or(Clock::duration::zero()), now - lastByte_);
+      } else {
+        firstByte_ = now;
+      }
       anyByte_ = true;
-      lastByte_ = link_.time.now();
+      lastByte_ = now;
       link_.statistics.bytesReceived += read.count;
       const std::uint64_t damagedBefore = decoder_.drops().badChecksums;
       decoder_.feed(std::span<const std::uint8_t>(buffer).first(read.count));
@@ -221,8 +246,8 @@ void Receiver::letLineSettle() {
   // line must be silent for a frame gap since the last of them; it mostly is
   // by now. After no byte at all, a late answer may still begin: a whole gap.
   // Never longer than one gap from now, so a babbling line cannot hold the call.
-  const Duration gap = link_.timing.frameGap();
-  const Deadline longest(link_.time, damaged_ ? Duration::zero() : gap);
+  const Clock::duration gap = frameGap_;
+  const Deadline longest = Deadline::at(link_.time, link_.time.now() + (damaged_ ? Clock::duration::zero() : gap));
   Clock::time_point quietFrom = anyByte_ ? lastByte_ : link_.time.now();
   for (;;) {
     const Deadline settle = longest.notAfter(quietFrom + gap);
@@ -235,6 +260,21 @@ void Receiver::letLineSettle() {
     link_.statistics.noiseBytes += read.count;
   }
   link_.transport.flushInput();
+}
+
+ExchangeTiming Receiver::timingOf(LinkError result) const {
+  const wire::DropCounts& drops = decoder_.drops();
+  ExchangeTiming timing;
+  timing.result = result;
+  timing.frameCut = drops.cutFrames > 0;
+  const bool noFrameBegan = drops.badHeaders == 0 && drops.badChecksums == 0 && drops.cutFrames == 0 && !foreignSeen_;
+  timing.answerLate = result == LinkError::Timeout || (result == LinkError::Noise && noFrameBegan);
+  const bool clean = drops.noiseBytes == 0 && noFrameBegan;
+  if (result == LinkError::None && clean) {
+    timing.firstByte = firstByte_ - start_;
+    timing.longestGap = longestGap_;
+  }
+  return timing;
 }
 
 }  // namespace

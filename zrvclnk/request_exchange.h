@@ -6,6 +6,7 @@
 #include <span>
 
 #include "wire/protocol.h"
+#include "zrvclnk/answer_timing.h"
 #include "zrvclnk/deadline.h"
 #include "zrvclnk/event_pump.h"
 #include "zrvclnk/link_error.h"
@@ -26,12 +27,17 @@ struct ExchangeLink {
   const TimeSource& time;
   LinkStatistics& statistics;
   TrafficLog& traffic;
+  // What the link has learnt of its timing; each exchange adds to it.
+  AnswerTiming& learnt;
 };
 
 // Sends `request` and waits for its answer (wire::isAnswerTo): the same
-// network number and function, and the request's own area, object and offset. On success the answer is in `response` and its length
-// in `answerLength`; otherwise `answerLength` is 0 and nothing past
-// `response`'s size is ever written.
+// network number and function, and the request's own area, object and
+// offset. The answer must begin within the wait learnt for this kind of
+// request, and be complete within the request's time on the wire, the
+// response time and the largest answer's time on the wire. On success the
+// answer is in `response` and its length in `answerLength`; otherwise
+// `answerLength` is 0 and nothing past `response`'s size is ever written.
 LinkError exchange(ExchangeLink& link, std::span<const std::uint8_t> request, std::span<std::uint8_t> response,
                    std::uint16_t& answerLength);
 

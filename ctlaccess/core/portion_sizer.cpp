@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace ctlaccess {
 namespace {
@@ -16,6 +17,10 @@ constexpr double kAnswerOverhead = 16;
 // Each portion weighs this much more than the one before: the last twenty or
 // so portions make the measure, so it follows a line whose noise changes.
 constexpr double kDecay = 0.95;
+// What was measured at a size no longer in use fades more slowly: how the
+// damage grows with length, which sizes apart tell, changes less often than
+// how much there is.
+constexpr double kOtherSizeDecay = 0.98;
 // How much more a size must promise than the present one, and over how
 // many portions in a row (and after at least as many at the present one),
 // before it is taken. A small margin wants a long run, so a lucky or unlucky
@@ -27,9 +32,30 @@ struct Move {
   int portions;
 };
 constexpr std::array<Move, 3> kMoves{{{1.03, 6}, {1.25, 3}, {2.0, 1}}};
-// The damaged share of answers is taken as at most this, so a line that
-// damages everything still has a finite rate.
+// The damaged share of answers, and the silent share of attempts, are taken
+// as at most this, so a line that damages or swallows everything still has a
+// finite rate.
 constexpr double kMostDamaged = 0.99;
+// How likely damage that does not grow with length is held before the
+// answers at two sizes tell: a noisy line mostly damages bytes.
+constexpr double kFrameNoisePrior = 0.1;
+// The most damage per byte the fit considers: every answer damaged.
+constexpr double kMostByteDamage = 0.05;
+// A size whose answers weigh less than this, decayed, is no longer measured:
+// its damage belongs to a line that has changed since.
+constexpr double kLeastAnswers = 1;
+// At a size measured, the whole share measured there counts, with the
+// fitted model's as this many answers more, so that a few lucky or unlucky
+// answers do not decide.
+constexpr double kModelAnswers = 2;
+// Damaged answers at one size within a portion before its next attempt asks
+// for half as much.
+constexpr int kDamagedBeforeHalving = 3;
+// Portions at one size after which the next larger size is tried when
+// nothing is measured there any more: damage measured at one size counts as
+// growing with length, so only a larger size measured can show that it does
+// not, and that the portion was made small for nothing.
+constexpr int kPortionsBeforeTryingLarger = 50;
 
 }  // namespace
 
@@ -41,16 +67,29 @@ AdaptivePortionSize::AdaptivePortionSize(std::span<const uint16_t> sizes, double
   current_ = *std::max_element(sizes_.begin(), sizes_.begin() + static_cast<std::ptrdiff_t>(sizeCount_));
 }
 
-double AdaptivePortionSize::byteDamageRate() const {
-  if (exposedBytes_ <= 0 || damaged_ <= 0) return 0;
-  const double damagedShare = std::min(damaged_ / exposedAnswers_, kMostDamaged);
-  return -std::log1p(-damagedShare) / meanExposed();
+double AdaptivePortionSize::byteDamageRate() const { return -std::expm1(-byteDamage_); }
+
+double AdaptivePortionSize::frameDamageRate() const { return frameWeight_ * (1 - frameWhole_); }
+
+double AdaptivePortionSize::silentRate() const {
+  return attempts_ > 0 ? std::min(silent_ / attempts_, kMostDamaged) : 0.0;
 }
 
-// The least-squares fit of an attempt's mean seconds in a portion,
-// y = c x + T + D z, with x the answer's characters and z the share of the
-// portion's attempts that came damaged: a damaged answer costs more than a
-// whole one, since the library lets the line settle after it.
+uint16_t AdaptivePortionSize::retrySize(uint16_t size, std::span<const AttemptReport> attempts) {
+  const auto damagedHere = std::ranges::count_if(
+      attempts, [size](const AttemptReport& a) { return a.size == size && a.outcome == AttemptOutcome::Damaged; });
+  if (damagedHere < kDamagedBeforeHalving) return size;
+  uint16_t half = 0;
+  for (std::size_t i = 0; i < sizeCount_; ++i) {
+    if (sizes_[i] <= size / 2) half = std::max(half, sizes_[i]);
+  }
+  return half == 0 ? size : half;
+}
+
+// The least-squares fit of an answered attempt's seconds, y = c x + T + D z,
+// with x the answer's characters and z 1 for a damaged answer: a damaged
+// answer costs more than a whole one, since the library lets the line settle
+// after it.
 void AdaptivePortionSize::fitTiming() {
   const double w = fit_.weight;
   const double mx = fit_.x / w, mz = fit_.z / w, my = fit_.y / w;
@@ -79,45 +118,143 @@ void AdaptivePortionSize::fitTiming() {
   timing_.fixed = std::max(my - timing_.perCharacter * mx - timing_.damagedExtra * mz, 0.0);
 }
 
+// The damage measured at the sizes in use, judged between the two kinds of
+// noise: damage that grows with length, whole with exp(-beta (n + 16)), and
+// damage the same at every length, whole with q. Each is fitted by most
+// likelihood; their likelihoods then weigh them against the prior, which
+// holds the first the likelier. Measured at one size, both fit alike and the
+// prior decides; measured at two, the data soon do.
+void AdaptivePortionSize::fitDamage() {
+  struct Point {
+    double x, whole, damaged;
+  };
+  std::vector<Point> points;
+  double whole = 0, damaged = 0;
+  for (const auto& [size, measured] : exposure_) {
+    if (measured.answers < kLeastAnswers) continue;
+    points.push_back({size + kAnswerOverhead, measured.answers - measured.damaged, measured.damaged});
+    whole += measured.answers - measured.damaged;
+    damaged += measured.damaged;
+  }
+  if (points.empty() || damaged <= 0) {
+    byteDamage_ = 0;
+    frameWhole_ = 1;
+    frameWeight_ = kFrameNoisePrior;
+    return;
+  }
+  const auto logLikelihood = [&](auto wholeAt) {
+    double sum = 0;
+    for (const Point& point : points) {
+      const double p = std::clamp(wholeAt(point.x), 1 - kMostDamaged, 1 - 1e-12);
+      sum += point.whole * std::log(p) + point.damaged * std::log1p(-p);
+    }
+    return sum;
+  };
+  frameWhole_ = std::max(whole / (whole + damaged), 1 - kMostDamaged);
+  // The likelihood's slope in beta falls as beta grows: halve the interval
+  // where it changes sign.
+  double low = 0, high = kMostByteDamage;
+  for (int step = 0; step < 60; ++step) {
+    const double beta = (low + high) / 2;
+    double slope = 0;
+    for (const Point& point : points) {
+      const double p = std::exp(-beta * point.x);
+      slope += -point.whole * point.x + point.damaged * point.x * p / std::max(1 - p, 1e-12);
+    }
+    (slope > 0 ? low : high) = beta;
+  }
+  byteDamage_ = (low + high) / 2;
+  const double perByte = logLikelihood([&](double x) { return std::exp(-byteDamage_ * x); });
+  const double perFrame = logLikelihood([&](double) { return frameWhole_; });
+  const double odds = kFrameNoisePrior / (1 - kFrameNoisePrior) * std::exp(std::clamp(perFrame - perByte, -50.0, 50.0));
+  frameWeight_ = odds / (1 + odds);
+}
+
+double AdaptivePortionSize::wholeShare(uint16_t size) const {
+  const double fitted =
+      (1 - frameWeight_) * std::exp(-byteDamage_ * (size + kAnswerOverhead)) + frameWeight_ * frameWhole_;
+  const auto measured = exposure_.find(size);
+  if (measured == exposure_.end() || measured->second.answers < kLeastAnswers) return fitted;
+  const Exposure& at = measured->second;
+  return std::max((at.answers - at.damaged + kModelAnswers * fitted) / (at.answers + kModelAnswers), 1 - kMostDamaged);
+}
+
 double AdaptivePortionSize::expectedGoodput(uint16_t size) const {
-  const double whole = std::pow(1 - byteDamageRate(), size + kAnswerOverhead);
-  // Per whole portion: 1/whole attempts, of which 1/whole - 1 damaged.
-  const double seconds = (size + kAnswerOverhead) * timing_.perCharacter + timing_.fixed + timing_.damagedExtra * (1 - whole);
-  return seconds > 0 ? size * whole / seconds : size * whole;
+  const double x = size + kAnswerOverhead;
+  const double whole = wholeShare(size);
+  const double silent = silentRate();
+  const double silentSeconds = silent_ > 0 ? silentSeconds_ / silent_ : 0;
+  const double answerSeconds = x * timing_.perCharacter + timing_.fixed + timing_.damagedExtra * (1 - whole);
+  // Per whole portion: 1 / ((1 - s) p) attempts, s of them silent and of the
+  // answered ones 1 - p damaged.
+  const double seconds = (silent * silentSeconds + (1 - silent) * answerSeconds) / ((1 - silent) * whole);
+  return seconds > 0 ? size / seconds : size * whole * (1 - silent);
+}
+
+void AdaptivePortionSize::learnFrom(const AttemptReport& attempt) {
+  switch (attempt.outcome) {
+    case AttemptOutcome::Failed: return;
+    case AttemptOutcome::Silent:
+      attempts_ += 1;
+      silent_ += 1;
+      silentSeconds_ += attempt.seconds;
+      return;
+    case AttemptOutcome::Whole:
+    case AttemptOutcome::Damaged: break;
+  }
+  attempts_ += 1;
+  const bool damaged = attempt.outcome == AttemptOutcome::Damaged;
+  Exposure& measured = exposure_[attempt.size];
+  measured.answers += 1;
+  measured.damaged += damaged ? 1 : 0;
+  // Unlike the noise, the line's timing does not change in a read, and the
+  // few attempts at another size that tell the character time from the
+  // fixed time must not be forgotten after a long run at one size: every
+  // attempt counts alike.
+  const double x = attempt.size + kAnswerOverhead;
+  const double z = damaged ? 1 : 0;
+  const double y = attempt.seconds;
+  fit_.weight += 1;
+  fit_.x += x;
+  fit_.z += z;
+  fit_.y += y;
+  fit_.xx += x * x;
+  fit_.zz += z * z;
+  fit_.xz += x * z;
+  fit_.xy += x * y;
+  fit_.zy += z * y;
 }
 
 void AdaptivePortionSize::portionRead(const PortionReport& report) {
-  SizeRecord& sized = record_[report.size];
-  const int answers = report.damagedAttempts + (report.whole ? 1 : 0);
-  sized.portions += report.whole ? 1 : 0;
-  sized.attempts += static_cast<uint64_t>(answers);
-  sized.damaged += static_cast<uint64_t>(report.damagedAttempts);
-
-  damaged_ = kDecay * damaged_ + report.damagedAttempts;
-  exposedBytes_ = kDecay * exposedBytes_ + answers * (report.size + kAnswerOverhead);
-  exposedAnswers_ = kDecay * exposedAnswers_ + answers;
-  // Only portions whose every attempt came back (damaged or whole) tell the
-  // time an attempt takes; a silent attempt waits out its time-out. Unlike
-  // the noise, the line's timing does not change in a read, and the few
-  // portions at another size that tell the character time from the fixed
-  // time must not be forgotten after a long run at one size: every attempt
-  // counts alike.
-  if (report.whole && report.silentAttempts == 0 && answers > 0) {
-    const double x = report.size + kAnswerOverhead;
-    const double z = static_cast<double>(report.damagedAttempts) / answers;
-    const double y = report.seconds / answers;
-    fit_.weight += 1;
-    fit_.x += x;
-    fit_.z += z;
-    fit_.y += y;
-    fit_.xx += x * x;
-    fit_.zz += z * z;
-    fit_.xz += x * z;
-    fit_.xy += x * y;
-    fit_.zy += z * y;
-    fitTiming();
+  for (auto& [size, measured] : exposure_) {
+    const double decay = size == current_ ? kDecay : kOtherSizeDecay;
+    measured.answers *= decay;
+    measured.damaged *= decay;
   }
+  attempts_ *= kDecay;
+  silent_ *= kDecay;
+  silentSeconds_ *= kDecay;
+  for (const AttemptReport& attempt : report.attempts) learnFrom(attempt);
 
+  // The record lists the sizes chosen: the first attempt's (which the end of
+  // an area may have cut short) under the portion's size, a smaller one
+  // asked after damaged answers under its own.
+  const uint16_t first = report.attempts.empty() ? report.size : report.attempts.front().size;
+  const auto chosen = [&](uint16_t asked) { return asked == first ? report.size : asked; };
+  for (const AttemptReport& attempt : report.attempts) {
+    SizeRecord& sized = record_[chosen(attempt.size)];
+    sized.attempts += attempt.outcome == AttemptOutcome::Whole || attempt.outcome == AttemptOutcome::Damaged ? 1 : 0;
+    sized.damaged += attempt.outcome == AttemptOutcome::Damaged ? 1 : 0;
+    sized.silent += attempt.outcome == AttemptOutcome::Silent ? 1 : 0;
+  }
+  if (report.whole) ++record_[chosen(report.attempts.empty() ? first : report.attempts.back().size)].portions;
+
+  if (fit_.weight > 0) fitTiming();
+  fitDamage();
+  chooseSize();
+}
+
+void AdaptivePortionSize::chooseSize() {
   ++portionsSinceChange_;
   uint16_t best = current_;
   for (std::size_t i = 0; i < sizeCount_; ++i) {
@@ -137,6 +274,17 @@ void AdaptivePortionSize::portionRead(const PortionReport& report) {
     betterRuns_[tier] = margin > kMoves[tier].margin ? betterRuns_[tier] + 1 : 0;
     move = move || (betterRuns_[tier] >= kMoves[tier].portions && portionsSinceChange_ >= kMoves[tier].portions);
   }
+  if (!move && portionsSinceChange_ >= kPortionsBeforeTryingLarger) {
+    uint16_t larger = 0;
+    for (std::size_t i = 0; i < sizeCount_; ++i) {
+      if (sizes_[i] > current_ && (larger == 0 || sizes_[i] < larger)) larger = sizes_[i];
+    }
+    const auto measured = exposure_.find(larger);
+    if (larger != 0 && (measured == exposure_.end() || measured->second.answers < kLeastAnswers)) {
+      best = larger;
+      move = true;
+    }
+  }
   if (move) {
     current_ = best;
     portionsSinceChange_ = 0;
@@ -148,7 +296,9 @@ QString PortionSizeRecordText(const std::map<uint16_t, AdaptivePortionSize::Size
   QStringList parts;
   for (const auto& [size, sized] : record) {
     const double damaged = sized.attempts == 0 ? 0 : 100.0 * static_cast<double>(sized.damaged) / static_cast<double>(sized.attempts);
-    parts << QStringLiteral("%1 bytes: %2 portions, %3% of answers damaged").arg(size).arg(sized.portions).arg(damaged, 0, 'f', 1);
+    QString part = QStringLiteral("%1 bytes: %2 portions, %3% of answers damaged").arg(size).arg(sized.portions).arg(damaged, 0, 'f', 1);
+    if (sized.silent > 0) part += QStringLiteral(", %1 attempts unanswered").arg(sized.silent);
+    parts << part;
   }
   return parts.join(QStringLiteral("; "));
 }

@@ -1,15 +1,21 @@
 #include "ctlaccess/core/request_transport.h"
 
+#include <QStringList>
 #include <algorithm>
+#include <chrono>
 
 #include "link/port_settings.h"
 #include "platform/cp1251_qt.h"
+#include "wire/frame_codec.h"
 #include "wire/payloads.h"
 
 namespace ctlaccess {
 namespace {
 
 constexpr int kAttempts = 10;
+// Start, 8 data bits, stop: the common format, which the link library's C
+// interface does not tell.
+constexpr double kBitsPerCharacter = 10;
 constexpr int kPauseMilliseconds = 100;
 // Caption and text of the request boxes are cut to 1159 characters, the
 // caption of ShowLinkError to 511.
@@ -86,28 +92,72 @@ Failure RequestTransport::FailureOf(int32_t code, const QString& operation) cons
   return failure;
 }
 
+std::optional<double> RequestStatistics::turnaroundSeconds() const {
+  if (answers == 0 || answersAtKnownRate != answers) return std::nullopt;
+  return std::max(answeredSeconds - answeredLineSeconds, 0.0) / static_cast<double>(answers);
+}
+
+std::optional<double> RequestStatistics::answeredAttemptSeconds() const {
+  if (answers == 0) return std::nullopt;
+  return answeredSeconds / static_cast<double>(answers);
+}
+
+std::optional<double> RequestStatistics::silentAttemptSeconds() const {
+  const auto count = failures.find(ZRV_ERR_TIMEOUT);
+  const auto spent = failureSeconds.find(ZRV_ERR_TIMEOUT);
+  if (count == failures.end() || count->second == 0 || spent == failureSeconds.end()) return std::nullopt;
+  return spent->second / static_cast<double>(count->second);
+}
+
+QString RequestTimingText(const RequestStatistics& statistics) {
+  QStringList parts{QStringLiteral("%1 s in requests").arg(statistics.seconds, 0, 'f', 1)};
+  if (statistics.seconds > 0) {
+    parts << QStringLiteral("%1 data bytes a second").arg(static_cast<double>(statistics.dataBytes) / statistics.seconds, 0, 'f', 0);
+  }
+  const auto milliseconds = [](double seconds) { return QString::number(seconds * 1000, 'f', 1); };
+  if (const auto turnaround = statistics.turnaroundSeconds()) {
+    parts << QStringLiteral("answers began %1 ms after their requests").arg(milliseconds(*turnaround));
+  } else if (const auto answered = statistics.answeredAttemptSeconds()) {
+    parts << QStringLiteral("an answered attempt took %1 ms").arg(milliseconds(*answered));
+  }
+  if (const auto silent = statistics.silentAttemptSeconds()) {
+    parts << QStringLiteral("an attempt without an answer %1 ms").arg(milliseconds(*silent));
+  }
+  return parts.join(QStringLiteral(", "));
+}
+
 Outcome<std::span<const uint8_t>> RequestTransport::ExecuteRequest(uint16_t frameLength, const QString& operation,
-                                                                  bool report) {
+                                                                  bool report, AttemptWatch* watch) {
   const linklib::LinkFunctions& link = *host_.link;
   ExchangePolicy& policy = *host_.policy;
-  const std::span<const uint8_t> request(context_.Request.data(), std::min<std::size_t>(frameLength, LinkBufferSize));
   for (;;) {
     int32_t result = 0;
     bool worthRetrying = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      const std::span<const uint8_t> request(context_.Request.data(), std::min<std::size_t>(frameLength, LinkBufferSize));
       // No byte of an earlier answer may pass for this one.
       context_.Response.fill(0);
       uint16_t answerLength = 0;
+      const auto started = std::chrono::steady_clock::now();
       result = link.request(context_.Port, context_.Request.data(), frameLength, context_.Response.data(),
                             static_cast<uint16_t>(LinkBufferSize), &answerLength);
+      const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       ++statistics_.requests;
       statistics_.bytesSent += frameLength;
+      statistics_.seconds += took;
       if (result == 0) {
         const auto answer =
             std::span<const uint8_t>(context_.Response).first(std::min<std::size_t>(answerLength, LinkBufferSize));
         statistics_.bytesReceived += answer.size();
         if (wire::checkAnswer(request, answer) == wire::AnswerFault::None) {
           ++statistics_.answers;
+          statistics_.answeredSeconds += took;
+          if (context_.Baud != 0) {
+            const std::size_t lineBytes = request.size() + answer.size() + 2 * wire::kFrameOverhead;
+            statistics_.answeredLineSeconds += static_cast<double>(lineBytes) * kBitsPerCharacter / context_.Baud;
+            ++statistics_.answersAtKnownRate;
+          }
+          if (watch != nullptr) watch->attempted({0, took});
           return answer;
         }
         // Cut short, a count that does not add up, or another request's answer:
@@ -118,6 +168,8 @@ Outcome<std::span<const uint8_t>> RequestTransport::ExecuteRequest(uint16_t fram
         worthRetrying = link.chkErrType(result) == 0;
       }
       ++statistics_.failures[result];
+      statistics_.failureSeconds[result] += took;
+      if (watch != nullptr) watch->attempted({result, took});
       if (!worthRetrying) break;
       policy.pauseAfterFailedAttempt();
       host_.pending->letRun();
@@ -126,6 +178,7 @@ Outcome<std::span<const uint8_t>> RequestTransport::ExecuteRequest(uint16_t fram
         worthRetrying = false;
         break;
       }
+      if (watch != nullptr) frameLength = watch->nextFrame(frameLength);
     }
     const Failure failure = FailureOf(result, operation);
     if (!report) return failure;
@@ -151,15 +204,20 @@ Outcome<std::span<const uint8_t>> RequestTransport::ReadObject(uint16_t object, 
       wire::buildObjectReadRequest(context_.Request, context_.NetNumber, object, length, parameters);
   const auto answer = ExecuteRequest(frameLength, operation, report);
   if (!answer) return answer.failure();
-  return wire::answerObjectData(*answer);
+  const auto data = wire::answerObjectData(*answer);
+  statistics_.dataBytes += data.size();
+  return data;
 }
 
 Outcome<std::span<const uint8_t>> RequestTransport::ReadAreaPortion(uint16_t area, uint16_t count, uint32_t offset,
-                                                                   const QString& operation, bool report) {
+                                                                   const QString& operation, bool report,
+                                                                   AttemptWatch* watch) {
   const auto answer = ExecuteRequest(wire::buildPortionRequest(context_.Request, context_.NetNumber, area, count, offset),
-                                     operation, report);
+                                     operation, report, watch);
   if (!answer) return answer.failure();
-  return wire::answerPortionData(*answer);
+  const auto data = wire::answerPortionData(*answer);
+  statistics_.dataBytes += data.size();
+  return data;
 }
 
 Outcome<Done> RequestTransport::WriteObject(uint16_t object, std::span<const uint8_t> data, const QString& operation,

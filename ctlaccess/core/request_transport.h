@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 
 #include "ctlaccess/core/link_context.h"
@@ -72,14 +73,55 @@ class SeriesExchangePolicy : public ExchangePolicy {
 // The class of a link library's result code (0 is no failure).
 FailureClass FailureClassOf(int32_t code);
 
-// What the requests of a run did, counted as they pass into the link
-// library (whose own statistics its C interface does not hand out).
+// What the requests of a run did, counted and timed as they pass into the
+// link library (whose own statistics its C interface does not hand out).
 struct RequestStatistics {
   uint64_t requests = 0;
   uint64_t answers = 0;        // sound answers
   uint64_t bytesSent = 0;      // request payloads
   uint64_t bytesReceived = 0;  // answer payloads, sound or damaged
+  uint64_t dataBytes = 0;      // the objects' and portions' data handed on
   std::map<int32_t, uint64_t> failures;  // by result code; a damaged answer is ZRV_ERR_ANSWER_MISMATCH
+  double seconds = 0;                        // in the link library, every attempt
+  std::map<int32_t, double> failureSeconds;  // of the failed attempts, by result code
+  double answeredSeconds = 0;                // of the attempts with a sound answer
+  // The time their requests and answers took on the line (framing
+  // included, 10 bits a character), over those whose line rate was known.
+  double answeredLineSeconds = 0;
+  uint64_t answersAtKnownRate = 0;
+
+  // From the end of a request on the line to the first byte of its answer,
+  // on average over the sound answers; none without answers, or when the
+  // line's rate was not known for all of them.
+  std::optional<double> turnaroundSeconds() const;
+  // What an attempt with a sound answer took on average; none without answers.
+  std::optional<double> answeredAttemptSeconds() const;
+  // What an attempt that met silence took on average: the library's wait for
+  // the answer to begin and the silence after it; none without such attempts.
+  std::optional<double> silentAttemptSeconds() const;
+};
+
+// The time the requests took, the data rate, when the answers began and
+// what an attempt without an answer cost, as --stats prints them.
+QString RequestTimingText(const RequestStatistics& statistics);
+
+// One attempt of an exchange.
+struct Attempt {
+  // 0 for a sound answer, the link library's code, or ZRV_ERR_ANSWER_MISMATCH
+  // for an answer that failed its check against the request.
+  int32_t result = 0;
+  double seconds = 0;
+};
+
+// Follows the attempts of one exchange, and may change its request between
+// them.
+class AttemptWatch {
+ public:
+  virtual ~AttemptWatch() = default;
+  virtual void attempted(const Attempt& attempt) = 0;
+  // After a failed attempt, before the next: may build another frame in
+  // Request (the same request, asking for less); returns its length.
+  virtual uint16_t nextFrame(uint16_t frameLength) { return frameLength; }
 };
 
 // What the transport reaches outside the program's own state.
@@ -100,7 +142,9 @@ class RequestTransport {
   // counts as such an error), then, when `report` is set, the policy decides
   // about ten more or reports the failure. Stop (Busy cleared) after a failed
   // attempt ends with ErrStopped. On success the answer lies in Response.
-  Outcome<std::span<const uint8_t>> ExecuteRequest(uint16_t frameLength, const QString& operation, bool report);
+  // `watch` hears of every attempt and may change the frame between them.
+  Outcome<std::span<const uint8_t>> ExecuteRequest(uint16_t frameLength, const QString& operation, bool report,
+                                                   AttemptWatch* watch = nullptr);
 
   // Function code 1: the area's size.
   Outcome<uint32_t> ReadAreaSize(uint16_t area, const QString& operation, bool report);
@@ -108,9 +152,11 @@ class RequestTransport {
   // given: the object's data, at most `length` bytes, in Response.
   Outcome<std::span<const uint8_t>> ReadObject(uint16_t object, uint16_t length, const QString& operation, bool report,
                                                std::span<const uint8_t> parameters = {});
-  // Function code 3: the portion's data, at most `count` bytes, in Response.
+  // Function code 3: the portion's data, at most `count` bytes (or what
+  // `watch` last asked for), in Response.
   Outcome<std::span<const uint8_t>> ReadAreaPortion(uint16_t area, uint16_t count, uint32_t offset,
-                                                    const QString& operation, bool report);
+                                                    const QString& operation, bool report,
+                                                    AttemptWatch* watch = nullptr);
   // Function code 4.
   Outcome<Done> WriteObject(uint16_t object, std::span<const uint8_t> data, const QString& operation, bool report);
 

@@ -1,10 +1,10 @@
 #include "ctlaccess/transfer/transfer.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "platform/file_copy.h"
 #include "platform/ticks.h"
+#include "wire/payloads.h"
 
 namespace ctlaccess {
 
@@ -22,22 +22,44 @@ QString FormatElapsed(uint32_t milliseconds) {
 
 namespace {
 
-// How the attempts of one request went, from the transport's counts before
-// and after it.
-struct AttemptCounts {
-  int damaged = 0;
-  int silent = 0;
-};
-
-AttemptCounts failedAttemptsSince(const RequestStatistics& before, const RequestStatistics& after) {
-  AttemptCounts counts;
-  for (const auto& [code, count] : after.failures) {
-    const auto earlier = before.failures.find(code);
-    const auto added = static_cast<int>(count - (earlier == before.failures.end() ? 0 : earlier->second));
-    (FailureClassOf(code) == FailureClass::Damaged ? counts.damaged : counts.silent) += added;
+AttemptOutcome outcomeOf(int32_t result) {
+  if (result == 0) return AttemptOutcome::Whole;
+  switch (FailureClassOf(result)) {
+    case FailureClass::Damaged: return AttemptOutcome::Damaged;
+    case FailureClass::NoAnswer: return AttemptOutcome::Silent;
+    default: return AttemptOutcome::Failed;
   }
-  return counts;
 }
+
+// The attempts of one portion, for its sizer, which may have a portion whose
+// answers keep coming damaged asked again for less.
+class PortionAttempts final : public AttemptWatch {
+ public:
+  PortionAttempts(LinkContext& context, PortionSizer& sizer, uint16_t area, uint32_t offset, uint16_t count)
+      : context_(context), sizer_(sizer), area_(area), offset_(offset), count_(count) {}
+
+  void attempted(const Attempt& attempt) override {
+    attempts_.push_back({count_, outcomeOf(attempt.result), attempt.seconds});
+  }
+  uint16_t nextFrame(uint16_t frameLength) override {
+    const uint16_t smaller = sizer_.retrySize(count_, attempts_);
+    if (smaller == 0 || smaller >= count_) return frameLength;
+    count_ = smaller;
+    return wire::buildPortionRequest(context_.Request, context_.NetNumber, area_, count_, offset_);
+  }
+
+  // The count the last attempt asked for.
+  uint16_t count() const { return count_; }
+  std::vector<AttemptReport> takeAttempts() { return std::move(attempts_); }
+
+ private:
+  LinkContext& context_;
+  PortionSizer& sizer_;
+  uint16_t area_;
+  uint32_t offset_;
+  uint16_t count_;
+  std::vector<AttemptReport> attempts_;
+};
 
 }  // namespace
 
@@ -48,14 +70,12 @@ Outcome<uint32_t> ReadAreaPortions(RequestTransport& transport, uint16_t area, u
   for (int index = 0; context.Busy != 0 && done < byteCount; ++index) {
     transport.host().pending->letRun();
     hooks.beforePortion(index);
-    const auto length = static_cast<uint16_t>(std::min<uint32_t>(sizer.nextPortionSize(), byteCount - done));
-    const RequestStatistics before = transport.statistics();
-    const auto started = std::chrono::steady_clock::now();
-    const auto portion = transport.ReadAreaPortion(area, length, done, operation, true);
-    const AttemptCounts attempts = failedAttemptsSince(before, transport.statistics());
-    const bool whole = portion && portion->size() == length;
-    sizer.portionRead({length, attempts.damaged, attempts.silent, whole,
-                       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()});
+    const uint16_t chosen = sizer.nextPortionSize();
+    const auto length = static_cast<uint16_t>(std::min<uint32_t>(chosen, byteCount - done));
+    PortionAttempts attempts(context, sizer, area, done, length);
+    const auto portion = transport.ReadAreaPortion(area, length, done, operation, true, &attempts);
+    const bool whole = portion && portion->size() == attempts.count();
+    sizer.portionRead({chosen, attempts.takeAttempts(), whole});
     const uint32_t offset = done;
     if (portion) done += static_cast<uint32_t>(portion->size());
     hooks.afterRequest(done);
@@ -65,7 +85,7 @@ Outcome<uint32_t> ReadAreaPortions(RequestTransport& transport, uint16_t area, u
       failure.operation = operation;
       failure.port = context.Port;
       failure.received = static_cast<uint32_t>(portion->size());
-      failure.expected = length;
+      failure.expected = attempts.count();
       failure.offset = offset;
       return failure;
     }

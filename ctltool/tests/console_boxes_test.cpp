@@ -29,9 +29,16 @@ TEST(RequestStatisticsTest, PrintsTotalsThenEachFailureWithTheLibrarysText) {
   recorded.bytesSent = 120;
   recorded.bytesReceived = 10240;
   recorded.failures = {{-16, 1}, {-14, 1}};
+  recorded.seconds = 2.5;
+  recorded.dataBytes = 10000;
+  recorded.answeredSeconds = 0.5;
+  recorded.answeredLineSeconds = 0.3;
+  recorded.answersAtKnownRate = 10;
   const ZrvErr2strFunction text = [](int32_t code) -> const char* { return code == -14 ? "\xCF\xEB\xEE\xF5\xEE" : ""; };
   EXPECT_EQ(StatisticsLines(recorded, QStringLiteral("COM2"), text),
             (QStringList{QStringLiteral("COM2: 12 requests, 10 answers, 120 bytes sent, 10240 bytes received"),
+                         QStringLiteral("COM2: 2.5 s in requests, 4000 data bytes a second, answers began 20.0 ms after "
+                                        "their requests"),
                          QStringLiteral("COM2: 1 failed with -16"), QStringLiteral("COM2: 1 failed with -14 Плохо")}));
   EXPECT_EQ(StatisticsLines(ctlaccess::RequestStatistics{}, QStringLiteral("COM1"), nullptr),
             QStringList{QStringLiteral("COM1: 0 requests, 0 answers, 0 bytes sent, 0 bytes received")});

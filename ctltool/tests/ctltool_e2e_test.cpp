@@ -368,6 +368,23 @@ TEST_F(CtltoolTest, AnAutomaticPortionSizeReadsANoisyLineWhole) {
   EXPECT_TRUE(result.err.contains(QStringLiteral("1024 bytes: "))) << result.err.toStdString();
 }
 
+// Noise on both wires that damages most long answers: the first portion is
+// asked again smaller within its one series, and the read goes on.
+TEST_F(CtltoolTest, AHeavilyDamagedStartDoesNotEndAnAutomaticRead) {
+  QByteArray flash(0x2000, '\0');
+  for (qsizetype i = 0; i < flash.size(); ++i) flash[i] = static_cast<char>((i * 29) ^ (i >> 5));
+  const QString flashFile = emulator_.temporaryPath(QStringLiteral("flash.bin"));
+  writeFile(flashFile, flash);
+  startController({QStringLiteral("--flash-file"), flashFile, QStringLiteral("--bit-flip-rate"), QStringLiteral("2e-3"),
+                   QStringLiteral("--noise-both-ways"), QStringLiteral("--seed"), QStringLiteral("9")});
+  const ToolRun result = run({QStringLiteral("flash"), QStringLiteral("--odd-size"), QStringLiteral("reported"),
+                              QStringLiteral("--portion"), QStringLiteral("auto"), QStringLiteral("--stats"),
+                              QStringLiteral("-o"), output(QStringLiteral("f.bin"))});
+  EXPECT_EQ(result.exitCode, ExitDone) << result.err.toStdString();
+  EXPECT_EQ(readFile(output(QStringLiteral("f.bin"))), flash);
+  EXPECT_TRUE(result.err.contains(QStringLiteral("s in requests, "))) << result.err.toStdString();
+}
+
 // ports reads the settings of the link library ctltool actually loads: from
 // _SYS/ beside it, or from the folder ZRV_DIR names.
 TEST_F(CtltoolTest, PortsShowTheSettingsOfTheLibraryLoaded) {

@@ -118,4 +118,82 @@ TEST_F(Session, GivesUpAPartialFrameWhenTheLineFallsSilent) {
   EXPECT_FALSE(takeSent().empty());
 }
 
+TEST_F(Session, DelaysEveryByteEachWay) {
+  options_.journal.records = 3;
+  options_.lineDelay = milliseconds(50);
+  options_.turnaround = milliseconds(10);
+  start();
+  receive(wire::encodeFrame(wire::areaSizeRequest(33, wire::AreaFlashSystem)));
+  // 50 ms to reach the controller, its 10 ms, 50 ms back.
+  EXPECT_EQ(session_->nextDeadline(now_), now_ + milliseconds(50));
+  wait(milliseconds(50));
+  EXPECT_EQ(session_->nextDeadline(now_), now_ + milliseconds(10));
+  wait(milliseconds(10));
+  EXPECT_EQ(session_->nextDeadline(now_), now_ + milliseconds(50));
+  wait(milliseconds(49));
+  EXPECT_EQ(takeSent(), "");
+  wait(milliseconds(1));
+  EXPECT_FALSE(takeSent().empty());
+}
+
+TEST_F(Session, TakesLongerToAnswerOnceTheRequestsGivenHaveCome) {
+  options_.journal.records = 3;
+  options_.turnaround = milliseconds(5);
+  options_.turnaroundChange = ctlemu::TurnaroundChange{2, milliseconds(800)};
+  start();
+  const auto request = wire::encodeFrame(wire::areaSizeRequest(33, wire::AreaFlashSystem));
+  for (int i = 0; i < 2; ++i) {
+    receive(request);
+    wait(milliseconds(5));
+    EXPECT_FALSE(takeSent().empty()) << i;
+  }
+  receive(request);
+  wait(milliseconds(799));
+  EXPECT_EQ(takeSent(), "");
+  wait(milliseconds(1));
+  EXPECT_FALSE(takeSent().empty());
+}
+
+// How many of `count` portion requests the controller answers, their bytes
+// received `chunk` at a time.
+int answeredOf(ctlemu::Options options, int count, std::size_t chunk) {
+  options.journal.records = 3;
+  options.log = true;
+  const ctlemu::ControllerContent content = ctlemu::loadContent(options);
+  int answered = 0;
+  LineSession session(options, content, [&](std::string_view line) { answered += line.starts_with("-> ") ? 1 : 0; });
+  auto now = LineSession::Clock::time_point(std::chrono::seconds(1000));
+  for (int i = 0; i < count; ++i) {
+    const auto frame = wire::encodeFrame(wire::portionRequest(33, wire::AreaFlashSystem, 16, static_cast<std::uint32_t>(16 * i)));
+    for (std::size_t at = 0; at < frame.size(); at += chunk) {
+      session.received(std::span(frame).subspan(at, std::min(chunk, frame.size() - at)), now);
+    }
+    // A frame gap of silence: a damaged request's false header is given up.
+    now += milliseconds(200);
+    session.advance(now);
+    session.sent(session.sendable(now).size(), now);
+  }
+  return answered;
+}
+
+TEST(SessionNoise, DamagesRequestsOnlyWhenAskedToAndTheSameWayHoweverTheyArrive) {
+  ctlemu::Options options;
+  options.faults.bitFlipRate = 0.02;
+  options.seed = 5;
+  EXPECT_EQ(answeredOf(options, 60, 64), 60) << "answers only";
+  options.faults.bothWays = true;
+  const int whole = answeredOf(options, 60, 64);
+  EXPECT_LT(whole, 60);
+  EXPECT_GT(whole, 20);
+  EXPECT_EQ(answeredOf(options, 60, 1), whole);
+  EXPECT_EQ(answeredOf(options, 60, 7), whole);
+}
+
+TEST(SessionNoise, LeavesARequestDamagedWholeUnanswered) {
+  ctlemu::Options options;
+  options.faults.corruptRate = 1;
+  options.faults.bothWays = true;
+  EXPECT_EQ(answeredOf(options, 10, 64), 0);
+}
+
 }  // namespace

@@ -77,6 +77,20 @@ TEST(CommandLine, KeepsThePcsClockByDefault) {
   EXPECT_EQ(line.options->clock.rate, 0);
 }
 
+TEST(CommandLine, ReadsTheLineTimingAndTheNoiseOfBothWays) {
+  const auto line = parse({"--pty-link", "/tmp/l", "--turnaround-ms", "5", "--turnaround-change", "40:800",
+                           "--line-delay-ms", "50", "--bit-flip-rate", "1e-3", "--noise-both-ways"});
+  ASSERT_TRUE(line.options) << line.error;
+  const ctlemu::Options& o = *line.options;
+  EXPECT_EQ(o.turnaround, std::chrono::milliseconds(5));
+  ASSERT_TRUE(o.turnaroundChange);
+  EXPECT_EQ(o.turnaroundChange->afterRequests, 40u);
+  EXPECT_EQ(o.turnaroundChange->turnaround, std::chrono::milliseconds(800));
+  EXPECT_EQ(o.lineDelay, std::chrono::milliseconds(50));
+  EXPECT_TRUE(o.faults.bothWays);
+  EXPECT_FALSE(parse({"--pty-link", "/tmp/l"}).options->faults.bothWays);
+}
+
 TEST(CommandLine, AsksForHelp) { EXPECT_TRUE(parse({"--pty-link", "x", "--help"}).help); }
 
 struct BadLine {
@@ -126,6 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--pty-link", "a", "--clock-rate", "nan%"}, "--clock-rate needs a rate with its unit"},
         BadLine{{"--pty-link", "a", "--modem-busy", "555"}, "--modem-busy needs --modem"},
         BadLine{{"--pty-link", "a", "--journal-file", "j", "--journal-records", "5"}, "takes no --journal-records"},
-        BadLine{{"--pty-link", "a", "--flash-file", "f", "--flash-size", "5"}, "drop --flash-size"}));
+        BadLine{{"--pty-link", "a", "--flash-file", "f", "--flash-size", "5"}, "drop --flash-size"},
+        BadLine{{"--pty-link", "a", "--turnaround-change", "40"}, "--turnaround-change needs REQUESTS:MS"},
+        BadLine{{"--pty-link", "a", "--turnaround-change", "40:700000"}, "--turnaround-change needs REQUESTS:MS"},
+        BadLine{{"--pty-link", "a", "--turnaround-change", ":8"}, "--turnaround-change needs REQUESTS:MS"},
+        BadLine{{"--pty-link", "a", "--line-delay-ms", "-1"}, "--line-delay-ms needs a number"},
+        BadLine{{"--pty-link", "a", "--noise-both-ways"}, "--noise-both-ways needs --bit-flip-rate"}));
 
 }  // namespace

@@ -100,6 +100,19 @@ INSTANTIATE_TEST_SUITE_P(Answers, FlashOddSizeEndToEnd,
                                            OddSizeCase{"OneShortNo", 0x7FFFF, BoxAnswer::No, 0x7FFFF}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// Noise on both wires: damaged answers and requests that get none. The
+// window's attempts, 100 ms apart, read the image whole without asking.
+TEST_F(FlashEndToEnd, AnImageIsReadWholeOverALineWhoseNoiseHitsBothWays) {
+  const QByteArray flash = serveFlash(16384, {QStringLiteral("--bit-flip-rate"), QStringLiteral("3e-4"),
+                                              QStringLiteral("--noise-both-ways"), QStringLiteral("--seed"),
+                                              QStringLiteral("5")});
+  auto& w = openWindow();
+  const AtSaveQuestion at = readImage(w, {BoxAnswer::No, BoxAnswer::Yes});
+  ASSERT_EQ(boxes_.shown.size(), 2u) << "the size question and the save question only";
+  EXPECT_EQ(at.status, QStringLiteral("FLASH 16384 [16384]"));
+  EXPECT_EQ(CtlaccessTest::readFile(target()), flash);
+}
+
 TEST_F(FlashEndToEnd, CancelToTheSizeQuestionReadsNothingAndOffersNothing) {
   serveFlash(1000);
   auto& w = openWindow();

@@ -71,6 +71,17 @@ std::vector<Row> rows() {
        [](const LinkStatistics& s, unsigned) { return milliseconds(s.lastRoundTrip); }},
       {"StTxtAverageRoundTrip", QStringLiteral("Средний обмен"), QStringLiteral("Среднее время обмена с ответом"),
        [](const LinkStatistics& s, unsigned) { return milliseconds(s.averageRoundTrip()); }},
+      {"StTxtTurnaround", QStringLiteral("Начало ответа"),
+       QStringLiteral("Время от конца запроса на линии до первого байта ответа, последний чистый ответ"),
+       [](const LinkStatistics& s, unsigned) { return milliseconds(s.lastTurnaround); }},
+      {"StTxtAnswerWait", QStringLiteral("Ожидание ответа"),
+       QStringLiteral("Сколько последний обмен ждал начала ответа после конца запроса: по измеренному "
+                      "началу ответов, не дольше времени ответа из настроек"),
+       [](const LinkStatistics& s, unsigned) { return milliseconds(s.answerWait); }},
+      {"StTxtFrameGap", QStringLiteral("Пауза конца кадра"),
+       QStringLiteral("Тишина, после которой последний обмен считал кадр оборванным: по измеренным паузам "
+                      "внутри ответов"),
+       [](const LinkStatistics& s, unsigned) { return milliseconds(s.frameGap); }},
       {"StTxtPayloadRate", QStringLiteral("Скорость данных"),
        QStringLiteral("Байтов ответов в секунду обмена; в скобках доля от предела линии (скорость/10), "
                       "когда у линии есть своя скорость"),

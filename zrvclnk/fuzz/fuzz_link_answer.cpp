@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zrvclnk::NoEventPump pump;
   zrvclnk::LinkStatistics statistics;
   zrvclnk::TrafficLog traffic;
-  zrvclnk::ExchangeLink link{transport, zrvclnk::LineTiming{}, pump, time, statistics, traffic};
+  zrvclnk::AnswerTiming learnt;
+  zrvclnk::ExchangeLink link{transport, zrvclnk::LineTiming{}, pump, time, statistics, traffic, learnt};
   const auto response = std::make_unique<std::uint8_t[]>(capacity);
   std::uint16_t length = 0xFFFF;
   const zrvclnk::LinkError result = zrvclnk::exchange(link, request, std::span(response.get(), capacity), length);

@@ -255,6 +255,81 @@ TEST_F(EmulatorLink, OnANoisyLineEveryAnswerReportedGoodIsTheControllersOwn) {
   std::cout << "\n";
 }
 
+// The link's waits follow what it measures; a controller that is slow, a
+// line that is long, or a controller that becomes slow mid-read is read as
+// before. Every portion is tried as ctltool tries it: a series of ten.
+class LearntTimingOnALine : public EmulatorLink {
+ protected:
+  struct Read {
+    std::map<std::int32_t, int> failures;
+  };
+
+  // Starts the controller serving a FLASH area of `size` random bytes, on a
+  // line held at 115200 baud.
+  void serveFlash(std::uint32_t size, QStringList arguments) {
+    flash_.resize(size);
+    std::mt19937 random(size);
+    std::ranges::generate(flash_, [&random] { return static_cast<std::uint8_t>(random()); });
+    const QString path = emulator_.temporaryPath(QStringLiteral("flash.bin"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(reinterpret_cast<const char*>(flash_.data()), static_cast<qint64>(size)),
+              static_cast<qint64>(size));
+    file.close();
+    startEmulator(arguments << QStringLiteral("--flash-file") << path << QStringLiteral("--baud")
+                            << QStringLiteral("115200"));
+    mapPort(kPort, emulator_.linkPath().toLocal8Bit() + ",115200");
+    ASSERT_EQ(lib.open(kPort), kPort);
+  }
+
+  // Reads the FLASH area in portions of `count`, each byte compared.
+  Read readFlash(std::uint16_t count) {
+    Read read;
+    const auto size = static_cast<std::uint32_t>(flash_.size());
+    for (std::uint32_t offset = 0; offset < size; offset += count) {
+      std::int32_t result = -1;
+      int attempt = 0;
+      while (result != 0 && attempt < 10) {
+        ++attempt;
+        result = send(portion(wire::AreaFlashSystem, count, offset));
+        if (result != 0) ++read.failures[result];
+      }
+      EXPECT_EQ(result, 0) << "the series for the portion at " << offset << " was given up";
+      if (result != 0) return read;
+      EXPECT_EQ(answer(), wire::portionAnswer(portion(wire::AreaFlashSystem, count, offset),
+                                              std::span(flash_).subspan(offset, count)))
+          << "portion at " << offset;
+    }
+    return read;
+  }
+
+  Bytes flash_;
+};
+
+TEST_F(LearntTimingOnALine, ASlowControllerOnALongLineIsReadWithoutATimeOut) {
+  serveFlash(4096, {QStringLiteral("--turnaround-ms"), QStringLiteral("300"), QStringLiteral("--line-delay-ms"),
+                    QStringLiteral("50")});
+  const Read read = readFlash(512);
+  EXPECT_TRUE(read.failures.empty()) << "first failure " << read.failures.begin()->first;
+}
+
+TEST_F(LearntTimingOnALine, AControllerThatBecomesSlowMidReadIsFollowedAfterAFewTimeOuts) {
+  // A few milliseconds for the first four requests, then 800 of the 1000
+  // the settings allow.
+  serveFlash(2048, {QStringLiteral("--turnaround-ms"), QStringLiteral("2"), QStringLiteral("--turnaround-change"),
+                    QStringLiteral("4:800")});
+  const Read read = readFlash(256);
+  // Each answer too late for its wait: silence, or the tail of an earlier
+  // late answer that began no frame.
+  int late = 0;
+  for (const auto& [code, count] : read.failures) {
+    EXPECT_TRUE(code == toCode(LinkError::Timeout) || code == toCode(LinkError::Noise)) << lib.err2str(code);
+    late += count;
+  }
+  EXPECT_GT(late, 0) << "the wait had been learnt short";
+  EXPECT_LE(late, 8);
+}
+
 TEST_F(EmulatorLink, ACutLineStaysCutUntilReopened) {
   openLink({QStringLiteral("--cut-after-bytes"), QStringLiteral("3")});
   EXPECT_EQ(send(areaSize(kJournalData)), toCode(LinkError::LineCut));

@@ -41,7 +41,7 @@ class RequestExchange : public ::testing::Test {
   LinkError send(const Bytes& request, std::size_t capacity = wire::kMaxPayload) {
     start_ = time_.now();
     response_.fill(0xEE);
-    zrvclnk::ExchangeLink link{line_, timing_, pump_, time_, statistics_, traffic_};
+    zrvclnk::ExchangeLink link{line_, timing_, pump_, time_, statistics_, traffic_, learnt_};
     return zrvclnk::exchange(link, request, std::span(response_).first(capacity), length_);
   }
   Bytes answer() const { return Bytes(response_.begin(), response_.begin() + length_); }
@@ -53,6 +53,7 @@ class RequestExchange : public ::testing::Test {
   zrvclnk::NoEventPump pump_;
   zrvclnk::LinkStatistics statistics_;
   zrvclnk::TrafficLog traffic_;
+  zrvclnk::AnswerTiming learnt_;
   std::array<std::uint8_t, 1200> response_{};
   std::uint16_t length_ = 0;
   zrvclnk::Clock::time_point start_{};
@@ -309,7 +310,7 @@ TEST_F(RequestExchange, AnAnswerThatCameWhileTheHostsEventsRanLongIsTaken) {
   }
   line_.answerWith(std::move(arrivals));
   StallingPump stalling(time_);
-  zrvclnk::ExchangeLink link{line_, timing_, stalling, time_, statistics_, traffic_};
+  zrvclnk::ExchangeLink link{line_, timing_, stalling, time_, statistics_, traffic_, learnt_};
   ASSERT_EQ(zrvclnk::exchange(link, golden("area-portion-request", false), response_, length_), LinkError::None);
   EXPECT_EQ(answer(), golden("area-portion-answer", false));
 }
@@ -320,6 +321,95 @@ TEST_F(RequestExchange, AnAnswerLargerThanTheBufferIsRefusedAndNothingIsWrittenP
   EXPECT_EQ(length_, 0);
   for (std::size_t i = 12; i < response_.size(); ++i) ASSERT_EQ(response_[i], 0xEE) << i;
   EXPECT_EQ(statistics_.oversized, 1U);
+}
+
+// The waits the link learns, through the exchange: once it knows how soon
+// its controller answers, silence costs about that; never more than the
+// settings allow. Each portion asked is another, as in a read.
+class LearntWaits : public RequestExchange {
+ protected:
+  Bytes nextRequest() { return wire::portionRequest(0x21, wire::AreaJournalData, 16, 16 * asked_++); }
+  Duration requestOnWire() const { return timing_.transmitTime(wire::encodeFrame(nextRequestShape()).size()); }
+  Duration settingsAllow() const { return timing_.firstByteTime(wire::encodeFrame(nextRequestShape()).size()); }
+
+  // Sends `request`, which the controller answers after `turnaround`, its
+  // frame in two pieces.
+  LinkError answeredAfter(Duration turnaround, const Bytes& request) {
+    const Bytes frame = frameOf(wire::portionAnswer(request, Bytes(16, 0x5A)));
+    line_.answerWith({{requestOnWire() + turnaround, Bytes(frame.begin(), frame.begin() + 10)},
+                      {requestOnWire() + turnaround + 2ms, Bytes(frame.begin() + 10, frame.end())}});
+    return send(request);
+  }
+  void learn(Duration turnaround) {
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(answeredAfter(turnaround, nextRequest()), LinkError::None);
+  }
+  // What a silent attempt takes: the wait for the answer and the silence after it.
+  zrvclnk::Clock::duration silentAttempt() const {
+    return learnt_.answerWait(nextRequestShape(), settingsAllow()) + learnt_.frameGap(timing_);
+  }
+
+ private:
+  static Bytes nextRequestShape() { return wire::portionRequest(0x21, wire::AreaJournalData, 16, 0); }
+  std::uint32_t asked_ = 0;
+};
+
+TEST_F(LearntWaits, ASilentAttemptCostsTheLearntWaitNotTheResponseTime) {
+  EXPECT_EQ(send(nextRequest()), LinkError::Timeout);
+  EXPECT_EQ(elapsed(), settingsAllow() + timing_.frameGap()) << "nothing learnt yet";
+  learn(8ms);
+  EXPECT_EQ(statistics_.lastTurnaround, 8ms);
+  EXPECT_EQ(statistics_.answerWait, 8ms + zrvclnk::kLearntWaitMargin);
+
+  const auto expected = silentAttempt();
+  EXPECT_EQ(send(nextRequest()), LinkError::Timeout);
+  EXPECT_EQ(elapsed(), expected);
+  EXPECT_LT(elapsed(), (settingsAllow() + timing_.frameGap()) / 5);
+}
+
+TEST_F(LearntWaits, ASilentControllerNeverWaitsLongerThanTheSettingsAllow) {
+  learn(8ms);
+  const Bytes request = nextRequest();
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(send(request), LinkError::Timeout);
+    EXPECT_LE(elapsed(), settingsAllow() + timing_.frameGap());
+  }
+  EXPECT_EQ(elapsed(), settingsAllow() + learnt_.frameGap(timing_)) << "the wait doubled up to the response time";
+}
+
+TEST_F(LearntWaits, AControllerThatBecomesSlowerIsFollowedAfterAFewTimeOuts) {
+  learn(8ms);
+  // From now on it takes 400 ms of the 500 the settings allow, and answers
+  // every request it hears, the timed-out ones too.
+  int timeouts = 0;
+  for (int portion = 0; portion < 10; ++portion) {
+    const Bytes request = nextRequest();
+    LinkError result = LinkError::Timeout;
+    for (int attempt = 0; attempt < 10 && result != LinkError::None; ++attempt) {
+      result = answeredAfter(400ms, request);
+      timeouts += result == LinkError::Timeout ? 1 : 0;
+    }
+    ASSERT_EQ(result, LinkError::None) << "portion " << portion;
+  }
+  EXPECT_LE(timeouts, 5);
+  EXPECT_EQ(learnt_.measuredFirstByte(nextRequest()), requestOnWire() + 400ms);
+}
+
+TEST_F(LearntWaits, AnAnswerThatBeganInTimeMayTakeWhatTheSettingsAllowToComeWhole) {
+  learn(8ms);
+  // 1024 bytes at 9600 baud take 1.1 s on the wire, far past the learnt
+  // start; they come a few at a time, as over a USB adapter.
+  const Bytes request = wire::portionRequest(0x21, wire::AreaJournalData, 1024, 0);
+  const Bytes payload = wire::portionAnswer(request, Bytes(1024, 0x5A));
+  const Bytes frame = frameOf(payload);
+  std::vector<ScriptedLine::Arrival> arrivals;
+  for (std::size_t at = 0; at < frame.size(); at += 10) {
+    arrivals.push_back({requestOnWire() + 8ms + Duration(at * 1042 / 1000),
+                        Bytes(frame.begin() + static_cast<std::ptrdiff_t>(at),
+                              frame.begin() + static_cast<std::ptrdiff_t>(std::min(at + 10, frame.size())))});
+  }
+  line_.answerWith(arrivals);
+  ASSERT_EQ(send(request), LinkError::None);
+  EXPECT_EQ(answer(), payload);
 }
 
 struct RefusalCase {
@@ -360,6 +450,7 @@ TEST(RequestExchangePumping, TheHostsEventsRunWhileALongAnswerTrickles) {
   CountingPump pump;
   zrvclnk::LinkStatistics statistics;
   zrvclnk::TrafficLog traffic;
+  zrvclnk::AnswerTiming learnt;
   // A 1024-byte portion at 9600 baud: about a byte each millisecond for a second.
   const Bytes request = wire::portionRequest(0x21, wire::AreaJournalData, 1024, 0);
   const Bytes payload = wire::portionAnswer(request, Bytes(1024, 0x5A));
@@ -370,7 +461,7 @@ TEST(RequestExchangePumping, TheHostsEventsRunWhileALongAnswerTrickles) {
 
   std::array<std::uint8_t, wire::kMaxPayload> response{};
   std::uint16_t length = 0;
-  zrvclnk::ExchangeLink link{line, timing, pump, time, statistics, traffic};
+  zrvclnk::ExchangeLink link{line, timing, pump, time, statistics, traffic, learnt};
   ASSERT_EQ(zrvclnk::exchange(link, request, response, length), LinkError::None);
   EXPECT_EQ(length, payload.size());
   // At most a slice between two turns of the host's events.

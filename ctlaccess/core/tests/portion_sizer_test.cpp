@@ -11,6 +11,8 @@
 namespace {
 
 using ctlaccess::AdaptivePortionSize;
+using ctlaccess::AttemptOutcome;
+using ctlaccess::AttemptReport;
 using ctlaccess::PortionReport;
 
 constexpr double kCharacter = 10.0 / 115200;
@@ -28,9 +30,22 @@ struct LineKind {
   double damagedExtra = 0;
 };
 
-// The portions the sizer asks for, read on such a line that damages each byte
-// of an answer with chance `byteDamage`, reported as the portion loop reports
-// them.
+// What the line does to the frames: each byte is damaged with chance
+// `perByte`, each frame with chance `perFrame` whatever its length; with
+// `bothWays` the request meets the same, and a damaged request leaves the
+// line silent for `silentSeconds`.
+struct Noise {
+  double perByte = 0;
+  double perFrame = 0;
+  bool bothWays = false;
+  double silentSeconds = 0.03;
+};
+
+constexpr int kRequestFrame = 16;
+
+// The portions the sizer asks for, read on such a line as the portion loop
+// reads them: a failed attempt is followed by another at the size the sizer
+// then gives.
 class SimulatedLine {
  public:
   explicit SimulatedLine(const LineKind& kind) : kind_(kind) {}
@@ -38,23 +53,51 @@ class SimulatedLine {
   double attemptSeconds(uint16_t size) const {
     return (size + 16 + kind_.requestCharacters) * kCharacter + kind_.turnaround;
   }
-  // What the line truly yields at `size`, in bytes a second: a whole
-  // portion takes 1/whole attempts, 1/whole - 1 of them damaged.
-  double goodput(uint16_t size, double byteDamage) const {
-    const double whole = std::pow(1 - byteDamage, size + 16);
-    return size * whole / (attemptSeconds(size) + kind_.damagedExtra * (1 - whole));
+  static double wholeChance(int bytes, const Noise& noise) {
+    return (1 - noise.perFrame) * std::pow(1 - noise.perByte, bytes);
+  }
+  // What the line truly yields at `size`, in bytes a second.
+  double goodput(uint16_t size, const Noise& noise) const {
+    const double answered = noise.bothWays ? wholeChance(kRequestFrame, noise) : 1.0;
+    const double whole = wholeChance(size + 16, noise);
+    const double answerSeconds = attemptSeconds(size) + kind_.damagedExtra * (1 - whole);
+    return size * answered * whole / ((1 - answered) * noise.silentSeconds + answered * answerSeconds);
+  }
+  double bestGoodput(const Noise& noise) const {
+    double best = 0;
+    for (const uint16_t size : ctlaccess::PortionSizes) best = std::max(best, goodput(size, noise));
+    return best;
   }
 
-  void read(AdaptivePortionSize& sizer, int portions, double byteDamage) {
+  void read(AdaptivePortionSize& sizer, int portions, const Noise& noise) {
     for (int i = 0; i < portions; ++i) {
-      const uint16_t size = sizer.nextPortionSize();
-      const double whole = std::pow(1 - byteDamage, size + 16);
-      PortionReport report{size, 0, 0, true, 0};
-      while (std::bernoulli_distribution(whole)(random_) == false) ++report.damagedAttempts;
-      report.seconds = (report.damagedAttempts + 1) * attemptSeconds(size) + report.damagedAttempts * kind_.damagedExtra;
+      PortionReport report{sizer.nextPortionSize(), {}, true};
+      uint16_t size = report.size;
+      for (;;) {
+        const bool requestWhole = !noise.bothWays || chance(wholeChance(kRequestFrame, noise));
+        if (!requestWhole) {
+          report.attempts.push_back({size, AttemptOutcome::Silent, noise.silentSeconds});
+        } else if (chance(wholeChance(size + 16, noise))) {
+          report.attempts.push_back({size, AttemptOutcome::Whole, attemptSeconds(size)});
+          break;
+        } else {
+          report.attempts.push_back({size, AttemptOutcome::Damaged, attemptSeconds(size) + kind_.damagedExtra});
+        }
+        size = sizer.retrySize(size, report.attempts);
+      }
       sizer.portionRead(report);
-      sizes.push_back(size);
+      sizes.push_back(report.size);
     }
+  }
+  // The time the portions from `from` on would take at `goodput` over the
+  // time they took at their sizes: 1 as fast, below 1 slower.
+  double efficiency(std::size_t from, const Noise& noise, double against) const {
+    double took = 0, would = 0;
+    for (std::size_t i = from; i < sizes.size(); ++i) {
+      took += sizes[i] / goodput(sizes[i], noise);
+      would += sizes[i] / against;
+    }
+    return would / took;
   }
   int changesSince(std::size_t from) const {
     int changes = 0;
@@ -69,6 +112,8 @@ class SimulatedLine {
   std::vector<uint16_t> sizes;
 
  private:
+  bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
+
   LineKind kind_;
   std::mt19937 random_{11};
 };
@@ -80,69 +125,86 @@ class AdaptivePortionSizeTest : public ::testing::TestWithParam<LineKind> {
 };
 
 TEST_P(AdaptivePortionSizeTest, AClearLineKeepsTheLargestSize) {
-  line_.read(sizer_, 400, 0);
+  line_.read(sizer_, 400, {});
   EXPECT_EQ(sizer_.nextPortionSize(), 1024);
   EXPECT_EQ(line_.changesSince(0), 0);
 }
 
 TEST_P(AdaptivePortionSizeTest, ShrinksUnderDamageAndHoldsSteadyAtAConstantRate) {
-  line_.read(sizer_, 300, 1e-3);
+  const Noise noise{1e-3, 0, true};
+  line_.read(sizer_, 300, noise);
   EXPECT_LE(sizer_.nextPortionSize(), 512) << "at 1e-3 a 1024-byte answer is damaged two times in three";
   EXPECT_GE(sizer_.nextPortionSize(), 128);
   EXPECT_NEAR(sizer_.byteDamageRate(), 1e-3, 5e-4);
   const std::size_t settled = line_.sizes.size();
-  line_.read(sizer_, 600, 1e-3);
-  EXPECT_LE(line_.changesSince(settled), 2) << "no swinging at a constant rate";
+  line_.read(sizer_, 600, noise);
+  // A larger size is tried now and then, as nothing measured there says it
+  // would not pay; nothing else moves.
+  EXPECT_LE(line_.changesSince(settled), 12) << "no swinging at a constant rate";
+  EXPECT_GE(line_.efficiency(settled, noise, line_.bestGoodput(noise)), 0.92);
 }
 
 // Where it settles is where the line pays best, whatever the line adds to
-// each attempt; and a line that damages most long answers is left at once.
+// each attempt and whether the requests meet the noise too; and a line that
+// damages most long answers is left at once.
 TEST_P(AdaptivePortionSizeTest, SettlesWhereTheLinePaysBestAndLeavesAHeavilyDamagedSizeSoon) {
-  for (const double byteDamage : {3e-4, 1e-3, 3e-3}) {
-    SCOPED_TRACE(byteDamage);
+  for (const bool bothWays : {false, true}) {
+    for (const double perByte : {3e-4, 1e-3, 3e-3}) {
+      SCOPED_TRACE(testing::Message() << perByte << (bothWays ? " both ways" : " answers only"));
+      const Noise noise{perByte, 0, bothWays};
+      AdaptivePortionSize sizer(ctlaccess::PortionSizes, GetParam().rateKnown ? kCharacter : 0.0);
+      SimulatedLine line(GetParam());
+      line.read(sizer, 600, noise);
+      // Once settled, the tries of a larger size included.
+      EXPECT_GE(line.efficiency(100, noise, line.bestGoodput(noise)), 0.92);
+      if (perByte >= 1e-3) {
+        EXPECT_LT(line.firstChange(), 8u) << "sooner than a small margin is followed";
+      }
+    }
+  }
+}
+
+// Damage that hits a third of the frames whatever their length is no reason
+// for short portions: they are damaged as often, and there are more of them.
+TEST_P(AdaptivePortionSizeTest, DamageThatDoesNotGrowWithLengthKeepsLongPortions) {
+  for (const bool bothWays : {false, true}) {
+    SCOPED_TRACE(bothWays ? "both ways" : "answers only");
+    const Noise noise{0, 0.3, bothWays};
     AdaptivePortionSize sizer(ctlaccess::PortionSizes, GetParam().rateKnown ? kCharacter : 0.0);
     SimulatedLine line(GetParam());
-    line.read(sizer, 600, byteDamage);
-    double best = 0;
-    for (const uint16_t size : ctlaccess::PortionSizes) best = std::max(best, line.goodput(size, byteDamage));
-    EXPECT_GE(line.goodput(sizer.nextPortionSize(), byteDamage), 0.95 * best) << sizer.nextPortionSize();
-    if (byteDamage >= 1e-3) {
-      EXPECT_LT(line.firstChange(), 8u) << "sooner than a small margin is followed";
-    }
+    line.read(sizer, 600, noise);
+    // A bad start may make the portions short for a while; they grow back.
+    EXPECT_GE(line.efficiency(300, noise, line.goodput(1024, noise)), 0.93) << "against 1024 bytes throughout";
   }
 }
 
 // Without a fixed time per attempt (a device server), 512 is within 2 % of
 // 1024 on a clean line, so growing back means to where the clean line pays.
 TEST_P(AdaptivePortionSizeTest, GrowsBackWhenTheDamageStops) {
-  line_.read(sizer_, 300, 1e-3);
+  line_.read(sizer_, 300, {1e-3, 0, true});
   const uint16_t damagedSize = sizer_.nextPortionSize();
   ASSERT_LT(damagedSize, 1024);
-  line_.read(sizer_, 400, 0);
+  line_.read(sizer_, 400, {});
   EXPECT_GT(sizer_.nextPortionSize(), damagedSize);
-  EXPECT_GE(line_.goodput(sizer_.nextPortionSize(), 0), 0.95 * line_.goodput(1024, 0));
+  EXPECT_GE(line_.goodput(sizer_.nextPortionSize(), {}), 0.95 * line_.goodput(1024, {}));
 }
 
-TEST_P(AdaptivePortionSizeTest, SilenceIsNoNoise) {
+// A controller that has fallen silent answers nothing at any size: no reason
+// to shrink, and a long silent spell is no noise.
+TEST_P(AdaptivePortionSizeTest, SilenceShrinksNothing) {
   for (int i = 0; i < 200; ++i) {
     const uint16_t size = sizer_.nextPortionSize();
-    sizer_.portionRead({size, 0, 3, true, 3.5});
+    PortionReport report{size, {}, true};
+    for (int attempt = 0; attempt < 9; ++attempt) {
+      report.attempts.push_back({size, AttemptOutcome::Silent, 1.1});
+      ASSERT_EQ(sizer_.retrySize(size, report.attempts), size);
+    }
+    report.attempts.push_back({size, AttemptOutcome::Whole, line_.attemptSeconds(size)});
+    sizer_.portionRead(report);
   }
   EXPECT_EQ(sizer_.nextPortionSize(), 1024);
   EXPECT_EQ(sizer_.byteDamageRate(), 0);
-}
-
-TEST_P(AdaptivePortionSizeTest, RecordsThePortionsAndTheDamageOfEachSize) {
-  line_.read(sizer_, 300, 1e-3);
-  const auto& record = sizer_.record();
-  ASSERT_TRUE(record.contains(1024));
-  ASSERT_GT(record.size(), 1u);
-  uint64_t portions = 0;
-  for (const auto& [size, sized] : record) portions += sized.portions;
-  EXPECT_EQ(portions, 300u);
-  EXPECT_GT(record.at(1024).damaged, 0u);
-  EXPECT_TRUE(ctlaccess::PortionSizeRecordText(record).contains(
-      QStringLiteral("1024 bytes: %1 portions, ").arg(record.at(1024).portions)));
+  EXPECT_GT(sizer_.silentRate(), 0.8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, AdaptivePortionSizeTest,
@@ -153,5 +215,56 @@ INSTANTIATE_TEST_SUITE_P(Lines, AdaptivePortionSizeTest,
                                            LineKind{"SettlingAfterDamageRateKnown", true, 0, 0, 0.02},
                                            LineKind{"SettlingAfterDamageRateMeasured", false, 0, 0, 0.02}),
                          [](const ::testing::TestParamInfo<LineKind>& line) { return std::string(line.param.name); });
+
+TEST(AdaptivePortionSizeRetry, APortionWhoseAnswersKeepComingDamagedIsAskedAgainAtHalfItsSize) {
+  AdaptivePortionSize sizer(ctlaccess::PortionSizes, kCharacter);
+  std::vector<AttemptReport> attempts;
+  const auto damaged = [&](uint16_t size) {
+    attempts.push_back({size, AttemptOutcome::Damaged, 0.1});
+    return sizer.retrySize(size, attempts);
+  };
+  EXPECT_EQ(damaged(1024), 1024);
+  attempts.push_back({1024, AttemptOutcome::Silent, 0.05});
+  EXPECT_EQ(sizer.retrySize(1024, attempts), 1024) << "silence is no damage";
+  EXPECT_EQ(damaged(1024), 1024);
+  EXPECT_EQ(damaged(1024), 512);
+  EXPECT_EQ(damaged(512), 512);
+  EXPECT_EQ(damaged(512), 512);
+  EXPECT_EQ(damaged(512), 256);
+  // The end of an area asked for less than a listed size: half of that.
+  attempts.clear();
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(damaged(700), 700);
+  EXPECT_EQ(damaged(700), 256);
+  attempts.clear();
+  for (int i = 0; i < 2; ++i) damaged(16);
+  EXPECT_EQ(damaged(16), 16) << "nothing smaller to ask for";
+}
+
+TEST(AdaptivePortionSizeRecord, ListsTheSizesChosenAndWhatTheirAttemptsMet) {
+  AdaptivePortionSize sizer(ctlaccess::PortionSizes, kCharacter);
+  // A portion read whole at 1024 after a damaged answer and a silent attempt.
+  sizer.portionRead({1024,
+                     {{1024, AttemptOutcome::Damaged, 0.1}, {1024, AttemptOutcome::Silent, 0.05},
+                      {1024, AttemptOutcome::Whole, 0.09}},
+                     true});
+  // One asked at half its size after three damaged answers.
+  sizer.portionRead({1024,
+                     {{1024, AttemptOutcome::Damaged, 0.1}, {1024, AttemptOutcome::Damaged, 0.1},
+                      {1024, AttemptOutcome::Damaged, 0.1}, {512, AttemptOutcome::Whole, 0.05}},
+                     true});
+  // The last portion of the area, 300 bytes where 1024 were chosen.
+  sizer.portionRead({1024, {{300, AttemptOutcome::Whole, 0.03}}, true});
+  const auto& record = sizer.record();
+  ASSERT_EQ(record.size(), 2u) << "no entry for the short last portion";
+  EXPECT_EQ(record.at(1024).portions, 2u);
+  EXPECT_EQ(record.at(1024).attempts, 6u);
+  EXPECT_EQ(record.at(1024).damaged, 4u);
+  EXPECT_EQ(record.at(1024).silent, 1u);
+  EXPECT_EQ(record.at(512).portions, 1u);
+  EXPECT_EQ(record.at(512).damaged, 0u);
+  EXPECT_EQ(ctlaccess::PortionSizeRecordText(record),
+            QStringLiteral("512 bytes: 1 portions, 0.0% of answers damaged; "
+                           "1024 bytes: 2 portions, 66.7% of answers damaged, 1 attempts unanswered"));
+}
 
 }  // namespace

@@ -233,6 +233,56 @@ TEST_F(RequestTransportTest, NoByteOfAnEarlierAnswerIsLeftForTheNextOne) {
   EXPECT_EQ(context_.Response[wire::kObjectDataOffset], 0) << "the buffer is cleared before each request";
 }
 
+// Hears each attempt; after the second failure asks for a smaller portion.
+class ShrinkingWatch final : public AttemptWatch {
+ public:
+  explicit ShrinkingWatch(LinkContext& context) : context_(context) {}
+  void attempted(const Attempt& attempt) override { results.push_back(attempt.result); }
+  uint16_t nextFrame(uint16_t frameLength) override {
+    if (results.size() != 2) return frameLength;
+    return wire::buildPortionRequest(context_.Request, context_.NetNumber, AreaJournalData, 256, 4096);
+  }
+  std::vector<int32_t> results;
+
+ private:
+  LinkContext& context_;
+};
+
+TEST_F(RequestTransportTest, AWatchHearsEveryAttemptAndMayAskForLessBetweenThem) {
+  // Two failures worth retrying, as the scripted library classes them.
+  answer(-1);
+  answer(-2);
+  answerEveryFrame();
+  ShrinkingWatch watch(context_);
+  const auto portion = transport_.ReadAreaPortion(AreaJournalData, 1024, 4096, QString(), true, &watch);
+  ASSERT_TRUE(portion);
+  EXPECT_EQ(portion->size(), 256u) << "the answer is checked against the request last sent";
+  EXPECT_EQ(watch.results, (std::vector<int32_t>{-1, -2, 0}));
+  ASSERT_EQ(frames().size(), 3u);
+  EXPECT_EQ(frames()[1], wire::portionRequest(33, AreaJournalData, 1024, 4096));
+  EXPECT_EQ(frames()[2], wire::portionRequest(33, AreaJournalData, 256, 4096));
+  EXPECT_EQ(transport_.statistics().dataBytes, 256u);
+}
+
+TEST(RequestTimingTextTest, TellsTheTimeTheRateTheTurnaroundAndWhatSilenceCost) {
+  RequestStatistics statistics;
+  statistics.requests = 4;
+  statistics.answers = 2;
+  statistics.seconds = 2;
+  statistics.dataBytes = 3000;
+  statistics.answeredSeconds = 0.2;
+  statistics.failures = {{ZRV_ERR_TIMEOUT, 2}};
+  statistics.failureSeconds = {{ZRV_ERR_TIMEOUT, 0.09}};
+  EXPECT_EQ(RequestTimingText(statistics), QStringLiteral("2.0 s in requests, 1500 data bytes a second, an answered "
+                                                          "attempt took 100.0 ms, an attempt without an answer 45.0 ms"))
+      << "without the line's rate the turnaround is not told apart from the line's time";
+  statistics.answeredLineSeconds = 0.19;
+  statistics.answersAtKnownRate = 2;
+  EXPECT_EQ(RequestTimingText(statistics), QStringLiteral("2.0 s in requests, 1500 data bytes a second, answers began "
+                                                          "5.0 ms after their requests, an attempt without an answer "
+                                                          "45.0 ms"));
+}
+
 TEST_F(RequestTransportTest, FailureClassesFollowTheLibrarysCodeRanges) {
   const std::pair<int32_t, FailureClass> cases[] = {
       {ZRV_ERR_TIMEOUT, FailureClass::NoAnswer},          {ZRV_ERR_CHECKSUM, FailureClass::Damaged},
