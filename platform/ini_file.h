@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/expected.h"
+
 namespace platform {
 
 class IniFile {
@@ -19,9 +21,9 @@ class IniFile {
   // line and let a value write further keys.
   void write(const QString& section, const QString& key, const QString& value);
 
-  // Writes the whole file through a temporary file in the same folder and a
-  // rename, so the old file stays whole when writing fails.
-  bool save(const QString& path) const;
+  // Writes the whole file (platform/output_file.h), so the old file stays
+  // whole when writing fails.
+  Expected<Done> save(const QString& path) const;
 
  private:
   QStringList lines_;

@@ -7,14 +7,21 @@
 #include <optional>
 #include <span>
 
+#include "platform/expected.h"
 #include "zarven/journal_export.h"
 #include "zarven/journal_reader.h"
 
 namespace zarven {
 
+// Why a journal file could not be read, for a program to say in its words.
+enum class JournalFileFault { None, CannotOpen, Folder, NotRegular, CannotRead, Refused, TooLarge };
+
 struct OpenedJournal {
   std::optional<JournalReader> journal;
   QString problem;           // why there is no journal, when there is none
+  JournalFileFault fault = JournalFileFault::None;
+  QString reason;            // CannotOpen: the system's words
+  int32_t code = 0;          // Refused: the journal library's code
   QString versionText;       // the controller's version text
   QStringList summaryLines;  // the information tab's lines for this header
 };
@@ -29,10 +36,9 @@ OpenedJournal openJournalFile(const QString& path);
 // the count the header declares.
 QString recordsOfDeclaredText(const JournalReader& journal);
 
-// Writes the export into `target` through a new file of a random name
-// beside it, created exclusively and renamed over the target once whole; a
-// failure leaves the target as it was. Empty on success, else the problem.
-QString writeExportFile(const QString& target, const JournalReader& journal, std::span<const std::size_t> records,
-                        const ExportOptions& options);
+// Writes the export into `target` whole (platform/output_file.h): a failure
+// leaves the target as it was and says why in the viewer's words.
+platform::Expected<platform::Done> writeExportFile(const QString& target, const JournalReader& journal,
+                                                   std::span<const std::size_t> records, const ExportOptions& options);
 
 }  // namespace zarven

@@ -17,7 +17,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QSvgGenerator>
@@ -28,6 +27,7 @@
 #include <algorithm>
 #include <qcustomplot.h>
 
+#include "platform/output_file.h"
 #include "widgets/controls.h"
 #include "widgets/glyphs.h"
 #include "widgets/qt_file_dialogs.h"
@@ -77,10 +77,9 @@ zarven::RecordTime recordTimeOf(const QDateTime& moment) {
                             static_cast<uint16_t>(t.msec())};
 }
 
-// Writes `bytes` to `path` through a new file beside it, renamed once whole.
+// Writes `bytes` to `path` whole.
 bool saveWhole(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  return platform::WriteWholeFile(path, bytes, platform::Replacing::Allowed).ok();
 }
 
 }  // namespace
@@ -562,10 +561,10 @@ bool JournalWindow::exportRecords(ExportScope scope) {
   const auto target = dialogs_->askSaveFileName(
       QStringLiteral("Экспорт записей в CSV"), journalFile.dir().filePath(journalFile.completeBaseName() + QStringLiteral(".csv")));
   if (!target) return false;
-  const QString failure = zarven::writeExportFile(*target, *opened_->journal, records,
-                                                  {zarven::ExportFormat::Csv, ActExcel->isChecked()});
-  if (!failure.isEmpty()) {
-    problem(failure);
+  const auto written = zarven::writeExportFile(*target, *opened_->journal, records,
+                                               {zarven::ExportFormat::Csv, ActExcel->isChecked()});
+  if (!written) {
+    problem(written.failure().text);
     return false;
   }
   statusBar()->showMessage(QStringLiteral("Записей в %1: %2").arg(*target).arg(records.size()), 10000);

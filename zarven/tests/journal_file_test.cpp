@@ -90,12 +90,14 @@ TEST_F(JournalFileTest, AnExportReplacesItsTargetWholeOrNotAtAll) {
 
   {
     testsupport::FullDisk full(4096);
-    const QString problem = zarven::writeExportFile(target, journal, zarven::allRecords(journal), {});
-    EXPECT_TRUE(problem.startsWith(QStringLiteral("Не могу записать файл"))) << problem.toStdString();
+    const auto written = zarven::writeExportFile(target, journal, zarven::allRecords(journal), {});
+    ASSERT_FALSE(written);
+    EXPECT_TRUE(written.failure().text.startsWith(QStringLiteral("Не могу записать файл")))
+        << written.failure().text.toStdString();
   }
   EXPECT_EQ(read(target), QByteArray("old"));
 
-  EXPECT_EQ(zarven::writeExportFile(target, journal, zarven::allRecords(journal), {}), QString());
+  EXPECT_TRUE(zarven::writeExportFile(target, journal, zarven::allRecords(journal), {}));
   std::string expected;
   zarven::exportRecords(journal, zarven::allRecords(journal), {}, [&expected](std::string_view piece) {
     expected += piece;
@@ -107,7 +109,9 @@ TEST_F(JournalFileTest, AnExportReplacesItsTargetWholeOrNotAtAll) {
       << "no temporary file is left";
 
   const QString unwritable = folder_.filePath(QStringLiteral("no-such-folder/out.csv"));
-  EXPECT_TRUE(zarven::writeExportFile(unwritable, journal, {}, {}).startsWith(QStringLiteral("Не могу создать файл")));
+  const auto refused = zarven::writeExportFile(unwritable, journal, {}, {});
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.failure().text.startsWith(QStringLiteral("Не могу создать файл")));
 }
 
 }  // namespace
