@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "ctlaccess/transfer/output_file_sink.h"
 #include "link/port_settings.h"
 
 namespace bench {
@@ -16,7 +17,7 @@ namespace {
 // The file sink, telling when every byte has arrived.
 class NotifyingSink final : public ctlaccess::TransferSink {
  public:
-  NotifyingSink(const QString& target, const std::function<void()>& allRead) : file_(target, true), allRead_(allRead) {}
+  NotifyingSink(const QString& target, const std::function<void()>& allRead) : file_(target, platform::Replacing::Allowed), allRead_(allRead) {}
   ctlaccess::Outcome<ctlaccess::Done> begin() override { return file_.begin(); }
   ctlaccess::Outcome<ctlaccess::Done> write(std::span<const uint8_t> bytes) override { return file_.write(bytes); }
   ctlaccess::Outcome<QString> keep() override {

@@ -76,7 +76,7 @@ bool ProgramState::Start() {
 bool ProgramState::Shutdown() {
   if (shutDown_) return true;
   if (exchanges_ > 0 || link.Busy != 0) {
-    link.Busy = 0;
+    ctlaccess::StopExchange(link);
     shutdownWaits_ = exchanges_ > 0;
     if (shutdownWaits_) return false;
   }
@@ -96,6 +96,10 @@ ExchangeScope::ExchangeScope(ProgramState& state) : state_(state), taken_(state.
   ++state_.exchanges_;
 }
 
+void ExchangeScope::end() {
+  if (taken_) state_.link.Busy = 0;
+}
+
 ExchangeScope::~ExchangeScope() {
   if (!taken_) return;
   state_.link.Busy = 0;
@@ -105,9 +109,22 @@ ExchangeScope::~ExchangeScope() {
   }
 }
 
+void ProgramState::UseLinkOptions(int32_t port, uint8_t netNumber, uint16_t portionSize, const QString& phoneNumber) {
+  link.Port = port;
+  linkSettings.SavedPort = port;
+  UseNetNumber(netNumber);
+  linkSettings.PortionSizeItem = PortionSizeItemOf(portionSize);
+  linkSettings.PortionSize = portionSize;
+  linkSettings.PhoneNumber = TrimPhoneNumber(phoneNumber);
+}
+
+void ProgramState::UseNetNumber(uint8_t netNumber) {
+  if (wire::isNetNumber(netNumber)) link.NetNumber = netNumber;
+}
+
 void ProgramState::saveSettings() {
   if (settingsPaths_.save.isEmpty()) return;  // never started: nothing read, nothing to write
-  if (SaveSettings(settingsPaths_.save, linkSettings, link.NetNumber, journalHistoryEntries)) return;
+  if (SaveSettings(settingsPaths_.save, linkSettings, link.NetNumber, journalHistoryEntries).ok()) return;
   if (saveFailureTold_) return;
   saveFailureTold_ = true;
   std::fprintf(stderr, "%s: settings not saved, cannot write %s\n", qPrintable(host_.program.fileName),

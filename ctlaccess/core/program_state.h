@@ -93,6 +93,17 @@ class ProgramState {
   // cleared by Stop while it unwinds).
   bool exchangeRunning() const { return exchanges_ > 0; }
 
+  // For a program whose link options come from its command line: the port,
+  // the network number, the portion size and the telephone number, taken as
+  // the link panel takes them.
+  void UseLinkOptions(int32_t port, uint8_t netNumber, uint16_t portionSize, const QString& phoneNumber);
+  // The controller the next operations talk to.
+  void UseNetNumber(uint8_t netNumber);
+  // The transfers' portion sizes come from `sizer` (none: the panel's size).
+  void UsePortionSizer(PortionSizer* sizer) { portionSizer = sizer; }
+  // Stop, as the Stop button gives it.
+  void StopExchange() { ctlaccess::StopExchange(link); }
+
   platform::MessageBoxes& boxes() const { return *host_.boxes; }
   ExchangePolicy& exchangePolicy() const { return *host_.exchangePolicy; }
   platform::PendingMessages& pending() const { return *host_.pending; }
@@ -148,6 +159,9 @@ class ExchangeScope {
   ExchangeScope& operator=(const ExchangeScope&) = delete;
 
   bool taken() const { return taken_; }
+  // Ends the exchange before the scope does: Busy is cleared, so what is
+  // refreshed after shows it cleared.
+  void end();
 
  private:
   ProgramState& state_;

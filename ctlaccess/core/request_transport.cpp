@@ -46,8 +46,9 @@ BoxExchangePolicy::BoxExchangePolicy(platform::MessageBoxes& boxes, QString prog
 void BoxExchangePolicy::pauseAfterFailedAttempt() { pause_(kPauseMilliseconds); }
 
 QString BoxExchangePolicy::caption(const Failure& failure) const {
-  return (failure.operation.isNull() ? programFileName_
-                                     : QStringLiteral("%1 :\"%2\"").arg(programFileName_, failure.operation))
+  return (failure.operation == Operation::None
+              ? programFileName_
+              : QStringLiteral("%1 :\"%2\"").arg(programFileName_, OperationName(failure.operation)))
       .left(kBoxRoom);
 }
 
@@ -75,7 +76,7 @@ bool SeriesExchangePolicy::repeatSeries(const Failure& failure) {
 
 RequestTransport::RequestTransport(LinkContext& context, TransportHost host) : context_(context), host_(std::move(host)) {}
 
-Failure RequestTransport::FailureOf(int32_t code, const QString& operation) const {
+Failure RequestTransport::FailureOf(int32_t code, Operation operation) const {
   Failure failure;
   failure.kind = FailureClassOf(code);
   failure.code = code;
@@ -86,7 +87,7 @@ Failure RequestTransport::FailureOf(int32_t code, const QString& operation) cons
   return failure;
 }
 
-Outcome<std::span<const uint8_t>> RequestTransport::ExecuteRequest(uint16_t frameLength, const QString& operation,
+Outcome<std::span<const uint8_t>> RequestTransport::ExecuteRequest(uint16_t frameLength, Operation operation,
                                                                   bool report) {
   const linklib::LinkFunctions& link = *host_.link;
   ExchangePolicy& policy = *host_.policy;
@@ -137,7 +138,7 @@ Outcome<std::span<const uint8_t>> RequestTransport::ExecuteRequest(uint16_t fram
   }
 }
 
-Outcome<uint32_t> RequestTransport::ReadAreaSize(uint16_t area, const QString& operation, bool report) {
+Outcome<uint32_t> RequestTransport::ReadAreaSize(uint16_t area, Operation operation, bool report) {
   const auto answer =
       ExecuteRequest(wire::buildAreaSizeRequest(context_.Request, context_.NetNumber, area), operation, report);
   if (!answer) return answer.failure();
@@ -145,7 +146,7 @@ Outcome<uint32_t> RequestTransport::ReadAreaSize(uint16_t area, const QString& o
 }
 
 Outcome<std::span<const uint8_t>> RequestTransport::ReadObject(uint16_t object, uint16_t length,
-                                                              const QString& operation, bool report,
+                                                              Operation operation, bool report,
                                                               std::span<const uint8_t> parameters) {
   const uint16_t frameLength =
       wire::buildObjectReadRequest(context_.Request, context_.NetNumber, object, length, parameters);
@@ -155,14 +156,14 @@ Outcome<std::span<const uint8_t>> RequestTransport::ReadObject(uint16_t object, 
 }
 
 Outcome<std::span<const uint8_t>> RequestTransport::ReadAreaPortion(uint16_t area, uint16_t count, uint32_t offset,
-                                                                   const QString& operation, bool report) {
+                                                                   Operation operation, bool report) {
   const auto answer = ExecuteRequest(wire::buildPortionRequest(context_.Request, context_.NetNumber, area, count, offset),
                                      operation, report);
   if (!answer) return answer.failure();
   return wire::answerPortionData(*answer);
 }
 
-Outcome<Done> RequestTransport::WriteObject(uint16_t object, std::span<const uint8_t> data, const QString& operation,
+Outcome<Done> RequestTransport::WriteObject(uint16_t object, std::span<const uint8_t> data, Operation operation,
                                             bool report) {
   const auto answer = ExecuteRequest(wire::buildObjectWriteRequest(context_.Request, context_.NetNumber, object, data),
                                      operation, report);

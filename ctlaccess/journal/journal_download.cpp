@@ -1,5 +1,7 @@
 #include "ctlaccess/journal/journal_download.h"
 
+#include "ctlaccess/transfer/save_step.h"
+
 
 namespace ctlaccess {
 
@@ -21,8 +23,8 @@ Outcome<TransferDone> ReadJournal(ProgramState& state, bool headOnly, TransferSi
   RequestTransport& transport = state.transport;
   sizes = JournalSizes{};
   TransferJob job;
-  job.phases.push_back({AreaJournalHeader, 0, QStringLiteral("Чтение заголовка журнала"), {}});
-  if (!headOnly) job.phases.push_back({AreaJournalData, 0, QStringLiteral("Чтение данных журнала"), {}});
+  job.phases.push_back({AreaJournalHeader, 0, Operation::JournalHeader, {}});
+  if (!headOnly) job.phases.push_back({AreaJournalData, 0, Operation::JournalData, {}});
   job.phases[0].statusText = [&sizes](uint32_t done) {
     return QStringLiteral("Заголовок %1 [%2]").arg(sizes.headerSize).arg(done);
   };
@@ -32,12 +34,12 @@ Outcome<TransferDone> ReadJournal(ProgramState& state, bool headOnly, TransferSi
     };
   }
   job.requestSizes = [&](std::vector<TransferPhase>& phases) -> Outcome<Done> {
-    const auto header = transport.ReadAreaSize(AreaJournalHeader, QStringLiteral("Чтение размера заголовка журнала"), true);
+    const auto header = transport.ReadAreaSize(AreaJournalHeader, Operation::JournalHeaderSize, true);
     if (!header) return header.failure();
     sizes.headerSize = *header;
     phases[0].byteCount = sizes.headerSize;
     if (headOnly || transport.context().Busy == 0) return Done{};
-    const auto data = transport.ReadAreaSize(AreaJournalData, QStringLiteral("Чтение размера данных журнала"), true);
+    const auto data = transport.ReadAreaSize(AreaJournalData, Operation::JournalDataSize, true);
     if (!data) return data.failure();
     sizes.dataSize = *data;
     phases[1].byteCount = sizes.dataSize;
@@ -47,7 +49,7 @@ Outcome<TransferDone> ReadJournal(ProgramState& state, bool headOnly, TransferSi
     return headOnly ? QStringLiteral("Заголовок %1").arg(sizes.headerSize)
                     : QStringLiteral("Заголовок %1, данные %2").arg(sizes.headerSize).arg(sizes.dataSize);
   };
-  return Transfer(state).RunTransfer(job, sink);
+  return RunTransfer(state, job, sink);
 }
 
 void SBtnJurLinkClick(ProgramState& state, bool headOnly) {

@@ -1,5 +1,7 @@
 #include "ctlaccess/services/flash_readout.h"
 
+#include "ctlaccess/transfer/save_step.h"
+
 namespace ctlaccess {
 namespace {
 
@@ -25,13 +27,13 @@ Outcome<TransferDone> ReadFlashImage(ProgramState& state, OddFlashSizePolicy& od
   size = 0;
   uint32_t done = 0;
   TransferJob job;
-  job.phases.push_back({AreaFlashSystem, 0, QStringLiteral("Чтение FLASH"), [&](uint32_t doneNow) {
+  job.phases.push_back({AreaFlashSystem, 0, Operation::Flash, [&](uint32_t doneNow) {
                           done = doneNow;
                           return flashStatusText(size, done);
                         }});
   job.requestSizes = [&](std::vector<TransferPhase>& phases) -> Outcome<Done> {
     const auto reported =
-        transport.ReadAreaSize(AreaFlashSystem, QStringLiteral("Чтение размера системной области FLASH"), true);
+        transport.ReadAreaSize(AreaFlashSystem, Operation::FlashSize, true);
     if (!reported) return reported.failure();
     size = *reported;
     if (transport.context().Busy == 0) return Done{};
@@ -50,7 +52,7 @@ Outcome<TransferDone> ReadFlashImage(ProgramState& state, OddFlashSizePolicy& od
     return Done{};
   };
   job.finalStatusText = [&](const std::vector<TransferPhase>&) { return flashStatusText(size, done); };
-  return Transfer(state).RunTransfer(job, sink);
+  return RunTransfer(state, job, sink);
 }
 
 void SBtnGetClick(ProgramState& state) {

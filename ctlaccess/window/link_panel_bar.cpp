@@ -17,14 +17,13 @@ LinkPanelBar::LinkPanelBar(QWidget* parent) : QWidget(parent) {
   auto* com = new QHBoxLayout(PnlCom);
   com->setContentsMargins(4, 2, 4, 2);
   StTIDNet = widgets::named(new QLabel(QStringLiteral(" № "), PnlCom), "StTIDNet", QStringLiteral("Сетевой номер контроллера"));
-  EdIDNet = widgets::lineEdit(PnlCom, "EdIDNet", QStringLiteral("33"), QStringLiteral("Сетевой номер 1 .. 250"));
+  EdIDNet = widgets::lineEdit(PnlCom, "EdIDNet", QString::number(ctlaccess::kDefaultNetNumber),
+                              QStringLiteral("Сетевой номер %1 .. %2").arg(wire::kMinNetNumber).arg(wire::kMaxNetNumber));
   EdIDNet->setMaximumWidth(48);
   StTIDNet->setBuddy(EdIDNet);
   CBoxSize = widgets::named(new QComboBox(PnlCom), "CBoxSize", QStringLiteral("Max. размер поции для чтения с контроллера"));
-  CBoxSize->addItems({QStringLiteral("    16"), QStringLiteral("    32"), QStringLiteral("    64"),
-                      QStringLiteral("  128"), QStringLiteral("  256"), QStringLiteral("  512"), QStringLiteral("1000"),
-                      QStringLiteral("1024")});
-  CBoxSize->setCurrentIndex(7);
+  for (const uint16_t size : ctlaccess::PortionSizes) CBoxSize->addItem(ctlaccess::PortionSizeItemText(size));
+  CBoxSize->setCurrentIndex(ctlaccess::kDefaultPortionSizeItem);
   EdPhone = widgets::lineEdit(PnlCom, "EdPhone", QString(), QStringLiteral("Телефрнный номер."));
   EdPhone->setMinimumWidth(120);
   StTComName = widgets::sunkenText(PnlCom, "StTComName", QString(), QStringLiteral("COM2  [5555555]"));

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "ctlaccess/journal/journal_download.h"
-#include "ctlaccess/transfer/transfer.h"
+#include "ctlaccess/transfer/save_step.h"
 #include "tests/support/scripted_link.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/scripted_prompts.h"
@@ -321,9 +321,8 @@ TEST_F(JournalDownloadTest, TheSaveDialogStartsAtTheNewestJournal) {
 }
 
 TEST_F(JournalDownloadTest, CopyOrMoveFileRefusesBadArguments) {
-  Transfer transfer(state_);
-  EXPECT_FALSE(transfer.CopyOrMoveFile(0, QString(), QStringLiteral("/tmp/x")));
-  EXPECT_FALSE(transfer.CopyOrMoveFile(2, QStringLiteral("/tmp/a"), QStringLiteral("/tmp/x")));
+  EXPECT_FALSE(CopyOrMoveFile(state_, FileTransferMode::Copy, QString(), QStringLiteral("/tmp/x")));
+  EXPECT_FALSE(CopyOrMoveFile(state_, FileTransferMode::Move, QStringLiteral("/tmp/a"), QString()));
   ASSERT_EQ(boxes_.shown.size(), 2u);
   EXPECT_EQ(boxes_.shown[0].text, QStringLiteral("       ОШИБКА ПАРАМЕТРОВ\nКОПИРОВАНИЯ ИЛИ ПЕРЕМЕЩЕНИЯ ФАЙЛА"));
   EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("ctlaccess"));
