@@ -200,6 +200,7 @@ TEST_P(CtltoolStopTest, AStoppedReadLeavesNoFile) {
   QByteArray progress;
   const bool reading = waitUntil(
       [&] {
+        process.waitForReadyRead(20);
         progress += process.readAllStandardError();
         return progress.contains("B/s");
       },
@@ -380,7 +381,9 @@ TEST_F(CtltoolTest, InfoAndCheckGiveTheSummaryAsTypedFields) {
   writeFile(served, journal);
   startController({QStringLiteral("--journal-file"), served});
   for (const QStringList& arguments : {QStringList{QStringLiteral("info")}, QStringList{QStringLiteral("check"), served}}) {
-    const ToolRun result = run(arguments + QStringList{QStringLiteral("--json")});
+    // check reads a file and takes no link option.
+    const QStringList json = arguments + QStringList{QStringLiteral("--json")};
+    const ToolRun result = arguments.front() == u"check" ? runPlain(json) : run(json);
     ASSERT_EQ(result.exitCode, ExitDone) << result.err.toStdString();
     const QJsonObject fields = QJsonDocument::fromJson(result.out.toUtf8()).object();
     EXPECT_EQ(fields.value(QStringLiteral("controllerName")), QJsonValue(QStringLiteral("Котельная №2")));

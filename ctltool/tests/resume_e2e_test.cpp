@@ -254,8 +254,10 @@ TEST_F(ResumeTest, KilledAtRandomPointsByAnySignalEachReadGoesOnAndTheLastEndsBy
                          controller.linkPath()};
   qsizetype held = 0;
   for (const Ending& ending : endings) {
-    // Somewhere in the next few kilobytes of the read.
-    const qsizetype point = held + std::uniform_int_distribution<qsizetype>(1, 6000)(random);
+    // Somewhere in the next few kilobytes of the read: past what the partial
+    // file holds now, which after a SIGKILL may be more than its record tells.
+    const qsizetype point = std::max(held, QFileInfo(partial()).size()) +
+                            std::uniform_int_distribution<qsizetype>(1, 6000)(random);
     QProcess process;
     start(process, read);
     const bool reached = waitUntil([&] { return QFileInfo(partial()).size() >= point; }, process);
