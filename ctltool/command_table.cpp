@@ -1,6 +1,5 @@
 #include "ctltool/command_table.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 #include "ctltool/link_session.h"
@@ -21,14 +20,6 @@ constexpr uint16_t kMaxVariable = UINT16_MAX;
 constexpr int kMaxVariables = 1024 / kVariableBytes;
 
 Expected<Done> problem(const QString& text) { return Problem{text, {}}; }
-
-std::optional<int64_t> wholeNumber(const QString& text, int64_t low, int64_t high) {
-  static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
-  if (!digits.match(text).hasMatch()) return std::nullopt;
-  const int64_t value = text.toLongLong();
-  if (value < low || value > high) return std::nullopt;
-  return value;
-}
 
 const std::vector<OptionId> kLinkOptions = {OptionId::Json,   OptionId::Progress, OptionId::Stats,
                                             OptionId::Port,   OptionId::Device,   OptionId::Tcp,
@@ -85,14 +76,14 @@ const std::vector<CommandSpec>& commands() {
        false,
        {{"START", ValueKind::Text, {},
          [](ToolOptions& options, const QString& word) -> Expected<Done> {
-           const auto first = wholeNumber(word, 0, kMaxVariable);
+           const auto first = WholeNumber(word, 0, kMaxVariable);
            if (!first) return problem(Text::tr("bad first variable \"%1\": 0 to %2").arg(word).arg(kMaxVariable));
            options.firstVariable = static_cast<uint16_t>(*first);
            return Done{};
          }},
         {"COUNT", ValueKind::Text, {},
          [](ToolOptions& options, const QString& word) -> Expected<Done> {
-           const auto count = wholeNumber(word, 1, kMaxVariables);
+           const auto count = WholeNumber(word, 1, kMaxVariables);
            if (!count) return problem(Text::tr("bad count \"%1\": 1 to %2").arg(word).arg(kMaxVariables));
            options.variableCount = static_cast<uint16_t>(*count);
            return Done{};

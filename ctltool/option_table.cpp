@@ -23,14 +23,6 @@ constexpr int kMaxJobs = 64;
 
 Expected<Done> problem(const QString& text) { return Problem{text, {}}; }
 
-// A whole decimal number within [low, high], nothing else.
-std::optional<int64_t> boundedNumber(const QString& text, int64_t low, int64_t high) {
-  static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
-  if (!digits.match(text).hasMatch()) return std::nullopt;
-  const int64_t value = text.toLongLong();
-  if (value < low || value > high) return std::nullopt;
-  return value;
-}
 
 QStringList portionChoices() {
   QStringList choices{QStringLiteral("auto")};
@@ -167,7 +159,7 @@ const std::array kOptions = {
                                             "(default %2)"), {QString::number(kMaxJobs), QString::number(kDefaultJobs)},
                OptionGroup::Round, nullptr, false,
                [](ToolOptions& options, const QString& value) -> Expected<Done> {
-                 const auto number = boundedNumber(value, 1, kMaxJobs);
+                 const auto number = WholeNumber(value, 1, kMaxJobs);
                  if (!number) return problem(Text::tr("bad --jobs \"%1\": 1 to %2").arg(value).arg(kMaxJobs));
                  options.jobs = static_cast<int>(*number);
                  return Done{};
@@ -228,7 +220,7 @@ const std::array kOptions = {
                OptionGroup::Link, "--device", false,
                [](ToolOptions& options, const QString& value) -> Expected<Done> {
                  static const QRegularExpression hostPort(QStringLiteral("^[^\\s:,]+:[0-9]{1,5}$"));
-                 if (!hostPort.match(value).hasMatch() || !boundedNumber(value.section(u':', 1), 1, UINT16_MAX)) {
+                 if (!hostPort.match(value).hasMatch() || !WholeNumber(value.section(u':', 1), 1, UINT16_MAX)) {
                    return problem(Text::tr("bad --tcp \"%1\": HOST:PORT").arg(value));
                  }
                  options.device = QStringLiteral("tcp:") + value;
@@ -238,7 +230,7 @@ const std::array kOptions = {
                QT_TRANSLATE_NOOP("Text", "network number of the controller, %1 to %2 (default %3)"), {QString::number(wire::kMinNetNumber), QString::number(wire::kMaxNetNumber), QString::number(ctlaccess::kDefaultNetNumber)},
                OptionGroup::Link, nullptr, false,
                [](ToolOptions& options, const QString& value) -> Expected<Done> {
-                 const auto number = boundedNumber(value, wire::kMinNetNumber, wire::kMaxNetNumber);
+                 const auto number = WholeNumber(value, wire::kMinNetNumber, wire::kMaxNetNumber);
                  if (!number) {
                    return problem(Text::tr("bad network number \"%1\": %2 to %3")
                                       .arg(value)
@@ -257,7 +249,7 @@ const std::array kOptions = {
                    options.portionAuto = true;
                    return Done{};
                  }
-                 const auto number = boundedNumber(value, 1, UINT16_MAX);
+                 const auto number = WholeNumber(value, 1, UINT16_MAX);
                  if (!number || ctlaccess::PortionSizeItemOf(static_cast<uint16_t>(*number)) < 0) {
                    return problem(Text::tr("bad portion size \"%1\": %2").arg(value, portionChoices().join(u' ')));
                  }
@@ -276,7 +268,7 @@ const std::array kOptions = {
                                             "%1 (default %2)"), {QString::number(kMaxAttemptsSeries), QString::number(kDefaultAttemptsSeries)},
                OptionGroup::Link, nullptr, true,
                [](ToolOptions& options, const QString& value) -> Expected<Done> {
-                 const auto number = boundedNumber(value, 1, kMaxAttemptsSeries);
+                 const auto number = WholeNumber(value, 1, kMaxAttemptsSeries);
                  if (!number) {
                    return problem(Text::tr("bad --attempts-series \"%1\": 1 to %2").arg(value).arg(kMaxAttemptsSeries));
                  }
@@ -289,6 +281,14 @@ const std::array kOptions = {
 };
 
 }  // namespace
+
+std::optional<int64_t> WholeNumber(const QString& text, int64_t low, int64_t high) {
+  static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+  if (!digits.match(text).hasMatch()) return std::nullopt;
+  const int64_t value = text.toLongLong();
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
 
 std::span<const OptionSpec> OptionTable() { return kOptions; }
 

@@ -79,6 +79,9 @@ QString OptionHelp(const OptionSpec& option);
 // "--net N", "--json", "--odd-size standard|reported".
 QString OptionSynopsis(const OptionSpec& option);
 
+// A whole decimal number within [low, high], nothing else.
+std::optional<int64_t> WholeNumber(const QString& text, int64_t low, int64_t high);
+
 // A moment as the clock, find and export take it: "YYYY-MM-DD hh:mm:ss", with
 // ".mmm" when `milliseconds` allows; only one the calendar has.
 std::optional<QDateTime> MomentOf(const QString& text, bool milliseconds);

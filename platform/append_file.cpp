@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/descriptor_posix.h"
+
 namespace platform {
 
 AppendFile::~AppendFile() { close(); }
@@ -38,14 +40,8 @@ Expected<Done> AppendFile::open(const QString& path, Creation creation) {
 
 Expected<Done> AppendFile::write(const QByteArray& bytes) {
   if (descriptor_ < 0) return fileProblem(FileFault::CannotWrite, QString());
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(descriptor_, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      return fileProblem(FileFault::CannotWrite, QString(), QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO)));
-    }
-    done += n;
+  if (const auto reason = writeAll(descriptor_, bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
+    return fileProblem(FileFault::CannotWrite, QString(), *reason);
   }
   return Done{};
 }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/output_file.h"
+#include "platform/descriptor_posix.h"
 #include "platform/file_copy.h"
 
 namespace platform {
@@ -83,15 +84,10 @@ Expected<Done> OutputFile::open() {
 
 Expected<Done> OutputFile::write(const void* data, std::size_t count) {
   if (handle_ < 0) return fileProblem(FileFault::CannotWrite, target_);
-  const auto* bytes = static_cast<const char*>(data);
-  while (count > 0) {
-    const ssize_t written = ::write(static_cast<int>(handle_), bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return failure(FileFault::CannotWrite, target_);
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-    written_ += static_cast<uint64_t>(written);
+  if (const auto reason = writeAll(static_cast<int>(handle_), static_cast<const char*>(data), count)) {
+    return fileProblem(FileFault::CannotWrite, target_, *reason);
   }
+  written_ += count;
   return Done{};
 }
 

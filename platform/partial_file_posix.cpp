@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/descriptor_posix.h"
 #include "platform/partial_file.h"
 
 namespace platform {
@@ -50,14 +51,8 @@ Expected<Done> PartialFile::open(const QString& path, uint64_t kept) {
 
 Expected<Done> PartialFile::append(QByteArrayView bytes) {
   if (handle_ < 0) return fileProblem(FileFault::CannotWrite, path_);
-  const char* data = bytes.data();
-  auto count = static_cast<std::size_t>(bytes.size());
-  while (count > 0) {
-    const ssize_t written = ::write(static_cast<int>(handle_), data, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return failure(FileFault::CannotWrite, path_);
-    data += written;
-    count -= static_cast<std::size_t>(written);
+  if (const auto reason = writeAll(static_cast<int>(handle_), bytes.data(), static_cast<std::size_t>(bytes.size()))) {
+    return fileProblem(FileFault::CannotWrite, path_, *reason);
   }
   return Done{};
 }

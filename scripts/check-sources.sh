@@ -210,40 +210,44 @@ written_lines() {
   grep -nE -- "$2" "$1" | grep -vE '^[0-9]+:[[:space:]]*//' || true
 }
 
+# findings_of FILE WHAT: a finding for each "LINE:TEXT" on standard input,
+# saying WHAT is wrong there.
+findings_of() {
+  local file=$1 what=$2 match
+  while IFS= read -r match; do
+    finding "$file:${match%%:*}: $what: $(source_line "$file" "${match%%:*}")"
+  done
+}
+
 # 4. The network numbers and the start value.
 check_network_numbers() {
-  local file match
+  local file
   while IFS= read -r file; do
     if [[ $file != wire/protocol.h ]]; then
-      while IFS= read -r match; do
-        finding "$file:${match%%:*}: the network numbers' range written as a number; use wire::kMinNetNumber, wire::kMaxNetNumber: $(source_line "$file" "${match%%:*}")"
-      done < <(matching_lines "$file" '([<>]=?[[:space:]]*250|250[[:space:]]*[<>]|1,[[:space:]]*250)([^0-9]|$)')
-      while IFS= read -r match; do
-        finding "$file:${match%%:*}: the network numbers' range written in a text; fill it from wire/protocol.h: $(source_line "$file" "${match%%:*}")"
-      done < <(written_lines "$file" '"[^"]*1 *(to|\.\.|-) *250([^0-9]|$)')
+      findings_of "$file" "the network numbers' range written as a number; use wire::kMinNetNumber, wire::kMaxNetNumber" \
+        < <(matching_lines "$file" '([<>]=?[[:space:]]*250|250[[:space:]]*[<>]|1,[[:space:]]*250)([^0-9]|$)')
+      findings_of "$file" "the network numbers' range written in a text; fill it from wire/protocol.h" \
+        < <(written_lines "$file" '"[^"]*1 *(to|\.\.|-) *250([^0-9]|$)')
     fi
-    if [[ $file != ctlaccess/core/link_context.h ]]; then
-      while IFS= read -r match; do
-        finding "$file:${match%%:*}: the start network number written as a number; use ctlaccess::kDefaultNetNumber: $(source_line "$file" "${match%%:*}")"
-      done < <(matching_lines "$file" '[Nn]et[A-Za-z]*[[:space:]]*(=|\{)[[:space:]]*33([^0-9]|$)|"33"')
-    fi
+    [[ $file == ctlaccess/core/link_context.h ]] && continue
+    findings_of "$file" "the start network number written as a number; use ctlaccess::kDefaultNetNumber" \
+      < <(matching_lines "$file" '[Nn]et[A-Za-z]*[[:space:]]*(=|\{)[[:space:]]*33([^0-9]|$)|"33"')
   done < <(own_sources)
 }
 
 # 5. The portion sizes.
 check_portion_sizes() {
-  local file match
+  local file
   while IFS= read -r file; do
     [[ $file == ctlaccess/core/link_panel.h ]] && continue
-    while IFS= read -r match; do
-      finding "$file:${match%%:*}: the portion sizes written out; use ctlaccess::PortionSizes: $(source_line "$file" "${match%%:*}")"
-    done < <(written_lines "$file" '(^|[^0-9])16, ?32, ?64|"[[:space:]]{2,}(16|32|64|128|256|512)"|PortionSizeItem[[:space:]]*=[[:space:]]*[0-9]|CBoxSize->setCurrentIndex\([0-9]')
+    findings_of "$file" "the portion sizes written out; use ctlaccess::PortionSizes" < <(written_lines "$file" \
+      '(^|[^0-9])16, ?32, ?64|"[[:space:]]{2,}(16|32|64|128|256|512)"|PortionSizeItem[[:space:]]*=[[:space:]]*[0-9]|CBoxSize->setCurrentIndex\([0-9]')
   done < <(own_sources)
 }
 
 # 6. The operations' names and the old handler's text.
 check_operation_names() {
-  local file match text
+  local file text
   local -a texts=()
   mapfile -t texts < <(sed -nE 's/.*return QStringLiteral\("([^"]+)"\);.*/\1/p' ctlaccess/core/operation.cpp)
   texts+=("Очень старая версия.")
@@ -252,32 +256,29 @@ check_operation_names() {
       ctlaccess/core/operation.cpp | ctlaccess/services/controller_info.cpp | ctlaccess/window/*) continue ;;
     esac
     for text in "${texts[@]}"; do
-      while IFS= read -r match; do
-        finding "$file:${match%%:*}: the text \"$text\" is defined in ctlaccess/core/operation.cpp or controller_info.cpp: $(source_line "$file" "${match%%:*}")"
-      done < <(grep -nF -- "\"$text\"" "$file" | grep -vE '^[0-9]+:[[:space:]]*//' || true)
+      findings_of "$file" "the text \"$text\" is defined in ctlaccess/core/operation.cpp or controller_info.cpp" \
+        < <(grep -nF -- "\"$text\"" "$file" | grep -vE '^[0-9]+:[[:space:]]*//' || true)
     done
   done < <(own_sources)
 }
 
 # 7. The whole-file writer.
 check_whole_file_writer() {
-  local file match
+  local file
   while IFS= read -r file; do
     [[ $file == platform/output_file* ]] && continue
-    while IFS= read -r match; do
-      finding "$file:${match%%:*}: a file written whole by other means; use platform/output_file.h: $(source_line "$file" "${match%%:*}")"
-    done < <(matching_lines "$file" 'QSaveFile|QTemporaryFile|mkstemp|mkostemp|O_TMPFILE')
+    findings_of "$file" "a file written whole by other means; use platform/output_file.h" \
+      < <(matching_lines "$file" 'QSaveFile|QTemporaryFile|mkstemp|mkostemp|O_TMPFILE')
   done < <(own_sources)
 }
 
 # 8. The error convention.
 check_error_convention() {
-  local file match
+  local file
   while IFS= read -r file; do
     [[ $file == */window/* || $file == widgets/* ]] && continue
-    while IFS= read -r match; do
-      finding "$file:${match%%:*}: a failure told beside the result; return platform::Expected (platform/expected.h): $(source_line "$file" "${match%%:*}")"
-    done < <(matching_lines "$file" 'errorText[[:space:]]*\([[:space:]]*\)|[(,][[:space:]]*QString[[:space:]]*[&*][[:space:]]*(problem|error|why|reason|message)[[:space:]]*[,)]')
+    findings_of "$file" "a failure told beside the result; return platform::Expected (platform/expected.h)" \
+      < <(matching_lines "$file" 'errorText[[:space:]]*\([[:space:]]*\)|[(,][[:space:]]*QString[[:space:]]*[&*][[:space:]]*(problem|error|why|reason|message)[[:space:]]*[,)]')
   done < <(own_sources)
 }
 
