@@ -82,9 +82,9 @@ bool JournalDownloadRig::bind() {
 
 bool JournalDownloadRig::connect(const QString& line) {
   ctlaccess::LinkContext& context = state_->link;
-  state_->library.functions.close(context.Port);
+  state_->library().functions.close(context.Port);
   ::setenv(linklib::overrideVariable(context.Port).constData(), QFile::encodeName(line).constData(), 1);
-  const int32_t result = state_->library.functions.open(context.Port);
+  const int32_t result = state_->library().functions.open(context.Port);
   context.IsOpen = result < 0 ? 0 : 1;
   if (result < 0) state_->transport.ShowLinkError(result, line);
   return result >= 0;

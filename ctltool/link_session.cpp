@@ -105,7 +105,7 @@ class LinkSession::State {
   void close() {
     if (options_.stats) {
       RunStatistics statistics{linklib::portName(state_.link.Port), state_.transport.statistics(), {},
-                               state_.library.functions.err2str};
+                               state_.library().functions.err2str};
       if (adaptive_) statistics.portionSizes = adaptive_->record();
       for (const QString& line : StatisticsLines(statistics)) PrintProblem(line);
     }
@@ -114,7 +114,7 @@ class LinkSession::State {
 
  private:
   QString libraryFolder() const {
-    return platform::moduleFolder(reinterpret_cast<const void*>(state_.library.functions.request));
+    return platform::moduleFolder(reinterpret_cast<const void*>(state_.library().functions.request));
   }
 
   platform::Expected<platform::Done, CommandFailure> openLink() {
@@ -126,7 +126,7 @@ class LinkSession::State {
                                : LinkName(options_);
       return CommandFailure{ExitLinkNotOpened,
                             Text::tr("ctltool: cannot open %1: \"%2\"")
-                                .arg(link, platform::fromCp1251(state_.library.functions.err2str(opened)))};
+                                .arg(link, platform::fromCp1251(state_.library().functions.err2str(opened)))};
     }
     lineLost_ = false;
     // Without --portion N the line's noise chooses; the time of a character is

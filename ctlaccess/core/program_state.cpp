@@ -45,7 +45,7 @@ ProgramState::ProgramState(ProgramHost host)
       history(journalHistoryEntries, [this] { host_.view->journalHistoryChanged(); }),
       staging(StagingHost{host_.boxes, host_.program.path, host_.program.dir, host_.program.fileName,
                           host_.temporaryFolder}),
-      transport(link, TransportHost{&library.functions, host_.boxes, host_.pending, host_.exchangePolicy,
+      transport(link, TransportHost{&library_.functions, host_.boxes, host_.pending, host_.exchangePolicy,
                                     host_.program.fileName}),
       panel(transport, linkSettings, [this] { host_.view->refreshLinkPanel(); }) {}
 
@@ -56,19 +56,19 @@ bool ProgramState::Start() {
   view.beginStart();
   link = LinkContext{};
   linkSettings = LinkSettings{};
-  names = {host_.program.path, host_.program.dir, host_.program.fileName};
+  names_ = {host_.program.path, host_.program.dir, host_.program.fileName};
   if (host_.settingsFile) {
     settingsPaths_ = SettingsFilePaths(host_.program);
-    LoadSettings(settingsPaths_.read, host_.program, SettingsTarget{names, link, linkSettings, journalHistoryEntries});
+    LoadSettings(settingsPaths_.read, host_.program, SettingsTarget{names_, link, linkSettings, journalHistoryEntries});
   }
   linkSettings.SavedPort = link.Port;
   view.settingsRestored();
   view.fillDateTimeFields();
 
-  if (host_.bindLinkLibrary(library, linklib::BindingHost{host_.program, host_.boxes}) != 0) return false;
-  LibraryReady = 1;
-  library.functions.init();
-  link.Baud = library.functions.paramBaud(link.Port);
+  if (host_.bindLinkLibrary(library_, linklib::BindingHost{host_.program, host_.boxes}) != 0) return false;
+  libraryReady_ = 1;
+  library_.functions.init();
+  link.Baud = library_.functions.paramBaud(link.Port);
   view.refreshLinkPanel();
   return true;
 }
@@ -81,9 +81,9 @@ bool ProgramState::Shutdown() {
     if (shutdownWaits_) return false;
   }
   shutDown_ = true;
-  if (LibraryReady == 1) {
-    library.functions.setEvent(link.Port, 1);
-    library.functions.close(link.Port);
+  if (libraryReady_ == 1) {
+    library_.functions.setEvent(link.Port, 1);
+    library_.functions.close(link.Port);
   }
   saveSettings();
   staging.DeleteTempFile();

@@ -100,7 +100,16 @@ class ProgramState {
   // The controller the next operations talk to.
   void UseNetNumber(uint8_t netNumber);
   // The transfers' portion sizes come from `sizer` (none: the panel's size).
-  void UsePortionSizer(PortionSizer* sizer) { portionSizer = sizer; }
+  void UsePortionSizer(PortionSizer* sizer) { portionSizer_ = sizer; }
+  PortionSizer* portionSizer() const { return portionSizer_; }
+  // A journal (or image) was saved: the journal tab shows it.
+  void RememberLastJournal(const LastJournal& last) { lastJournal_ = last; }
+  const LastJournal& lastJournal() const { return lastJournal_; }
+  // Whether the link library is bound and initialised; the shutdown calls
+  // it only then.
+  bool libraryReady() const { return libraryReady_ == 1; }
+  const linklib::BoundLinkLibrary& library() const { return library_; }
+  const ProgramNames& names() const { return names_; }
   // Stop, as the Stop button gives it.
   void StopExchange() { ctlaccess::StopExchange(link); }
 
@@ -125,26 +134,23 @@ class ProgramState {
   bool shutDown_ = false;
   bool shutdownWaits_ = false;
   int exchanges_ = 0;
+  // LibraryReady: 1 once the link library is bound and initialised.
+  int32_t libraryReady_ = 0;
+  ProgramNames names_;
+  linklib::BoundLinkLibrary library_;
+  LastJournal lastJournal_;
+  PortionSizer* portionSizer_ = nullptr;
 
   friend class ExchangeScope;
 
  public:
-  // 1 once the link library is bound and initialised; the shutdown calls the
-  // library only then.
-  int32_t LibraryReady = 0;
-  ProgramNames names;
-  linklib::BoundLinkLibrary library;
   LinkContext link;
   LinkSettings linkSettings;
   QStringList journalHistoryEntries;  // most recent first
   JournalHistory history;
-  LastJournal lastJournal;
   StagingFile staging;
   RequestTransport transport;
   LinkPanel panel;
-  // The size of each portion the transfers ask for: the link panel's choice
-  // (PortionSize), unless a program hands in a sizer of its own.
-  PortionSizer* portionSizer = nullptr;
 };
 
 // The busy protocol of every operation that talks to the controller: it does

@@ -60,10 +60,7 @@ void SBtnJurLinkClick(ProgramState& state, bool headOnly) {
   step.failedCopyQuestion = QStringLiteral("Удалить журнал?\n\"%1\"");
   step.onSaved = [&](const QString& name) {
     state.history.AddToJournalHistory(name);
-    LastJournal& last = state.lastJournal;
-    last.LastJournalFile = name;
-    last.LastJournalHeaderSize = sizes.headerSize;
-    last.LastJournalDataSize = headOnly ? 0 : sizes.dataSize;
+    state.RememberLastJournal({name, sizes.headerSize, headOnly ? 0 : sizes.dataSize});
   };
   StagingSink sink(state, std::move(step));
   static_cast<void>(ReadJournal(state, headOnly, sink, sizes));

@@ -14,7 +14,7 @@ std::optional<uint32_t> OddFlashSizeBox::sizeToRead(uint32_t reported) {
       QStringLiteral("Странный размер ПО = %1\nПохоже на глюк старого контроллера!\n\n"
                      "Попробовать стандартный размер=512 Кб?\n")
           .arg(reported),
-      QStringLiteral("%1: \"Запрос размера ПО\"").arg(state_.names.ProgramFileName),
+      QStringLiteral("%1: \"Запрос размера ПО\"").arg(state_.names().ProgramFileName),
       platform::BoxType::WarningYesNoCancel);
   if (answer == platform::BoxAnswer::Yes) return StandardFlashSize;
   if (answer == platform::BoxAnswer::No) return reported;
@@ -62,7 +62,10 @@ void SBtnGetClick(ProgramState& state) {
   step.failedCopyQuestion = QStringLiteral("Удалить файл?\n\"%1\"");
   step.onSaved = [&state](const QString& name) {
     state.history.AddToJournalHistory(name);
-    state.lastJournal.LastJournalFile = name;
+    // The image becomes the journal tab's last file; the sizes shown stay.
+    LastJournal last = state.lastJournal();
+    last.LastJournalFile = name;
+    state.RememberLastJournal(last);
   };
   StagingSink sink(state, std::move(step));
   OddFlashSizeBox oddSize(state);

@@ -9,7 +9,7 @@ QString ShortAnswerText(uint32_t returned, uint32_t expected) {
 void ShowShortAnswer(ProgramState& state, const Failure& failure) {
   if (failure.kind != FailureClass::ShortAnswer) return;
   state.boxes().show(ShortAnswerText(failure.received, failure.expected),
-                     QStringLiteral("%1 :\"%2\"").arg(state.names.ProgramFileName, OperationName(failure.operation)),
+                     QStringLiteral("%1 :\"%2\"").arg(state.names().ProgramFileName, OperationName(failure.operation)),
                      platform::BoxType::Error);
 }
 

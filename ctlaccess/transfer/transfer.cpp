@@ -75,7 +75,7 @@ Outcome<uint32_t> ReadAreaPortions(RequestTransport& transport, uint16_t area, u
 }
 
 PortionSizer& TransferPortionSizer(ProgramState& state, FixedPortionSize& panelSize) {
-  if (state.portionSizer != nullptr) return *state.portionSizer;
+  if (state.portionSizer() != nullptr) return *state.portionSizer();
   panelSize = FixedPortionSize(state.linkSettings.PortionSize);
   return panelSize;
 }

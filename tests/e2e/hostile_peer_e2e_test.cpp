@@ -107,7 +107,7 @@ TEST_F(HostilePeer, AFileOfTheStagingNameThatAnotherUserLeftDoesNotStopADownload
   EXPECT_TRUE(boxes_.shown.size() == 1 && boxes_.shown[0].type == platform::BoxType::Question)
       << boxes_.shown.back().text.toStdString();
   EXPECT_GT(QFileInfo(saved()).size(), 0);
-  EXPECT_EQ(state.lastJournal.LastJournalFile, saved());
+  EXPECT_EQ(state.lastJournal().LastJournalFile, saved());
   EXPECT_EQ(readFile(taken), QByteArray("theirs"));
 }
 

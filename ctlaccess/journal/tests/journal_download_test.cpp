@@ -110,7 +110,7 @@ class JournalDownloadTest : public ::testing::Test {
   LinkSettings& settings_ = state_.linkSettings;
   StagingFile& staging_ = state_.staging;
   QStringList& historyEntries_ = state_.journalHistoryEntries;
-  LastJournal& last_ = state_.lastJournal;
+  const LastJournal& last_ = state_.lastJournal();
   const int& refreshes_ = programView_.refreshes;
   FakeController controller_;
 };
