@@ -86,7 +86,7 @@ bool JournalDownloadRig::connect(const QString& line) {
   ::setenv(linklib::overrideVariable(context.Port).constData(), QFile::encodeName(line).constData(), 1);
   const int32_t result = state_->library().functions.open(context.Port);
   context.IsOpen = result < 0 ? 0 : 1;
-  if (result < 0) state_->transport.ShowLinkError(result, line);
+  if (result < 0) state_->transport().ShowLinkError(result, line);
   return result >= 0;
 }
 

@@ -104,7 +104,7 @@ class LinkSession::State {
 
   void close() {
     if (options_.stats) {
-      RunStatistics statistics{linklib::portName(state_.link.Port), state_.transport.statistics(), {},
+      RunStatistics statistics{linklib::portName(state_.link.Port), state_.transport().statistics(), {},
                                state_.library().functions.err2str};
       if (adaptive_) statistics.portionSizes = adaptive_->record();
       for (const QString& line : StatisticsLines(statistics)) PrintProblem(line);
@@ -118,7 +118,7 @@ class LinkSession::State {
   }
 
   platform::Expected<platform::Done, CommandFailure> openLink() {
-    const int32_t opened = state_.panel.OpenPort();
+    const int32_t opened = state_.panel().OpenPort();
     if (opened < 0) {
       const QString address = linklib::effectiveSettings(libraryFolder(), options_.port).linkAddress();
       const QString link = options_.device.isEmpty() && options_.phone.isEmpty()
@@ -258,7 +258,7 @@ class LinkSession::State {
     const ctlaccess::ExchangeScope exchange(state_);
     if (!exchange.taken()) return failed(ctlaccess::busyFailure());
     const auto bytes = static_cast<uint16_t>(options_.variableCount * kVariableBytes);
-    const auto data = ctlaccess::ReadWholeObject(state_.transport, options_.firstVariable, bytes,
+    const auto data = ctlaccess::ReadWholeObject(state_.transport(), options_.firstVariable, bytes,
                                                  ctlaccess::Operation::Variables, true);
     if (!data) return failed(data.failure());
     VariablesRead read{options_.firstVariable, {}};

@@ -159,7 +159,7 @@ Outcome<QByteArray> ResumableRead::controllerHeaderChecksum(uint32_t count) {
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
   };
   ctlaccess::FixedPortionSize panelSize(state_.linkSettings.PortionSize);
-  const auto read = ctlaccess::ReadAreaPortions(state_.transport, ctlaccess::AreaJournalHeader, count,
+  const auto read = ctlaccess::ReadAreaPortions(state_.transport(), ctlaccess::AreaJournalHeader, count,
                                                 ctlaccess::TransferPortionSizer(state_, panelSize),
                                                 ctlaccess::Operation::JournalHeader, hooks);
   if (!read) return read.failure();

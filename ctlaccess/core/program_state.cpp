@@ -42,12 +42,12 @@ ProgramState::ProgramState(ProgramHost host)
                                                       *host.boxes, host.program.fileName, platform::sleepMilliseconds)
                                                 : nullptr),
       host_(withDefaults(std::move(host), ownPolicy_.get())),
-      history(journalHistoryEntries, [this] { host_.view->journalHistoryChanged(); }),
-      staging(StagingHost{host_.boxes, host_.program.path, host_.program.dir, host_.program.fileName,
+      history_(journalHistoryEntries, [this] { host_.view->journalHistoryChanged(); }),
+      staging_(StagingHost{host_.boxes, host_.program.path, host_.program.dir, host_.program.fileName,
                           host_.temporaryFolder}),
-      transport(link, TransportHost{&library_.functions, host_.boxes, host_.pending, host_.exchangePolicy,
+      transport_(link, TransportHost{&library_.functions, host_.boxes, host_.pending, host_.exchangePolicy,
                                     host_.program.fileName}),
-      panel(transport, linkSettings, [this] { host_.view->refreshLinkPanel(); }) {}
+      panel_(transport_, linkSettings, [this] { host_.view->refreshLinkPanel(); }) {}
 
 ProgramState::~ProgramState() = default;
 
@@ -86,7 +86,7 @@ bool ProgramState::Shutdown() {
     library_.functions.close(link.Port);
   }
   saveSettings();
-  staging.DeleteTempFile();
+  staging_.DeleteTempFile();
   return true;
 }
 

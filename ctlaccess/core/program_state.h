@@ -110,6 +110,15 @@ class ProgramState {
   bool libraryReady() const { return libraryReady_ == 1; }
   const linklib::BoundLinkLibrary& library() const { return library_; }
   const ProgramNames& names() const { return names_; }
+  // The journal history, the staging file, the request transport and the
+  // link panel: each owns its part of the state and changes it by its own
+  // operations.
+  JournalHistory& history() { return history_; }
+  StagingFile& staging() { return staging_; }
+  const StagingFile& staging() const { return staging_; }
+  RequestTransport& transport() { return transport_; }
+  const RequestTransport& transport() const { return transport_; }
+  LinkPanel& panel() { return panel_; }
   // Stop, as the Stop button gives it.
   void StopExchange() { ctlaccess::StopExchange(link); }
 
@@ -144,13 +153,18 @@ class ProgramState {
   friend class ExchangeScope;
 
  public:
+  // The link state that the link panel, the settings file and the window
+  // show and change (Busy is written by ExchangeScope and StopExchange
+  // alone), and the journal history's entries.
   LinkContext link;
   LinkSettings linkSettings;
   QStringList journalHistoryEntries;  // most recent first
-  JournalHistory history;
-  StagingFile staging;
-  RequestTransport transport;
-  LinkPanel panel;
+
+ private:
+  JournalHistory history_;
+  StagingFile staging_;
+  RequestTransport transport_;
+  LinkPanel panel_;
 };
 
 // The busy protocol of every operation that talks to the controller: it does

@@ -20,7 +20,7 @@ JournalStateLook journalStateLook(const LastJournal& last, const LinkContext& co
 }
 
 Outcome<TransferDone> ReadJournal(ProgramState& state, bool headOnly, TransferSink& sink, JournalSizes& sizes) {
-  RequestTransport& transport = state.transport;
+  RequestTransport& transport = state.transport();
   sizes = JournalSizes{};
   TransferJob job;
   job.phases.push_back({AreaJournalHeader, 0, Operation::JournalHeader, {}});
@@ -59,7 +59,7 @@ void SBtnJurLinkClick(ProgramState& state, bool headOnly) {
   step.saveDialogTitle = QStringLiteral("Запись журнала в файл");
   step.failedCopyQuestion = QStringLiteral("Удалить журнал?\n\"%1\"");
   step.onSaved = [&](const QString& name) {
-    state.history.AddToJournalHistory(name);
+    state.history().AddToJournalHistory(name);
     state.RememberLastJournal({name, sizes.headerSize, headOnly ? 0 : sizes.dataSize});
   };
   StagingSink sink(state, std::move(step));

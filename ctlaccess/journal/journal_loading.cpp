@@ -78,7 +78,7 @@ int LoadJournalFile(const QString& name, JournalHistory& history, platform::Mess
 int LoadChosenJournalFile(ProgramState& state) {
   const auto name = AskOpenFileName(state, QStringLiteral("Открыть журнал"), kFileNameRoom);
   if (!name) return 1;
-  return LoadJournalFile(*name, state.history, state.boxes(), state.names().ProgramPath);
+  return LoadJournalFile(*name, state.history(), state.boxes(), state.names().ProgramPath);
 }
 
 }  // namespace ctlaccess

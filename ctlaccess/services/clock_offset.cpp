@@ -30,7 +30,7 @@ class SystemClock final : public LocalClock {
 Outcome<ControllerDateTime> ReadControllerClockQuietly(ProgramState& state) {
   const ExchangeScope busy(state);
   if (!busy.taken()) return busyFailure();
-  return ReadTypedObject<ControllerDateTime>(state.transport, Operation::ClockRead, false);
+  return ReadTypedObject<ControllerDateTime>(state.transport(), Operation::ClockRead, false);
 }
 
 }  // namespace

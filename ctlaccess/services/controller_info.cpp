@@ -47,7 +47,7 @@ QString HandlerVersionText(const std::optional<HandlerVersion>& version) {
 }
 
 Outcome<ControllerInformation> ReadControllerInformation(ProgramState& state, const InformationProgress& progress) {
-  RequestTransport& transport = state.transport;
+  RequestTransport& transport = state.transport();
   const ExchangeScope busy(state);
   if (!busy.taken()) return busyFailure();
 

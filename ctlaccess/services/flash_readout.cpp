@@ -23,7 +23,7 @@ std::optional<uint32_t> OddFlashSizeBox::sizeToRead(uint32_t reported) {
 
 Outcome<TransferDone> ReadFlashImage(ProgramState& state, OddFlashSizePolicy& oddSize, TransferSink& sink,
                                      uint32_t& size) {
-  RequestTransport& transport = state.transport;
+  RequestTransport& transport = state.transport();
   size = 0;
   uint32_t done = 0;
   TransferJob job;
@@ -61,7 +61,7 @@ void SBtnGetClick(ProgramState& state) {
   step.saveDialogTitle = QStringLiteral("Запись данных FLASH в файл");
   step.failedCopyQuestion = QStringLiteral("Удалить файл?\n\"%1\"");
   step.onSaved = [&state](const QString& name) {
-    state.history.AddToJournalHistory(name);
+    state.history().AddToJournalHistory(name);
     // The image becomes the journal tab's last file; the sizes shown stay.
     LastJournal last = state.lastJournal();
     last.LastJournalFile = name;

@@ -55,7 +55,7 @@ bool CopyOrMoveFile(ProgramState& state, FileTransferMode mode, const QString& s
 }
 
 Outcome<Done> StagingSink::begin() {
-  StagingFile& staging = state_.staging;
+  StagingFile& staging = state_.staging();
   staging.OpenTempFile();
   if (staging.TempFileHeld()) return Done{};
   Failure failure;
@@ -64,7 +64,7 @@ Outcome<Done> StagingSink::begin() {
 }
 
 Outcome<Done> StagingSink::write(std::span<const uint8_t> bytes) {
-  StagingFile& staging = state_.staging;
+  StagingFile& staging = state_.staging();
   if (staging.WriteTempFile(bytes.data(), static_cast<uint16_t>(bytes.size()))) return Done{};
   Failure failure;
   failure.text = QStringLiteral("staging file not written");
@@ -74,7 +74,7 @@ Outcome<Done> StagingSink::write(std::span<const uint8_t> bytes) {
 Outcome<QString> StagingSink::keep() {
   platform::MessageBoxes& boxes = state_.boxes();
   const QString& caption = state_.program().fileName;
-  StagingFile& staging = state_.staging;
+  StagingFile& staging = state_.staging();
   if (boxes.show(step_.saveQuestion, caption, platform::BoxType::Question) != platform::BoxAnswer::Yes) {
     return QString();
   }
@@ -94,9 +94,9 @@ Outcome<QString> StagingSink::keep() {
 
 void StagingSink::end() {
   if (keepStagingFile_) {
-    state_.staging.KeepTempFile();
+    state_.staging().KeepTempFile();
   } else {
-    state_.staging.DeleteTempFile();
+    state_.staging().DeleteTempFile();
   }
 }
 

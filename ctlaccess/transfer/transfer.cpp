@@ -117,7 +117,7 @@ Outcome<uint64_t> readPhases(ProgramState& state, TransferJob& job, TransferSink
       view.stepBar();
     };
     const auto phaseRead =
-        ReadAreaPortions(state.transport, phase.area, phase.byteCount, sizer, phase.operation, hooks, from);
+        ReadAreaPortions(state.transport(), phase.area, phase.byteCount, sizer, phase.operation, hooks, from);
     if (!phaseRead) return phaseRead.failure();
     read += *phaseRead;
   }
@@ -155,7 +155,7 @@ Outcome<TransferDone> RunTransfer(ProgramState& state, TransferJob& job, Transfe
 
   const auto sizes = job.requestSizes(job.phases);
   if (!sizes) return sizes.failure();
-  if (context.Busy == 0) return state.transport.FailureOf(ErrStopped, Operation::None);
+  if (context.Busy == 0) return state.transport().FailureOf(ErrStopped, Operation::None);
   const auto held = sink.resumeFrom(job.phases);
   if (!held) return held.failure();
   const auto opened = sink.begin();

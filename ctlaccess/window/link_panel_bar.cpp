@@ -67,7 +67,7 @@ LinkPanelBar::LinkPanelBar(QWidget* parent) : QWidget(parent) {
 
 void LinkPanelBar::attach(ProgramState& state) {
   state_ = &state;
-  LinkPanel& panel = state.panel;
+  LinkPanel& panel = state.panel();
   connect(SBtnComSelect, &QToolButton::clicked, this, [&panel] { panel.SBtnComSelectClick(); });
   connect(SBtnComOpenClose, &QToolButton::clicked, this, [&panel] { panel.SBtnComOpenCloseClick(); });
   connect(SBtnComState, &QToolButton::clicked, this, [&panel] { panel.SBtnComStateClick(); });
@@ -95,8 +95,8 @@ bool LinkPanelBar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == EdPhone && state_ != nullptr) {
     switch (event->type()) {
       case QEvent::FocusIn:
-      case QEvent::MouseButtonPress: EdPhone->setText(state_->panel.EdPhoneEnter()); break;
-      case QEvent::FocusOut: EdPhone->setText(state_->panel.EdPhoneExit(EdPhone->text())); break;
+      case QEvent::MouseButtonPress: EdPhone->setText(state_->panel().EdPhoneEnter()); break;
+      case QEvent::FocusOut: EdPhone->setText(state_->panel().EdPhoneExit(EdPhone->text())); break;
       default: break;
     }
   }

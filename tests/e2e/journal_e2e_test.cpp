@@ -32,7 +32,7 @@ class JournalEndToEnd : public CtlaccessTest {
   void expectNothingSaved(const testsupport::WindowUnderTest& w) {
     EXPECT_FALSE(QFile::exists(target()));
     EXPECT_FALSE(QFile::exists(stagingPath()));
-    EXPECT_FALSE(w.state().staging.TempFileHeld());
+    EXPECT_FALSE(w.state().staging().TempFileHeld());
     EXPECT_TRUE(w.state().journalHistoryEntries.isEmpty());
     EXPECT_EQ(w.state().link.Busy, 0);
     EXPECT_TRUE(w.PnlLGetJur->isHidden());

@@ -108,7 +108,7 @@ class JournalDownloadTest : public ::testing::Test {
                                   &view_, &programView_, scripted::bind, [this] { return tmp_.path() + u'/'; }}};
   LinkContext& context_ = state_.link;
   LinkSettings& settings_ = state_.linkSettings;
-  StagingFile& staging_ = state_.staging;
+  StagingFile& staging_ = state_.staging();
   QStringList& historyEntries_ = state_.journalHistoryEntries;
   const LastJournal& last_ = state_.lastJournal();
   const int& refreshes_ = programView_.refreshes;

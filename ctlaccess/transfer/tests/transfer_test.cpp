@@ -53,7 +53,7 @@ class PortionLoopTest : public ::testing::Test {
     hooks.takePortion = [this](std::span<const uint8_t> data) { taken_.insert(taken_.end(), data.begin(), data.end()); };
     hooks.afterRequest = [this](uint32_t done) { progress_.push_back(done); };
     FixedPortionSize sizer(portionSize);
-    return ReadAreaPortions(state_.transport, wire::AreaJournalHeader, size, sizer, Operation::JournalHeader,
+    return ReadAreaPortions(state_.transport(), wire::AreaJournalHeader, size, sizer, Operation::JournalHeader,
                             hooks, from);
   }
 
@@ -201,9 +201,9 @@ TEST_F(PortionLoopTest, AnExceptionInsideATransferLeavesNeitherBusyNorAStagingFi
   StagingSink sink(state_, SaveStep{});
   EXPECT_THROW(static_cast<void>(RunTransfer(state_, job, sink)), std::runtime_error);
   EXPECT_EQ(state_.link.Busy, 0);
-  EXPECT_FALSE(state_.staging.TempFileHeld());
-  EXPECT_FALSE(state_.staging.TempFileName().isEmpty());
-  EXPECT_FALSE(QFile::exists(state_.staging.TempFileName()));
+  EXPECT_FALSE(state_.staging().TempFileHeld());
+  EXPECT_FALSE(state_.staging().TempFileName().isEmpty());
+  EXPECT_FALSE(QFile::exists(state_.staging().TempFileName()));
 }
 
 }  // namespace
