@@ -41,7 +41,7 @@ const Example kExamples[] = {
 QString wrapped(const QString& text, qsizetype indent, const QString& first = {}) {
   QString out;
   QString line = first.isEmpty() ? QString(indent, u' ') : first.leftJustified(indent);
-  if (first.size() >= indent) {
+  if (!first.isEmpty() && first.size() >= indent) {
     out += first + u'\n';
     line = QString(indent, u' ');
   }
@@ -168,9 +168,10 @@ QStringList valuesOf(ValueKind kind, const QStringList& choices) {
 
 QString UsageText() {
   QString text = Text::tr("Usage: ctltool COMMAND [ARGUMENTS] [OPTIONS]") + u'\n' +
-                 Text::tr("The services of ctlaccess from the command line. Options may stand before or after the "
-                          "command; an option given twice with different values is a usage error.") +
-                 u'\n';
+                 wrapped(Text::tr("The services of ctlaccess from the command line. Options may stand before or "
+                                  "after the command; an option given twice with different values is a usage "
+                                  "error."),
+                         0);
   text += u'\n' + Text::tr("Commands:") + u'\n';
   for (const CommandSpec& command : CommandTable()) {
     if (command.hidden) continue;
