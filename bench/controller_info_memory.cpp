@@ -81,7 +81,7 @@ bool measure(bench::JournalDownloadRig& rig, const Shape& shape, const QTemporar
   if (!rig.connect(emulator.linkPath())) return false;
 
   ctlaccess::ProgramState& state = rig.state();
-  const auto size = state.transport.ReadAreaSize(ctlaccess::AreaJournalHeader, QString(), true);
+  const auto size = state.transport().ReadAreaSize(ctlaccess::AreaJournalHeader, ctlaccess::Operation::None, true);
   const uint32_t headerSize = size ? *size : 0;
   Sampler view;
   const bench::ProcessMemory before = bench::readProcessMemory();

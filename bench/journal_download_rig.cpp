@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "ctlaccess/transfer/output_file_sink.h"
 #include "link/port_settings.h"
 
 namespace bench {
@@ -16,7 +17,7 @@ namespace {
 // The file sink, telling when every byte has arrived.
 class NotifyingSink final : public ctlaccess::TransferSink {
  public:
-  NotifyingSink(const QString& target, const std::function<void()>& allRead) : file_(target, true), allRead_(allRead) {}
+  NotifyingSink(const QString& target, const std::function<void()>& allRead) : file_(target, platform::Replacing::Allowed), allRead_(allRead) {}
   ctlaccess::Outcome<ctlaccess::Done> begin() override { return file_.begin(); }
   ctlaccess::Outcome<ctlaccess::Done> write(std::span<const uint8_t> bytes) override { return file_.write(bytes); }
   ctlaccess::Outcome<QString> keep() override {
@@ -81,11 +82,11 @@ bool JournalDownloadRig::bind() {
 
 bool JournalDownloadRig::connect(const QString& line) {
   ctlaccess::LinkContext& context = state_->link;
-  state_->library.functions.close(context.Port);
+  state_->library().functions.close(context.Port);
   ::setenv(linklib::overrideVariable(context.Port).constData(), QFile::encodeName(line).constData(), 1);
-  const int32_t result = state_->library.functions.open(context.Port);
+  const int32_t result = state_->library().functions.open(context.Port);
   context.IsOpen = result < 0 ? 0 : 1;
-  if (result < 0) state_->transport.ShowLinkError(result, line);
+  if (result < 0) state_->transport().ShowLinkError(result, line);
   return result >= 0;
 }
 

@@ -324,15 +324,15 @@ int main(int argc, char** argv) {
   });
   const double memoryMs = exporting.cpuMs();
   exporting.restart();
-  const QString problem =
+  const bool written =
       zarven::writeExportFile(folder.filePath(QStringLiteral("all.csv")), [&opened](const zarven::ExportSink& sink) {
         return zarven::exportWithin(*opened.journal, {}, {}, sink);
-      }).problem;
+      }).ok();
   const double fileMs = exporting.wallMs();
   std::printf("%-44s %9.1f MB/s %7s MB/s  (%.1f MB of CSV)\n", "CSV export, in memory",
               static_cast<double>(csvBytes) / memoryMs / 1000.0, "50", static_cast<double>(csvBytes) / 1e6);
   std::printf("%-44s %9.1f MB/s %7s MB/s%s\n", "CSV export, to a file (wall time)", static_cast<double>(csvBytes) / fileMs / 1000.0,
-              "50", problem.isEmpty() ? "" : "  FAILED");
+              "50", written ? "" : "  FAILED");
 
   const bench::ProcessMemory after = bench::readProcessMemory();
   std::printf("%-44s %9.1f MiB %7.1f MiB  (file + 40 MiB; resident %.1f MiB before the window)\n",
@@ -365,5 +365,5 @@ int main(int argc, char** argv) {
                 "  the same series redrawn in Qt Charts", charts.mean, "16", charts.worst);
   }
 #endif
-  return boxes.shown == 0 && problem.isEmpty() ? 0 : 1;
+  return boxes.shown == 0 && written ? 0 : 1;
 }

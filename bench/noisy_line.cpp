@@ -212,7 +212,7 @@ Run readThroughTransport(const linklib::LinkFunctions& lib, const Bytes& flash, 
   ctlaccess::TransportHost host{&counted, &boxes, &pending, &policy, QStringLiteral("bench_noisy_line")};
   ctlaccess::RequestTransport transport(context, std::move(host));
   Run run = readArea(flash, portion, [&](std::uint32_t offset, std::uint16_t count, Run& r) {
-    const auto data = transport.ReadAreaPortion(wire::AreaFlashSystem, count, offset, QString(), true);
+    const auto data = transport.ReadAreaPortion(wire::AreaFlashSystem, count, offset, ctlaccess::Operation::None, true);
     if (!data) {
       std::fprintf(stderr, "portion at %u: %s\n", offset, lib.err2str(data.failure().code));
       return false;
@@ -247,7 +247,7 @@ std::optional<SizedRead> readWithSizer(const linklib::LinkFunctions& lib, const 
   hooks.takePortion = [&read](std::span<const std::uint8_t> data) { read.insert(read.end(), data.begin(), data.end()); };
   const auto start = std::chrono::steady_clock::now();
   const auto done = ctlaccess::ReadAreaPortions(transport, wire::AreaFlashSystem, static_cast<std::uint32_t>(flash.size()),
-                                                sizer, QString(), hooks);
+                                                sizer, ctlaccess::Operation::None, hooks);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!done || read != flash) return std::nullopt;
   const auto& failures = transport.statistics().failures;

@@ -83,14 +83,14 @@ if(TARGET ctltool)
 endif()
 
 # Manual pages, gzipped as Debian wants them: a program's page is written by
-# hand in packaging/man/ or made at build time from its --help by help2man
-# (the command-line programs below), so it never falls behind its options.
+# hand in packaging/man/, made by ctltool itself from its tables of commands
+# and options (`ctltool __manual`), or made at build time from its --help by
+# help2man (ctlemu), so it never falls behind its options.
 # The package is built from the normal build: a sanitizer or fuzzer build
 # makes no pages.
 set(CTL_PACKAGE_CONTACT "ctlaccess developers <ctlaccess@example.org>" CACHE STRING
   "Maintainer of the Debian package and contact of its copyright file: name <address>")
 set(ctl_help_page_names
-  "ctltool|the services of ctlaccess for ZARVEN controllers from the command line"
   "ctlemu|emulator of ZARVEN controllers on a serial line, for tests and demonstrations")
 set(ctl_man_dir ${CMAKE_BINARY_DIR}/packaging/man)
 set(ctl_doc_dir ${CMAKE_BINARY_DIR}/packaging/doc)
@@ -106,7 +106,13 @@ if(NOT CTL_SANITIZE AND NOT CTL_FUZZ)
         set(help_name "${CMAKE_MATCH_1}")
       endif()
     endforeach()
-    if(EXISTS ${CTL_PACKAGING_DIR}/man/${program}.1)
+    if(program STREQUAL "ctltool")
+      add_custom_command(OUTPUT ${page}.gz
+        COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:ctltool> -DARGUMENTS=__manual -DOUTPUT=${page}
+                -P ${PROJECT_SOURCE_DIR}/cmake/RunToFile.cmake
+        COMMAND ${CTL_GZIP} -9nkf ${page}
+        DEPENDS ctltool ${PROJECT_SOURCE_DIR}/cmake/RunToFile.cmake VERBATIM)
+    elseif(EXISTS ${CTL_PACKAGING_DIR}/man/${program}.1)
       add_custom_command(OUTPUT ${page}.gz
         COMMAND ${CMAKE_COMMAND} -E copy ${CTL_PACKAGING_DIR}/man/${program}.1 ${page}
         COMMAND ${CTL_GZIP} -9nkf ${page}

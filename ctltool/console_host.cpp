@@ -2,45 +2,38 @@
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 
-#include "link/port_settings.h"
-#include "platform/cp1251_qt.h"
+#include "ctltool/tool_text.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal_text.h"
 
 namespace ctltool {
 namespace {
 
-// The one thing a signal handler may set.
-volatile std::sig_atomic_t interruptSeen = 0;
-
-extern "C" void noteInterrupt(int) { interruptSeen = 1; }
-
-QString oneLine(const QString& text) { return text.simplified(); }
-
 using ctlaccess::Failure;
 using ctlaccess::FailureClass;
+using ctlaccess::Operation;
 
 }  // namespace
 
 void PrintProblem(const QString& text) {
-  std::fprintf(stderr, "%s\n", platform::terminalText(oneLine(text)).toUtf8().constData());
+  std::fprintf(stderr, "%s\n", platform::terminalText(text.simplified()).toUtf8().constData());
 }
 
 platform::BoxAnswer ConsoleBoxes::show(const QString& text, const QString& caption, platform::BoxType) {
-  PrintProblem(caption + QStringLiteral(": ") + text);
+  PrintProblem(QStringLiteral("%1: \"%2\"").arg(caption, text));
   return platform::BoxAnswer::No;
 }
 
-ctlaccess::SeriesExchangePolicy ConsoleExchangePolicy(int series, bool onTerminal) {
-  return ctlaccess::SeriesExchangePolicy(series, [series, onTerminal](const Failure& failure, int failedSeries) {
+ctlaccess::SeriesExchangePolicy ConsoleExchangePolicy(int series, bool onTerminal, QString linkName) {
+  return ctlaccess::SeriesExchangePolicy(series, [series, onTerminal, linkName](const Failure& failure, int failedSeries) {
     if (!onTerminal || failedSeries >= series) return;
-    PrintProblem(QStringLiteral("ctltool: %1: series %2 of %3 failed (%4), trying again")
-                     .arg(failure.operation)
+    PrintProblem(Text::tr("ctltool: %1: series %2 of %3 failed (%4), trying again")
+                     .arg(OperationText(failure.operation))
                      .arg(failedSeries)
                      .arg(series)
-                     .arg(failure.text));
+                     .arg(FailureText(failure, linkName)));
   });
 }
 
@@ -53,22 +46,14 @@ std::optional<uint32_t> ConsoleOddSize::sizeToRead(uint32_t reported) {
   return std::nullopt;
 }
 
-ConsolePendingMessages::ConsolePendingMessages() {
-  interruptSeen = 0;
-  struct sigaction action {};
-  action.sa_handler = noteInterrupt;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, nullptr);
-}
-
-ConsolePendingMessages::~ConsolePendingMessages() { std::signal(SIGINT, SIG_DFL); }
-
 void ConsolePendingMessages::letRun() {
   QCoreApplication::processEvents();
-  if (interruptSeen != 0 && busy_ != nullptr) *busy_ = 0;
+  if (stopAsked() && stopExchange_) stopExchange_();
 }
 
-bool ConsolePendingMessages::interrupted() const { return interruptSeen != 0; }
+bool ConsolePendingMessages::stopAsked() const {
+  return platform::StopSignals::received() != platform::StopRequest::None;
+}
 
 void ConsoleProgress::setPanelVisible(bool visible) {
   if (!shown_) return;
@@ -101,10 +86,11 @@ void ConsoleProgress::draw() {
   const double seconds = std::max<double>(static_cast<double>(started_.elapsed()) / 1000.0, 0.001);
   const double rate = done / seconds;
   const double secondsLeft = rate > 0 ? (total - done) / rate : 0;
-  const QString line = QStringLiteral("\r[%1%2] %3% %4  %5 B/s  left %6 s ")
+  // The line starts over at the left edge, over the one drawn before.
+  const QString line = QStringLiteral("\r") + Text::tr("[%1%2] %3% %4  %5 B/s  left %6 s ")
                            .arg(QString(filled, u'#'), QString(kBarWidth - filled, u'.'))
                            .arg(static_cast<int>(done * 100 / total), 3)
-                           .arg(info_)
+                           .arg(platform::terminalText(info_))
                            .arg(rate, 0, 'f', 0)
                            .arg(secondsLeft, 0, 'f', 0);
   std::fputs(line.toUtf8().constData(), stderr);
@@ -113,63 +99,69 @@ void ConsoleProgress::draw() {
   lastDrawn_.start();
 }
 
-QStringList StatisticsLines(const ctlaccess::RequestStatistics& recorded, const QString& portName,
-                            ZrvErr2strFunction errorText) {
-  QStringList lines{QStringLiteral("%1: %2 requests, %3 answers, %4 bytes sent, %5 bytes received")
-                        .arg(portName)
-                        .arg(recorded.requests)
-                        .arg(recorded.answers)
-                        .arg(recorded.bytesSent)
-                        .arg(recorded.bytesReceived)};
-  if (recorded.requests > 0) lines << QStringLiteral("%1: %2").arg(portName, ctlaccess::RequestTimingText(recorded));
-  for (const auto& [result, count] : recorded.failures) {
-    const QString text = errorText != nullptr ? oneLine(platform::fromCp1251(errorText(result))) : QString();
-    lines << QStringLiteral("%1: %2 failed with %3 %4").arg(portName).arg(count).arg(result).arg(text).trimmed();
+QString OperationText(Operation operation) {
+  switch (operation) {
+    case Operation::None: break;
+    case Operation::JournalHeaderSize: return Text::tr("asking the journal header's size");
+    case Operation::JournalDataSize: return Text::tr("asking the journal data's size");
+    case Operation::JournalHeader: return Text::tr("reading the journal header");
+    case Operation::JournalData: return Text::tr("reading the journal data");
+    case Operation::FlashSize: return Text::tr("asking the software image's size");
+    case Operation::Flash: return Text::tr("reading the software image");
+    case Operation::ClockRead: return Text::tr("reading the clock");
+    case Operation::ClockWrite: return Text::tr("setting the clock");
+    case Operation::RecordSearch: return Text::tr("finding the record");
+    case Operation::HandlerVersion: return Text::tr("reading the handler's version");
+    case Operation::Power: return Text::tr("reading the supply");
+    case Operation::Variables: return Text::tr("reading the variables");
   }
-  return lines;
+  return {};
 }
 
-ExitCode ExitCodeOf(const Failure& failure) {
-  switch (failure.kind) {
-    case FailureClass::LinkNotOpen: return ExitLinkNotOpened;
-    case FailureClass::NoAnswer:
-    case FailureClass::Damaged:
-    case FailureClass::LineLost:
-    case FailureClass::ShortAnswer:
-    case FailureClass::Busy: return ExitNoAnswer;
-    case FailureClass::Refused: return ExitRefused;
-    case FailureClass::Local: return ExitFileNotWritten;
-    case FailureClass::Unanswered: return ExitQuestionUnanswered;
-    case FailureClass::Stopped: return ExitInterrupted;
+QString FileProblemText(const platform::Problem& problem) {
+  const QString reason = problem.reason.isEmpty() ? QString() : QStringLiteral(": %1").arg(problem.reason);
+  switch (problem.fault) {
+    case platform::FileFault::Exists: return Text::tr("%1 exists; --force replaces it").arg(problem.path);
+    case platform::FileFault::CannotCreate: return Text::tr("cannot create a file in %1%2").arg(problem.path, reason);
+    case platform::FileFault::CannotRead: return Text::tr("cannot read %1%2").arg(problem.path, reason);
+    case platform::FileFault::CannotWrite: return Text::tr("cannot write %1%2").arg(problem.path, reason);
+    case platform::FileFault::NotRegular:
+      return Text::tr("%1 is not a regular file of this user's alone").arg(problem.path);
+    case platform::FileFault::SymbolicLink: return Text::tr("%1 is a symbolic link").arg(problem.path);
+    case platform::FileFault::Other: break;
   }
-  return ExitLinkNotOpened;
+  return problem.text;
 }
 
-QString FailureText(const Failure& failure) {
-  const QString what = failure.operation.isEmpty() ? QStringLiteral("ctltool") : QStringLiteral("ctltool: %1").arg(failure.operation);
-  const QString library = QStringLiteral("%1 [%2] %3").arg(linklib::portName(failure.port)).arg(failure.code).arg(failure.text);
+QString FailureText(const Failure& failure, const QString& linkName) {
+  const QString what = failure.operation == Operation::None
+                           ? QStringLiteral("ctltool")
+                           : QStringLiteral("ctltool: %1").arg(OperationText(failure.operation));
+  const QString library = QStringLiteral("%1 [%2] \"%3\"").arg(linkName).arg(failure.code).arg(failure.text);
   switch (failure.kind) {
     case FailureClass::ShortAnswer:
       if (failure.offset) {
-        return QStringLiteral("%1: portion at offset %2: %3 bytes of %4")
+        return Text::tr("%1: portion at offset %2: %3 bytes of %4")
             .arg(what)
             .arg(*failure.offset)
             .arg(failure.received)
             .arg(failure.expected);
       }
-      return QStringLiteral("%1: short answer: %2 bytes of %3").arg(what).arg(failure.received).arg(failure.expected);
+      return Text::tr("%1: short answer: %2 bytes of %3").arg(what).arg(failure.received).arg(failure.expected);
     case FailureClass::NoAnswer:
-      return QStringLiteral("%1: no answer: %2; check the network number (--net) and the line").arg(what, library);
+      return Text::tr("%1: no answer: %2; check the network number (--net) and the line").arg(what, library);
     case FailureClass::Damaged:
-      return QStringLiteral("%1: damaged answers: %2; check the line (noise, baud rate) and the network number")
+      return Text::tr("%1: damaged answers: %2; check the line (noise, baud rate) and the network number")
           .arg(what, library);
-    case FailureClass::LineLost: return QStringLiteral("%1: line lost: %2").arg(what, library);
+    case FailureClass::LineLost: return Text::tr("%1: line lost: %2").arg(what, library);
     case FailureClass::Refused:
-      return QStringLiteral("%1: refused by the controller (its error %2): %3").arg(what).arg(failure.refusal).arg(library);
+      return Text::tr("%1: refused by the controller (its error %2): %3").arg(what).arg(failure.refusal).arg(library);
     case FailureClass::LinkNotOpen: return QStringLiteral("%1: %2").arg(what, library);
-    case FailureClass::Stopped: return QStringLiteral("ctltool: stopped");
-    case FailureClass::Busy: return QStringLiteral("%1: another exchange runs").arg(what);
+    case FailureClass::Stopped: return Text::tr("ctltool: stopped");
+    case FailureClass::Busy: return Text::tr("%1: another exchange runs").arg(what);
     case FailureClass::Local:
+      if (failure.file.fault != platform::FileFault::Other) return QStringLiteral("ctltool: %1").arg(FileProblemText(failure.file));
+      break;
     case FailureClass::Unanswered: break;
   }
   return QStringLiteral("%1: %2").arg(what, failure.text);

@@ -1,24 +1,24 @@
 #pragma once
 // What ctltool puts where the window has boxes, questions and panels: boxes
 // printed to standard error, the repeat and odd-size questions answered by the
-// options, Ctrl+C as Stop, the progress line, and the file a transfer writes.
+// options, a stop request (Ctrl+C, SIGTERM, SIGHUP) as Stop, the progress
+// line, and the one line that tells what failed.
 #include <QElapsedTimer>
 #include <QString>
-#include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "ctlaccess/core/request_transport.h"
 #include "ctlaccess/core/transfer_view.h"
 #include "ctlaccess/services/flash_readout.h"
-#include "ctlaccess/transfer/transfer.h"
 #include "ctltool/tool_options.h"
 #include "platform/message_box.h"
 #include "platform/pending_messages.h"
 
 namespace ctltool {
 
-// One line on standard error.
+// One line on standard error, made safe for a terminal.
 void PrintProblem(const QString& text);
 
 // The few boxes the core still shows itself (the binding's, the port's):
@@ -30,7 +30,7 @@ class ConsoleBoxes final : public platform::MessageBoxes {
 
 // --attempts-series series of ten attempts for a failing exchange. While it
 // waits on a terminal, one line per failed series says so.
-ctlaccess::SeriesExchangePolicy ConsoleExchangePolicy(int series, bool onTerminal);
+ctlaccess::SeriesExchangePolicy ConsoleExchangePolicy(int series, bool onTerminal, QString linkName);
 
 // --odd-size, or no answer.
 class ConsoleOddSize final : public ctlaccess::OddFlashSizePolicy {
@@ -42,22 +42,17 @@ class ConsoleOddSize final : public ctlaccess::OddFlashSizePolicy {
   OddSizeAnswer answer_;
 };
 
-// Pending messages of a program without a window: Qt's events, and Ctrl+C,
-// which stops the exchange as the Stop button does (Busy cleared).
+// Pending messages of a program without a window: Qt's events, and a stop
+// request (platform/stop_signals.h), which stops the exchange as the Stop
+// button does.
 class ConsolePendingMessages final : public platform::PendingMessages {
  public:
-  // From here on SIGINT no longer ends the program; the exchange ends instead.
-  ConsolePendingMessages();
-  ~ConsolePendingMessages() override;
-  ConsolePendingMessages(const ConsolePendingMessages&) = delete;
-  ConsolePendingMessages& operator=(const ConsolePendingMessages&) = delete;
-
-  void stopsBusyOf(int32_t* busy) { busy_ = busy; }
+  void stops(std::function<void()> stopExchange) { stopExchange_ = std::move(stopExchange); }
   void letRun() override;
-  bool interrupted() const;
+  bool stopAsked() const;
 
  private:
-  int32_t* busy_ = nullptr;
+  std::function<void()> stopExchange_;
 };
 
 // The progress panel as one line on standard error, redrawn in place: a bar
@@ -84,14 +79,12 @@ class ConsoleProgress final : public ctlaccess::TransferView {
   QElapsedTimer lastDrawn_;
 };
 
-// The statistics as --stats prints them, a failure's code with the library's
-// text for it.
-QStringList StatisticsLines(const ctlaccess::RequestStatistics& statistics, const QString& portName,
-                            ZrvErr2strFunction errorText);
-
-// The exit code of a failure's class.
-ExitCode ExitCodeOf(const ctlaccess::Failure& failure);
-// The one line that says what failed, with its numbers.
-QString FailureText(const ctlaccess::Failure& failure);
+// ctltool's words for a problem with a file.
+QString FileProblemText(const platform::Problem& problem);
+// ctltool's words for an operation with the controller.
+QString OperationText(ctlaccess::Operation operation);
+// The one line that says what failed, with its numbers; `linkName` names the
+// link as the user gave it.
+QString FailureText(const ctlaccess::Failure& failure, const QString& linkName);
 
 }  // namespace ctltool

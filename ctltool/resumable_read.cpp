@@ -1,6 +1,5 @@
 #include "ctltool/resumable_read.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -9,15 +8,25 @@
 #include <cmath>
 #include <numeric>
 
+#include "ctlaccess/transfer/output_file_sink.h"
+#include "ctltool/console_host.h"
+#include "ctltool/tool_text.h"
 #include "platform/file_copy.h"
 #include "platform/output_file.h"
 #include "platform/regular_file.h"
+#include "wire/protocol.h"
 
 namespace ctltool {
 namespace {
 
+using ctlaccess::Done;
+using ctlaccess::Outcome;
+
 // A record is a few hundred bytes; anything much larger is no record of ours.
 constexpr qint64 kRecordRoom = 64 * 1024;
+// How long the record may lag behind the bytes held: what came after it is
+// read again after a kill.
+constexpr qint64 kRecordEveryMs = 1000;
 
 QString kindName(ResumableKind kind) {
   return kind == ResumableKind::Journal ? QStringLiteral("journal") : QStringLiteral("flash");
@@ -41,37 +50,7 @@ std::optional<QByteArray> checksumField(const QJsonValue& value) {
 QString sizesText(const std::vector<uint32_t>& sizes) {
   QStringList texts;
   for (uint32_t size : sizes) texts << QString::number(size);
-  return texts.join(QStringLiteral(" and "));
-}
-
-// A file's length and checksum, and the checksum of its first `headCount`
-// bytes.
-struct FileDigest {
-  uint64_t length = 0;
-  QByteArray checksum;
-  QByteArray headChecksum;
-};
-
-std::optional<FileDigest> digestOf(const QString& path, uint64_t headCount) {
-  QFile file;
-  if (platform::openRegularFile(path, file) != platform::FileOpening::Opened) return std::nullopt;
-  QCryptographicHash whole(QCryptographicHash::Sha256);
-  QCryptographicHash head(QCryptographicHash::Sha256);
-  FileDigest digest;
-  for (;;) {
-    const QByteArray chunk = file.read(64 * 1024);
-    if (chunk.isEmpty()) break;
-    whole.addData(chunk);
-    if (digest.length < headCount) {
-      const uint64_t headLeft = std::min<uint64_t>(headCount - digest.length, static_cast<uint64_t>(chunk.size()));
-      head.addData(chunk.left(static_cast<qsizetype>(headLeft)));
-    }
-    digest.length += static_cast<uint64_t>(chunk.size());
-  }
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
-  digest.checksum = whole.result();
-  digest.headChecksum = head.result();
-  return digest;
+  return texts.join(Text::tr(" and "));
 }
 
 std::optional<PartialRecord> readRecord(const QString& path) {
@@ -119,7 +98,7 @@ std::optional<PartialRecord> PartialRecord::fromJson(const QJsonObject& fields) 
   } else {
     return std::nullopt;
   }
-  const auto net = wholeNumber(fields.value(QStringLiteral("net")), 250);
+  const auto net = wholeNumber(fields.value(QStringLiteral("net")), wire::kMaxNetNumber);
   const auto bytes = wholeNumber(fields.value(QStringLiteral("bytes")), uint64_t{1} << 40);
   const auto checksum = checksumField(fields.value(QStringLiteral("sha256")));
   if (record.target.isEmpty() || !net || !bytes || !checksum) return std::nullopt;
@@ -145,87 +124,103 @@ std::optional<PartialRecord> PartialRecord::fromJson(const QJsonObject& fields) 
   return record;
 }
 
-ResumableRead::ResumableRead(ctlaccess::ProgramState& state, ResumableKind kind, QString target, QString portion,
-                             std::function<void(const QString&)> tell)
+ResumableRead::ResumableRead(ctlaccess::ProgramState& state, ResumableKind kind, QString target,
+                             platform::Replacing replacing, QString portion, std::function<void(const QString&)> tell)
     : state_(state),
       kind_(kind),
       target_(std::move(target)),
+      replacing_(replacing),
       portion_(std::move(portion)),
       tell_(std::move(tell)) {}
 
-ctlaccess::ResumableOutput ResumableRead::output() {
-  return {PartialPath(target_),
-          [this](const std::vector<ctlaccess::TransferPhase>& phases) { return resumeFrom(phases); }};
-}
+uint64_t ResumableRead::total() const { return std::accumulate(sizes_.begin(), sizes_.end(), uint64_t{0}); }
 
-QString ResumableRead::mismatch(const PartialRecord& record, const std::vector<uint32_t>& sizes) const {
-  if (record.target != QFileInfo(target_).fileName()) return QStringLiteral("it was read for %1").arg(record.target);
-  if (record.kind != kind_) return QStringLiteral("it holds a %1 read").arg(kindName(record.kind));
+QString ResumableRead::mismatch(const PartialRecord& record) const {
+  if (record.target != QFileInfo(target_).fileName()) return Text::tr("it was read for %1").arg(record.target);
+  if (record.kind != kind_) return Text::tr("it holds a %1 read").arg(kindName(record.kind));
   if (record.net != state_.link.NetNumber) {
-    return QStringLiteral("it came from network number %1, not %2").arg(record.net).arg(state_.link.NetNumber);
+    return Text::tr("it came from network number %1, not %2").arg(record.net).arg(state_.link.NetNumber);
   }
-  if (record.sizes != sizes) {
-    return QStringLiteral("the areas were %1 bytes, now %2").arg(sizesText(record.sizes), sizesText(sizes));
+  if (record.sizes != sizes_) {
+    return Text::tr("the areas were %1 bytes, now %2").arg(sizesText(record.sizes), sizesText(sizes_));
   }
-  const uint32_t reported = reportedSize_.value_or(sizes.front());
+  const uint32_t reported = reportedSize_.value_or(sizes_.front());
   if (kind_ == ResumableKind::Flash && record.reportedSize != reported) {
-    return QStringLiteral("the controller reported %1 bytes, now %2").arg(record.reportedSize).arg(reported);
+    return Text::tr("the controller reported %1 bytes, now %2").arg(record.reportedSize).arg(reported);
   }
-  const uint64_t total = std::accumulate(sizes.begin(), sizes.end(), uint64_t{0});
-  if (record.bytes == 0 || record.bytes > total) {
-    return QStringLiteral("its record says %1 bytes of %2").arg(record.bytes).arg(total);
-  }
+  if (record.bytes > total()) return Text::tr("its record says %1 bytes of %2").arg(record.bytes).arg(total());
   return {};
 }
 
-ctlaccess::Outcome<QByteArray> ResumableRead::controllerHeaderChecksum(uint32_t count) {
+Outcome<QByteArray> ResumableRead::controllerHeaderChecksum(uint32_t count) {
   QCryptographicHash hash(QCryptographicHash::Sha256);
   ctlaccess::PortionHooks hooks;
   hooks.takePortion = [&hash](std::span<const uint8_t> data) {
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
   };
   ctlaccess::FixedPortionSize panelSize(state_.linkSettings.PortionSize);
-  const auto read = ctlaccess::ReadAreaPortions(state_.transport, ctlaccess::AreaJournalHeader, count,
+  const auto read = ctlaccess::ReadAreaPortions(state_.transport(), ctlaccess::AreaJournalHeader, count,
                                                 ctlaccess::TransferPortionSizer(state_, panelSize),
-                                                QStringLiteral("Чтение заголовка журнала"), hooks);
+                                                ctlaccess::Operation::JournalHeader, hooks);
   if (!read) return read.failure();
   return hash.result();
 }
 
-ctlaccess::Outcome<uint64_t> ResumableRead::resumeFrom(const std::vector<ctlaccess::TransferPhase>& phases) {
+void ResumableRead::resetChecksums() {
+  checksum_.reset();
+  headerChecksum_.reset();
+  written_ = 0;
+}
+
+bool ResumableRead::takeHeldBytes(uint64_t count) {
+  resetChecksums();
+  QFile file;
+  if (platform::openRegularFile(PartialPath(target_), file) != platform::FileOpening::Opened) return false;
+  while (written_ < count) {
+    const QByteArray chunk = file.read(std::min<qint64>(64 * 1024, static_cast<qint64>(count - written_)));
+    if (chunk.isEmpty()) return false;
+    const auto span = std::span(reinterpret_cast<const uint8_t*>(chunk.constData()), static_cast<std::size_t>(chunk.size()));
+    checksum_.addData(chunk);
+    const uint64_t header = kind_ == ResumableKind::Journal ? sizes_.front() : 0;
+    if (written_ < header) {
+      headerChecksum_.addData(chunk.left(static_cast<qsizetype>(std::min<uint64_t>(header - written_, span.size()))));
+    }
+    written_ += span.size();
+  }
+  return true;
+}
+
+Outcome<uint64_t> ResumableRead::resumeFrom(const std::vector<ctlaccess::TransferPhase>& phases) {
   sizes_.clear();
   for (const ctlaccess::TransferPhase& phase : phases) sizes_.push_back(phase.byteCount);
   const QString partial = PartialPath(target_);
   const QString recordPath = PartialRecordPath(target_);
   if (!platform::directoryEntryExists(partial) && !platform::directoryEntryExists(recordPath)) return uint64_t{0};
-  auto startOver = [this, &partial](const QString& why) -> ctlaccess::Outcome<uint64_t> {
-    tell_(QStringLiteral("ctltool: %1 is not joined to this read (%2): reading from the start").arg(partial, why));
+  auto startOver = [this, &partial](const QString& why) -> Outcome<uint64_t> {
+    tell_(Text::tr("ctltool: %1 is not joined to this read (%2): reading from the start").arg(partial, why));
+    resetChecksums();
     return uint64_t{0};
   };
   const std::optional<PartialRecord> record = readRecord(recordPath);
-  if (!record) return startOver(QStringLiteral("no readable record %1 beside it").arg(recordPath));
-  const QString why = mismatch(*record, sizes_);
+  if (!record) return startOver(Text::tr("no readable record %1 beside it").arg(recordPath));
+  const QString why = mismatch(*record);
   if (!why.isEmpty()) return startOver(why);
-  const std::optional<FileDigest> held = digestOf(partial, 0);
-  if (!held) return startOver(QStringLiteral("it cannot be read"));
-  if (held->length != record->bytes || held->checksum != record->checksum) {
-    return startOver(QStringLiteral("its bytes are not those its record describes"));
+  if (record->bytes == 0) return uint64_t{0};
+  if (!takeHeldBytes(record->bytes) || checksum_.result() != record->checksum) {
+    return startOver(Text::tr("its bytes are not those its record describes"));
   }
   if (kind_ == ResumableKind::Journal) {
     const auto headerHeld = static_cast<uint32_t>(std::min<uint64_t>(record->bytes, sizes_.front()));
     const auto header = controllerHeaderChecksum(headerHeld);
     if (!header) return header.failure();
-    if (*header != record->headerChecksum) return startOver(QStringLiteral("the controller's journal header changed"));
+    if (*header != record->headerChecksum) return startOver(Text::tr("the controller's journal header changed"));
   }
-  const uint64_t total = std::accumulate(sizes_.begin(), sizes_.end(), uint64_t{0});
-  tell_(QStringLiteral("ctltool: going on from byte %1 of %2 kept in %3").arg(record->bytes).arg(total).arg(partial));
-  return record->bytes;
+  tell_(Text::tr("ctltool: going on from byte %1 of %2 kept in %3").arg(record->bytes).arg(total()).arg(partial));
+  held_ = record->bytes;
+  return held_;
 }
 
-void ResumableRead::describeKept(uint64_t kept) {
-  const QString partial = PartialPath(target_);
-  const uint64_t headerCount = kind_ == ResumableKind::Journal && !sizes_.empty() ? sizes_.front() : 0;
-  const std::optional<FileDigest> digest = digestOf(partial, headerCount);
+Outcome<Done> ResumableRead::writeRecord() {
   PartialRecord record;
   record.target = QFileInfo(target_).fileName();
   record.kind = kind_;
@@ -233,34 +228,55 @@ void ResumableRead::describeKept(uint64_t kept) {
   record.sizes = sizes_;
   record.reportedSize = reportedSize_.value_or(sizes_.empty() ? 0 : sizes_.front());
   record.portion = portion_;
-  QString problem;
-  if (!digest || digest->length != kept) {
-    problem = QStringLiteral("it cannot be read back");
-  } else {
-    record.bytes = digest->length;
-    record.checksum = digest->checksum;
-    record.headerChecksum = digest->headChecksum;
-    platform::OutputFile file(PartialRecordPath(target_), true);
-    const QByteArray text = QJsonDocument(record.toJson()).toJson();
-    if (!file.open() || !file.write(text.constData(), static_cast<std::size_t>(text.size())) || !file.commit()) {
-      problem = file.errorText();
-    }
-  }
-  if (!problem.isEmpty()) {
-    tell_(QStringLiteral("ctltool: %1 cannot be described (%2): it will not be resumed").arg(partial, problem));
-    return;
-  }
-  const uint64_t total = std::accumulate(sizes_.begin(), sizes_.end(), uint64_t{0});
-  tell_(QStringLiteral("ctltool: %1 of %2 bytes kept in %3; --resume goes on from there").arg(kept).arg(total).arg(partial));
+  record.bytes = written_;
+  record.checksum = checksum_.result();
+  record.headerChecksum = headerChecksum_.result();
+  sinceRecord_.start();
+  const auto written = platform::WriteWholeFile(PartialRecordPath(target_), QJsonDocument(record.toJson()).toJson(),
+                                                platform::Replacing::Allowed);
+  if (!written) return ctlaccess::LocalFailure(written.failure());
+  return Done{};
 }
 
-void ResumableRead::finish(bool whole, const ctlaccess::OutputFileSink& sink) {
-  if (whole) {
+Outcome<Done> ResumableRead::begin() {
+  if (const auto opened = file_.open(PartialPath(target_), held_); !opened) return ctlaccess::LocalFailure(opened.failure());
+  return writeRecord();
+}
+
+Outcome<Done> ResumableRead::write(std::span<const uint8_t> bytes) {
+  const QByteArrayView view(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  if (const auto appended = file_.append(view); !appended) return ctlaccess::LocalFailure(appended.failure());
+  checksum_.addData(view);
+  const uint64_t header = kind_ == ResumableKind::Journal ? sizes_.front() : 0;
+  if (written_ < header) headerChecksum_.addData(view.first(static_cast<qsizetype>(std::min<uint64_t>(header - written_, bytes.size()))));
+  written_ += bytes.size();
+  if (sinceRecord_.elapsed() >= kRecordEveryMs) return writeRecord();
+  return Done{};
+}
+
+Outcome<QString> ResumableRead::keep() {
+  if (const auto placed = file_.placeAs(target_, replacing_); !placed) return ctlaccess::LocalFailure(placed.failure());
+  placed_ = true;
+  QFile::remove(PartialRecordPath(target_));
+  return QFileInfo(target_).absoluteFilePath();
+}
+
+void ResumableRead::end() {
+  if (placed_ || !file_.isOpen()) return;
+  file_.close();
+  if (written_ == 0) {
     QFile::remove(PartialPath(target_));
     QFile::remove(PartialRecordPath(target_));
     return;
   }
-  if (sink.keptBytes() != 0) describeKept(sink.keptBytes());
+  const QString partial = PartialPath(target_);
+  if (const auto recorded = writeRecord(); !recorded) {
+    tell_(Text::tr("ctltool: %1 cannot be described (%2): it will not be resumed")
+              .arg(partial, FileProblemText(recorded.failure().file)));
+    return;
+  }
+  kept_ = written_;
+  tell_(Text::tr("ctltool: %1 of %2 bytes kept in %3; --resume goes on from there").arg(written_).arg(total()).arg(partial));
 }
 
 }  // namespace ctltool

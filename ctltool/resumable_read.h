@@ -1,15 +1,18 @@
 #pragma once
 // A journal or software image read that can go on where an earlier one
-// stopped. What an unfinished read got whole stays beside its target in
-// TARGET.partial, and TARGET.partial.json says what it is: the target, the
-// network number, the areas' sizes, for a journal a checksum of the header
-// bytes it holds, its own length and checksum, and the portion size it was
-// read with. A later read goes on from it only when every one of these still
-// holds (the journal header read again from the controller as far as the
-// partial file holds it); otherwise it reads from the start and says why.
+// stopped. Its bytes go to TARGET.partial as they come, and TARGET.partial.json
+// says what they are: the target, the network number, the areas' sizes, for a
+// journal a checksum of the header bytes held, how many bytes are held with
+// their checksum, and the portion size read with. Both stay on disk whatever
+// ends the read, a kill included; the record is brought up to date as the
+// read goes, so it may tell of fewer bytes than the file holds, never more.
+// A later read goes on from them only when every one of these still holds
+// (the journal header read again from the controller as far as the partial
+// file holds it); otherwise it reads from the start and says why.
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +21,7 @@
 #include "ctlaccess/core/program_state.h"
 #include "ctlaccess/services/flash_readout.h"
 #include "ctlaccess/transfer/transfer.h"
+#include "platform/partial_file.h"
 
 namespace ctltool {
 
@@ -32,50 +36,69 @@ struct PartialRecord {
   QString target;  // the target's file name, without its folder
   ResumableKind kind = ResumableKind::Journal;
   int net = 0;
-  std::vector<uint32_t> sizes;      // the areas read: header and data, or the image
-  uint32_t reportedSize = 0;        // flash: the size the controller reported
-  QByteArray headerChecksum;        // journal: SHA-256 of the header bytes held
-  uint64_t bytes = 0;               // the partial file's length
-  QByteArray checksum;              // SHA-256 of the partial file
-  QString portion;                  // the --portion setting it was read with
+  std::vector<uint32_t> sizes;  // the areas read: header and data, or the image
+  uint32_t reportedSize = 0;    // flash: the size the controller reported
+  QByteArray headerChecksum;    // journal: SHA-256 of the header bytes held
+  uint64_t bytes = 0;           // the bytes held, from the partial file's start
+  QByteArray checksum;          // SHA-256 of those bytes
+  QString portion;              // the --portion setting it was read with
 
   QJsonObject toJson() const;
   static std::optional<PartialRecord> fromJson(const QJsonObject& fields);
 };
 
-class ResumableRead {
+// The sink of a resumable read.
+class ResumableRead final : public ctlaccess::TransferSink {
  public:
   // `portion` is the --portion setting as written, kept in the record;
   // `tell` hears what the user is to know: going on, starting over and why,
   // what was kept.
-  ResumableRead(ctlaccess::ProgramState& state, ResumableKind kind, QString target, QString portion,
-                std::function<void(const QString&)> tell);
+  ResumableRead(ctlaccess::ProgramState& state, ResumableKind kind, QString target, platform::Replacing replacing,
+                QString portion, std::function<void(const QString&)> tell);
 
-  // The file sink's part: the partial file, and how much of it this read
-  // goes on from.
-  ctlaccess::ResumableOutput output();
   // Flash: the size the controller reported, when the odd-size answer reads
   // another.
   void noteReportedSize(uint32_t reported) { reportedSize_ = reported; }
-  // After the read: when it ended whole, the partial file and its record go;
-  // otherwise what the sink kept is described.
-  void finish(bool whole, const ctlaccess::OutputFileSink& sink);
+
+  ctlaccess::Outcome<uint64_t> resumeFrom(const std::vector<ctlaccess::TransferPhase>& phases) override;
+  ctlaccess::Outcome<ctlaccess::Done> begin() override;
+  ctlaccess::Outcome<ctlaccess::Done> write(std::span<const uint8_t> bytes) override;
+  ctlaccess::Outcome<QString> keep() override;
+  void end() override;
+
+  // The bytes the read went on from (0: it read from the start).
+  uint64_t heldBytes() const { return held_; }
+  // The bytes the partial file keeps now that the read ended unfinished.
+  uint64_t keptBytes() const { return kept_; }
 
  private:
-  ctlaccess::Outcome<uint64_t> resumeFrom(const std::vector<ctlaccess::TransferPhase>& phases);
   // Why the partial file does not belong to this read; empty when it does.
-  QString mismatch(const PartialRecord& record, const std::vector<uint32_t>& sizes) const;
+  QString mismatch(const PartialRecord& record) const;
   // The checksum of the first `count` bytes of the controller's journal header.
   ctlaccess::Outcome<QByteArray> controllerHeaderChecksum(uint32_t count);
-  void describeKept(uint64_t kept);
+  // Reads the first `count` bytes of the partial file into the checksums;
+  // false when it holds fewer or cannot be read.
+  bool takeHeldBytes(uint64_t count);
+  void resetChecksums();
+  ctlaccess::Outcome<ctlaccess::Done> writeRecord();
+  uint64_t total() const;
 
   ctlaccess::ProgramState& state_;
   ResumableKind kind_;
   QString target_;
+  platform::Replacing replacing_;
   QString portion_;
+  std::function<void(const QString&)> tell_;
   std::vector<uint32_t> sizes_;
   std::optional<uint32_t> reportedSize_;
-  std::function<void(const QString&)> tell_;
+  platform::PartialFile file_;
+  QCryptographicHash checksum_{QCryptographicHash::Sha256};
+  QCryptographicHash headerChecksum_{QCryptographicHash::Sha256};
+  uint64_t held_ = 0;
+  uint64_t written_ = 0;  // held and written in this run, from the file's start
+  uint64_t kept_ = 0;
+  bool placed_ = false;
+  QElapsedTimer sinceRecord_;
 };
 
 // The odd-size answer, with the size the controller reported noted for the

@@ -8,50 +8,30 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
-#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include "ctltool/console_host.h"
+#include "ctltool/exit_codes.h"
 #include "ctltool/round_report.h"
+#include "ctltool/tool_text.h"
 #include "platform/output_file.h"
+#include "platform/stop_signals.h"
+#include "platform/terminal.h"
 #include "platform/terminal_text.h"
 
 namespace ctltool {
 namespace {
 
-// The one thing the signal handlers may set.
-volatile std::sig_atomic_t stopAsked = 0;
-
-extern "C" void noteStop(int) { stopAsked = 1; }
-
-// While a round runs, Ctrl+C and SIGTERM stop it: the lines at work stop as
-// Ctrl+C stops a read (keeping what came whole), and no other line begins.
-class StopSignals {
- public:
-  StopSignals() {
-    stopAsked = 0;
-    struct sigaction action {};
-    action.sa_handler = noteStop;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-  }
-  ~StopSignals() {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
-  bool asked() const { return stopAsked != 0; }
-};
+// A terminal that will not say how wide it is; a file, which has no width.
+constexpr qsizetype kDefaultColumns = 80;
+constexpr qsizetype kUnlimitedColumns = 100000;
 
 // The live table on a terminal's standard error: its rows redrawn in place,
 // and the lines printed above it scrolling away as a terminal's output does.
@@ -65,7 +45,7 @@ class LiveTable {
   void show(const QStringList& rows) {
     if (!shown_) return;
     erase();
-    const qsizetype width = columns() - 1;
+    const qsizetype width = platform::terminalColumns(platform::StandardStream::Error).value_or(kDefaultColumns) - 1;
     QByteArray text;
     for (const QString& row : rows) text += platform::terminalText(row).left(width).toUtf8() + '\n';
     std::fputs(text.constData(), stderr);
@@ -95,10 +75,6 @@ class LiveTable {
     drawn_ = 0;
   }
 
-  static qsizetype columns() {
-    winsize size{};
-    return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 10 ? size.ws_col : 80;
-  }
 
   const bool shown_;
   int drawn_ = 0;
@@ -130,8 +106,8 @@ QString secondsSince(const QElapsedTimer& timer) {
 
 class Round {
  public:
-  Round(const ToolOptions& options, const RoundPlan& plan, QTextStream& out)
-      : options_(options), out_(out), table_(::isatty(STDERR_FILENO) != 0) {
+  Round(const ToolOptions& options, const RoundPlan& plan)
+      : options_(options), table_(platform::isTerminal(platform::StandardStream::Error)) {
     for (const PlannedController& controller : plan.controllers) {
       PlannedController left = controller;
       left.tasks.clear();
@@ -161,11 +137,11 @@ class Round {
     }
   }
 
-  int run() {
+  RoundFinished run() {
     timer_.start();
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [this] {
-      if (signals_.asked() && !stopping_) stop();
+      if (platform::StopSignals::received() != platform::StopRequest::None && !stopping_) stop();
       redraw();
     });
     ticker.start(200);
@@ -173,16 +149,10 @@ class Round {
     if (!allFinished()) loop_.exec();
     ticker.stop();
     table_.end();
-    if (options_.json) {
-      for (const TaskResult& result : results_) {
-        out_ << QString::fromUtf8(QJsonDocument(result.toJson()).toJson(QJsonDocument::Compact)) << Qt::endl;
-      }
-    } else {
-      for (const QString& line : SummaryTable(results_)) out_ << line << Qt::endl;
-    }
     int code = RoundExitCode(results_);
     if (!options_.reportPath.isEmpty() && !writeReport()) code = WorseExitCode(code, ExitFileNotWritten);
-    return code;
+    return RoundFinished{results_, code,
+                         platform::terminalColumns(platform::StandardStream::Output).value_or(kUnlimitedColumns)};
   }
 
  private:
@@ -263,24 +233,26 @@ class Round {
     }
   }
 
-  // The tasks the line's process did not tell of failed with it.
+  // The tasks the line's process did not tell of never began.
   void lineEnded(LineWork& work) {
     if (work.state == LineWork::State::Finished) return;
     readEvents(work);
     work.state = LineWork::State::Finished;
     const bool crashed = work.process->exitStatus() != QProcess::NormalExit;
-    const QString why = !work.lastProblem.isEmpty() ? work.lastProblem
-                        : crashed                   ? QStringLiteral("the line's process ended abnormally")
-                                                    : QStringLiteral("the line's process ended early");
-    failUntold(work, stopping_ ? ExitInterrupted : ExitLinkNotOpened, why);
+    const QString why = stopping_                   ? Text::tr("the round was stopped before this task began")
+                        : !work.lastProblem.isEmpty() ? work.lastProblem
+                        : crashed                   ? Text::tr("the line's process ended abnormally")
+                                                    : Text::tr("the line's process ended early");
+    tellUntold(work, stopping_ ? StoppedExitCode() : ExitInternalFailure, why);
     startLines();
   }
 
-  void failUntold(const LineWork& work, int code, const QString& why) {
+  void tellUntold(const LineWork& work, int code, const QString& why) {
     for (const PlannedController& controller : work.controllers) {
       for (RoundTask task : controller.tasks) {
         const std::size_t place = places_.at({controller.name, task});
         if (!reported_.insert(place).second) continue;
+        results_[place].status = TaskStatus::NotStarted;
         results_[place].exitCode = code;
         results_[place].error = why;
         table_.printAbove(FinishedTaskLine(results_[place]));
@@ -296,7 +268,7 @@ class Round {
         ::kill(static_cast<pid_t>(work->process->processId()), SIGINT);
       } else if (work->state == LineWork::State::Waiting) {
         work->state = LineWork::State::Finished;
-        failUntold(*work, ExitInterrupted, QStringLiteral("the round was stopped before this line began"));
+        tellUntold(*work, StoppedExitCode(), Text::tr("the round was stopped before this task began"));
       }
     }
     if (allFinished()) loop_.quit();
@@ -304,9 +276,9 @@ class Round {
 
   void redraw() {
     QStringList rows{QStringLiteral("%1 %2 %3 %4 %5")
-                         .arg(QStringLiteral("line").leftJustified(28), QStringLiteral("controller").leftJustified(16),
-                              QStringLiteral("task").leftJustified(10), QStringLiteral("progress").rightJustified(8),
-                              QStringLiteral("rate").rightJustified(11))};
+                         .arg(Text::tr("line").leftJustified(28), Text::tr("controller").leftJustified(16),
+                              Text::tr("task").leftJustified(10), Text::tr("progress").rightJustified(8),
+                              Text::tr("rate").rightJustified(11))};
     int waiting = 0;
     int finished = 0;
     for (const auto& work : lines_) {
@@ -324,7 +296,7 @@ class Round {
                   .arg(work->line.text.left(28).leftJustified(28), work->controller.left(16).leftJustified(16),
                        work->task.leftJustified(10), progress.rightJustified(8), rate.rightJustified(11));
     }
-    rows << QStringLiteral("%1 lines at work, %2 waiting, %3 finished; %4 of %5 tasks ended; %6 s")
+    rows << Text::tr("lines: %1 at work, %2 waiting, %3 finished; tasks: %4 of %5 ended; %6 s")
                 .arg(running())
                 .arg(waiting)
                 .arg(finished)
@@ -342,16 +314,13 @@ class Round {
   bool writeReport() {
     QByteArray text;
     for (const TaskResult& result : results_) text += QJsonDocument(result.toJson()).toJson(QJsonDocument::Compact) + '\n';
-    platform::OutputFile report(options_.reportPath, true);
-    if (report.open() && report.write(text.constData(), static_cast<std::size_t>(text.size())) && report.commit()) {
-      return true;
-    }
-    PrintProblem(QStringLiteral("ctltool: report not written: %1").arg(report.errorText()));
+    const auto written = platform::WriteWholeFile(options_.reportPath, text, platform::Replacing::Allowed);
+    if (written) return true;
+    PrintProblem(Text::tr("ctltool: report not written: %1").arg(FileProblemText(written.failure())));
     return false;
   }
 
   const ToolOptions& options_;
-  QTextStream& out_;
   std::vector<TaskResult> results_;  // in the plan's order
   std::map<std::pair<QString, RoundTask>, std::size_t> places_;
   std::set<std::size_t> reported_;
@@ -359,29 +328,28 @@ class Round {
   QEventLoop loop_;
   QElapsedTimer timer_;
   LiveTable table_;
-  StopSignals signals_;
   bool stopping_ = false;
 };
 
 }  // namespace
 
-int RunRound(const ToolOptions& options, QTextStream& out) {
+CommandOutcome RunRound(const ToolOptions& options) {
   const RoundPlan plan = ReadRoundPlanFile(options.planPath);
   if (!plan.problems.isEmpty()) {
-    for (const QString& problem : plan.problems) PrintProblem(QStringLiteral("ctltool: %1: %2").arg(options.planPath, problem));
-    PrintProblem(QStringLiteral("ctltool: nothing was run"));
-    return ExitBadUsage;
+    QStringList lines;
+    for (const QString& problem : plan.problems) lines << QStringLiteral("ctltool: %1: %2").arg(options.planPath, problem);
+    for (qsizetype line = 0; line + 1 < lines.size(); ++line) PrintProblem(lines[line]);
+    return CommandFailure{ExitBadUsage, lines.last() + u'\n' + Text::tr("ctltool: nothing was run")};
   }
   if (!options.reportPath.isEmpty() &&
       QFileInfo(options.reportPath).absoluteFilePath() == QFileInfo(options.planPath).absoluteFilePath()) {
-    PrintProblem(QStringLiteral("ctltool: --report %1 would replace the plan; nothing was run").arg(options.reportPath));
-    return ExitBadUsage;
+    return CommandFailure{ExitBadUsage,
+                          Text::tr("ctltool: --report %1 would replace the plan; nothing was run").arg(options.reportPath)};
   }
   if (!QDir().mkpath(options.outputPath)) {
-    PrintProblem(QStringLiteral("ctltool: cannot make the folder %1").arg(options.outputPath));
-    return ExitFileNotWritten;
+    return CommandFailure{ExitFileNotWritten, Text::tr("ctltool: cannot make the folder %1").arg(options.outputPath)};
   }
-  Round round(options, plan, out);
+  Round round(options, plan);
   return round.run();
 }
 

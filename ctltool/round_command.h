@@ -9,20 +9,22 @@
 //   {"event": "task", "name": "k1", "task": "journal"}   a task begins
 //   {"event": "bytes", "done": 4096, "total": 26000}      a read goes on
 //   {"event": "result", ...}                             a task ended, as the report has it
+// A stop request (Ctrl+C, SIGTERM, SIGHUP) stops the lines at work as it stops
+// a read, keeping what came whole, and no further line begins.
 #include <QJsonObject>
-#include <QTextStream>
 #include <vector>
 
+#include "ctltool/results.h"
 #include "ctltool/round_plan.h"
 #include "ctltool/tool_options.h"
 
 namespace ctltool {
 
-// The round of `options.planPath`; its exit code.
-int RunRound(const ToolOptions& options, QTextStream& out);
+// The round of `options.planPath`.
+CommandOutcome RunRound(const ToolOptions& options);
 
 // One line of a round, its job read from standard input.
-int RunRoundLine(const ToolOptions& options);
+CommandOutcome RunRoundLine(const ToolOptions& options);
 
 // The job of the line that `controllers` share, with the tasks left to each.
 QJsonObject RoundLineJob(const RoundLine& line, const std::vector<PlannedController>& controllers);

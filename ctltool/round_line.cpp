@@ -10,11 +10,15 @@
 #include <csignal>
 #include <cstdio>
 
-#include "ctltool/commands.h"
 #include "ctltool/console_host.h"
+#include "ctltool/exit_codes.h"
+#include "ctltool/link_session.h"
 #include "ctltool/round_command.h"
 #include "ctltool/round_report.h"
+#include "ctltool/tool_text.h"
 #include "platform/output_file.h"
+#include "platform/stop_signals.h"
+#include "wire/protocol.h"
 
 namespace ctltool {
 namespace {
@@ -50,19 +54,14 @@ struct LineJob {
 };
 
 // The job on standard input, checked as the plan was.
-std::optional<LineJob> readJob(QString& problem) {
+platform::Expected<LineJob> readJob() {
+  auto problem = [](const QString& text) { return platform::Problem{text, {}}; };
   QFile input;
-  if (!input.open(stdin, QIODevice::ReadOnly)) {
-    problem = QStringLiteral("cannot read the job");
-    return std::nullopt;
-  }
+  if (!input.open(stdin, QIODevice::ReadOnly)) return problem(Text::tr("cannot read the job"));
   const QByteArray text = input.read(kJobRoom + 1);
   const QJsonObject job = QJsonDocument::fromJson(text).object();
   const auto line = ParseRoundLine(job.value(QStringLiteral("line")).toString());
-  if (text.size() > kJobRoom || !line) {
-    problem = QStringLiteral("no job for a line on standard input");
-    return std::nullopt;
-  }
+  if (text.size() > kJobRoom || !line) return problem(Text::tr("no job for a line on standard input"));
   LineJob parsed{*line, {}};
   for (const QJsonValue& entry : job.value(QStringLiteral("controllers")).toArray()) {
     const QJsonObject fields = entry.toObject();
@@ -73,16 +72,10 @@ std::optional<LineJob> readJob(QString& problem) {
     controller.line = *line;
     for (const QJsonValue& word : fields.value(QStringLiteral("tasks")).toArray()) {
       const auto task = RoundTaskNamed(word.toString());
-      if (!task) {
-        problem = QStringLiteral("unknown task \"%1\" in the job").arg(word.toString());
-        return std::nullopt;
-      }
+      if (!task) return problem(Text::tr("unknown task \"%1\" in the job").arg(word.toString()));
       controller.tasks.push_back(*task);
     }
-    if (!IsControllerName(controller.name) || net < 1 || net > 250) {
-      problem = QStringLiteral("a bad controller in the job");
-      return std::nullopt;
-    }
+    if (!IsControllerName(controller.name) || !wire::isNetNumber(net)) return problem(Text::tr("a bad controller in the job"));
     parsed.controllers.push_back(std::move(controller));
   }
   return parsed;
@@ -93,7 +86,6 @@ ToolOptions taskOptions(const ToolOptions& line, const PlannedController& contro
                         const QString& file) {
   ToolOptions options = line;
   options.netNumber = controller.net;
-  options.json = true;
   switch (task) {
     case RoundTask::Journal:
     case RoundTask::Flash:
@@ -112,39 +104,26 @@ ToolOptions taskOptions(const ToolOptions& line, const PlannedController& contro
   return options;
 }
 
-// The object a command printed with --json, written whole to `file`.
-QString writeJsonFile(const QString& printed, const QString& file) {
-  const QJsonDocument document = QJsonDocument::fromJson(printed.toUtf8());
-  if (!document.isObject()) return QStringLiteral("no result to write to %1").arg(file);
-  const QByteArray text = document.toJson(QJsonDocument::Indented);
-  platform::OutputFile output(file, false);
-  if (!output.open() || !output.write(text.constData(), static_cast<std::size_t>(text.size())) || !output.commit()) {
-    return output.errorText();
-  }
-  return {};
-}
-
 class LineRun {
  public:
   LineRun(const ToolOptions& options, const LineJob& job)
       : folder_(options.outputPath),
         job_(job),
-        out_(&printed_),
         lineOptions_(lineOptions(options, job.line)),
-        session_(lineOptions_, out_, view_) {}
+        session_(lineOptions_, &view_, [this](const QString& text) { notes_ << text; }) {}
 
   // Every task's result told; the exit code a round would give for them.
   int run() {
-    const int opened = session_.open();
+    const auto opened = session_.open();
     std::vector<TaskResult> results;
     for (const PlannedController& controller : job_.controllers) {
       for (RoundTask task : controller.tasks) {
-        TaskResult result = opened == ExitDone ? runTask(controller, task) : notRun(controller, task, opened);
+        TaskResult result = opened ? runTask(controller, task) : notRun(controller, task, opened.failure());
         tell(result.toJson());
         results.push_back(std::move(result));
       }
     }
-    if (opened == ExitDone) session_.close();
+    if (opened) session_.close();
     return RoundExitCode(results);
   }
 
@@ -159,13 +138,13 @@ class LineRun {
     return link;
   }
 
-  TaskResult notRun(const PlannedController& controller, RoundTask task, int code) {
+  static TaskResult notRun(const PlannedController& controller, RoundTask task, const CommandFailure& opening) {
     TaskResult result;
     result.name = controller.name;
     result.task = task;
-    result.exitCode = code;
-    if (opening_.isEmpty()) opening_ = session_.takeProblems().join(QStringLiteral("; "));
-    result.error = opening_;
+    result.status = TaskStatus::Failed;
+    result.exitCode = opening.exitCode;
+    result.error = opening.text;
     return result;
   }
 
@@ -176,9 +155,10 @@ class LineRun {
     TaskResult result;
     result.name = controller.name;
     result.task = task;
-    if (session_.interrupted()) {
-      result.exitCode = ExitInterrupted;
-      result.error = QStringLiteral("stopped before it began");
+    if (platform::StopSignals::received() != platform::StopRequest::None) {
+      result.status = TaskStatus::NotStarted;
+      result.exitCode = StoppedExitCode();
+      result.error = Text::tr("the round was stopped before this task began");
       return result;
     }
     QElapsedTimer timer;
@@ -186,30 +166,35 @@ class LineRun {
     const QString folder = QDir(folder_).filePath(controller.name);
     const QString file = QDir(folder).filePath(RoundTaskFile(task));
     if (!QDir().mkpath(folder)) {
+      result.status = TaskStatus::Failed;
       result.exitCode = ExitFileNotWritten;
-      result.error = QStringLiteral("cannot make the folder %1").arg(folder);
+      result.error = Text::tr("ctltool: cannot make the folder %1").arg(folder);
       return result;
     }
-    const qsizetype from = printed_.size();
-    result.exitCode = session_.run(taskOptions(lineOptions_, controller, task, file));
-    const QString output = printed_.mid(from);
-    QStringList problems = session_.takeProblems();
-    result.note = session_.takeNotes().join(QStringLiteral("; "));
-    if (result.exitCode == ExitDone) {
-      if (task == RoundTask::Journal || task == RoundTask::Flash) {
-        const QJsonObject fields = QJsonDocument::fromJson(output.toUtf8()).object();
-        result.resumedFrom = static_cast<uint64_t>(fields.value(QStringLiteral("resumedFrom")).toInteger());
-        if (result.resumedFrom != 0) result.note.clear();
-      } else if (const QString problem = writeJsonFile(output, file); !problem.isEmpty()) {
-        result.exitCode = ExitFileNotWritten;
-        problems << QStringLiteral("ctltool: %1").arg(problem);
-      }
-    }
+    const ToolOptions options = taskOptions(lineOptions_, controller, task, file);
+    notes_.clear();
+    const CommandOutcome outcome = session_.run(options);
     result.seconds = static_cast<double>(timer.elapsed()) / 1000.0;
-    if (result.exitCode != ExitDone) {
-      result.error = problems.isEmpty() ? QStringLiteral("failed with exit code %1").arg(result.exitCode)
-                                        : problems.join(QStringLiteral("; "));
+    result.note = notes_.join(QStringLiteral("; "));
+    if (!outcome) {
+      const CommandFailure& failure = outcome.failure();
+      result.status = IsStopCode(failure.exitCode) ? TaskStatus::Stopped : TaskStatus::Failed;
+      result.exitCode = failure.exitCode;
+      result.error = failure.text;
+      result.kept = failure.keptBytes;
       return result;
+    }
+    if (const auto* read = std::get_if<FileRead>(&*outcome)) {
+      result.resumedFrom = read->resumedFrom;
+      if (result.resumedFrom != 0) result.note.clear();
+    } else {
+      const QByteArray text = QJsonDocument(JsonFields(*outcome, options.command)).toJson(QJsonDocument::Indented);
+      if (const auto written = platform::WriteWholeFile(file, text, platform::Replacing::Refused); !written) {
+        result.status = TaskStatus::Failed;
+        result.exitCode = ExitFileNotWritten;
+        result.error = QStringLiteral("ctltool: %1").arg(FileProblemText(written.failure()));
+        return result;
+      }
     }
     result.status = TaskStatus::Done;
     result.file = file;
@@ -219,12 +204,10 @@ class LineRun {
 
   QString folder_;
   const LineJob& job_;
-  QString printed_;
-  QTextStream out_;
   ProgressEvents view_;
   ToolOptions lineOptions_;
+  QStringList notes_;
   LinkSession session_;
-  QString opening_;
 };
 
 }  // namespace
@@ -241,18 +224,14 @@ QJsonObject RoundLineJob(const RoundLine& line, const std::vector<PlannedControl
   return {{QStringLiteral("line"), line.text}, {QStringLiteral("controllers"), entries}};
 }
 
-int RunRoundLine(const ToolOptions& options) {
+CommandOutcome RunRoundLine(const ToolOptions& options) {
   // A round that has gone leaves no reader of the events: the line still
   // ends its read as Ctrl+C ends it, keeping what came whole.
   std::signal(SIGPIPE, SIG_IGN);
-  QString problem;
-  const std::optional<LineJob> job = readJob(problem);
-  if (!job) {
-    PrintProblem(QStringLiteral("ctltool: %1").arg(problem));
-    return ExitBadUsage;
-  }
+  const auto job = readJob();
+  if (!job) return CommandFailure{ExitBadUsage, QStringLiteral("ctltool: %1").arg(job.failure().text)};
   LineRun line(options, *job);
-  return line.run();
+  return LineServed{line.run()};
 }
 
 }  // namespace ctltool

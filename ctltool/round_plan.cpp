@@ -9,7 +9,9 @@
 
 #include "ctlaccess/core/link_panel.h"
 #include "link/port_settings.h"
+#include "ctltool/tool_text.h"
 #include "platform/regular_file.h"
+#include "wire/protocol.h"
 
 namespace ctltool {
 namespace {
@@ -114,7 +116,7 @@ std::optional<uint8_t> networkNumber(const QString& text) {
   static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
   if (!digits.match(text).hasMatch()) return std::nullopt;
   const int number = text.toInt();
-  if (number < 1 || number > 250) return std::nullopt;
+  if (!wire::isNetNumber(number)) return std::nullopt;
   return static_cast<uint8_t>(number);
 }
 
@@ -188,10 +190,10 @@ RoundPlan ReadRoundPlan(const QByteArray& bytes) {
   const QChar separator = !firstLine.contains(u',') && firstLine.contains(u';') ? u';' : u',';
   const std::vector<CsvRecord> records = csvRecords(text, separator);
   auto problem = [&plan](int line, const QString& what) {
-    plan.problems << QStringLiteral("line %1: %2").arg(line).arg(what);
+    plan.problems << Text::tr("line %1: %2").arg(line).arg(what);
   };
   if (records.empty()) {
-    plan.problems << QStringLiteral("the plan is empty: it needs the header name,line,net,tasks and a controller");
+    plan.problems << Text::tr("the plan is empty: it needs the header name,line,net,tasks and a controller");
     return plan;
   }
 
@@ -201,15 +203,15 @@ RoundPlan ReadRoundPlan(const QByteArray& bytes) {
   for (qsizetype index = 0; index < header.fields.size(); ++index) {
     const QString& column = header.fields[index];
     if (!columnNames().contains(column)) {
-      problem(header.line, QStringLiteral("unknown column \"%1\": the columns are name, line, net, tasks").arg(column));
+      problem(header.line, Text::tr("unknown column \"%1\": the columns are name, line, net, tasks").arg(column));
     } else if (columns.contains(column)) {
-      problem(header.line, QStringLiteral("column \"%1\" given twice").arg(column));
+      problem(header.line, Text::tr("column \"%1\" given twice").arg(column));
     } else {
       columns[column] = index;
     }
   }
   for (const QString& column : columnNames()) {
-    if (!columns.contains(column)) problem(header.line, QStringLiteral("no column \"%1\"").arg(column));
+    if (!columns.contains(column)) problem(header.line, Text::tr("no column \"%1\"").arg(column));
   }
   if (!plan.problems.isEmpty()) return plan;
 
@@ -218,15 +220,15 @@ RoundPlan ReadRoundPlan(const QByteArray& bytes) {
   for (std::size_t index = 1; index < records.size(); ++index) {
     const CsvRecord& record = records[index];
     if (record.quoteOpen) {
-      problem(record.line, QStringLiteral("a quote is not closed"));
+      problem(record.line, Text::tr("a quote is not closed"));
       continue;
     }
     if (record.fields.size() != header.fields.size()) {
-      problem(record.line, QStringLiteral("%1 fields, the header has %2%3")
+      problem(record.line, Text::tr("%1 fields, the header has %2%3")
                                .arg(record.fields.size())
                                .arg(header.fields.size())
                                .arg(record.fields.size() > header.fields.size()
-                                        ? QStringLiteral(" (a field holding a comma goes in double quotes)")
+                                        ? Text::tr(" (a field holding a comma goes in double quotes)")
                                         : QString()));
       continue;
     }
@@ -240,11 +242,11 @@ RoundPlan ReadRoundPlan(const QByteArray& bytes) {
 
     controller.name = record.fields[columns[QStringLiteral("name")]];
     if (!IsControllerName(controller.name)) {
-      bad(QStringLiteral("bad name \"%1\": letters, digits, - _ and ., not first a point, at most %2 characters")
+      bad(Text::tr("bad name \"%1\": letters, digits, - _ and ., not first a point, at most %2 characters")
               .arg(controller.name)
               .arg(kNameRoom));
     } else if (const auto earlier = names.find(controller.name); earlier != names.end()) {
-      bad(QStringLiteral("name \"%1\" is line %2's already").arg(controller.name).arg(earlier->second));
+      bad(Text::tr("name \"%1\" is line %2's already").arg(controller.name).arg(earlier->second));
     } else {
       names[controller.name] = record.line;
     }
@@ -252,7 +254,7 @@ RoundPlan ReadRoundPlan(const QByteArray& bytes) {
     const QString lineText = record.fields[columns[QStringLiteral("line")]];
     const auto line = ParseRoundLine(lineText);
     if (!line) {
-      bad(QStringLiteral("bad line \"%1\": COMn, a device PATH[,BAUD], tcp:HOST:PORT or phone:NUMBER@COMn")
+      bad(Text::tr("bad line \"%1\": COMn, a device PATH[,BAUD], tcp:HOST:PORT or phone:NUMBER@COMn")
               .arg(lineText));
     } else {
       controller.line = *line;
@@ -261,14 +263,14 @@ RoundPlan ReadRoundPlan(const QByteArray& bytes) {
     const QString netText = record.fields[columns[QStringLiteral("net")]];
     const auto net = networkNumber(netText);
     if (!net) {
-      bad(QStringLiteral("bad network number \"%1\": 1 to 250").arg(netText));
+      bad(Text::tr("bad network number \"%1\": %2 to %3").arg(netText).arg(wire::kMinNetNumber).arg(wire::kMaxNetNumber));
     } else {
       controller.net = *net;
     }
     if (line && net) {
       const auto key = std::make_pair(line->text, int{*net});
       if (const auto earlier = controllers.find(key); earlier != controllers.end()) {
-        bad(QStringLiteral("network number %1 on line %2 is line %3's controller already")
+        bad(Text::tr("network number %1 on line %2 is line %3's controller already")
                 .arg(*net)
                 .arg(line->text)
                 .arg(earlier->second));
@@ -280,13 +282,13 @@ RoundPlan ReadRoundPlan(const QByteArray& bytes) {
     const QStringList taskWords =
         record.fields[columns[QStringLiteral("tasks")]].split(QRegularExpression(QStringLiteral("\\s+")),
                                                               Qt::SkipEmptyParts);
-    if (taskWords.isEmpty()) bad(QStringLiteral("no task: journal flash info clock clock-set power"));
+    if (taskWords.isEmpty()) bad(Text::tr("no task: journal flash info clock clock-set power"));
     for (const QString& word : taskWords) {
       const auto task = RoundTaskNamed(word);
       if (!task) {
-        bad(QStringLiteral("unknown task \"%1\": journal flash info clock clock-set power").arg(word));
+        bad(Text::tr("unknown task \"%1\": journal flash info clock clock-set power").arg(word));
       } else if (std::ranges::find(controller.tasks, *task) != controller.tasks.end()) {
-        bad(QStringLiteral("task \"%1\" named twice").arg(word));
+        bad(Text::tr("task \"%1\" named twice").arg(word));
       } else {
         controller.tasks.push_back(*task);
       }
@@ -294,7 +296,7 @@ RoundPlan ReadRoundPlan(const QByteArray& bytes) {
     if (sound) plan.controllers.push_back(std::move(controller));
   }
   if (plan.problems.isEmpty() && plan.controllers.empty()) {
-    plan.problems << QStringLiteral("the plan names no controller");
+    plan.problems << Text::tr("the plan names no controller");
   }
   if (!plan.problems.isEmpty()) plan.controllers.clear();
   return plan;
@@ -305,20 +307,20 @@ RoundPlan ReadRoundPlanFile(const QString& path) {
   const platform::FileOpening opening = platform::openRegularFile(path, file);
   RoundPlan plan;
   if (opening == platform::FileOpening::CannotOpen) {
-    plan.problems << QStringLiteral("cannot read the plan: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    plan.problems << Text::tr("cannot read the plan: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
     return plan;
   }
   if (opening != platform::FileOpening::Opened) {
-    plan.problems << QStringLiteral("the plan is no regular file");
+    plan.problems << Text::tr("the plan is no regular file");
     return plan;
   }
   const QByteArray text = file.read(kPlanRoom + 1);
   if (file.error() != QFileDevice::NoError) {
-    plan.problems << QStringLiteral("cannot read the plan: %1").arg(file.errorString());
+    plan.problems << Text::tr("cannot read the plan: %1").arg(file.errorString());
     return plan;
   }
   if (text.size() > kPlanRoom) {
-    plan.problems << QStringLiteral("the plan is larger than %1 bytes").arg(kPlanRoom);
+    plan.problems << Text::tr("the plan is larger than %1 bytes").arg(kPlanRoom);
     return plan;
   }
   return ReadRoundPlan(text);

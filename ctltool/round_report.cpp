@@ -5,52 +5,83 @@
 #include <array>
 #include <cmath>
 
-#include "ctltool/tool_options.h"
+#include "ctltool/exit_codes.h"
+#include "ctltool/tool_text.h"
 #include "platform/terminal_text.h"
 
 namespace ctltool {
 namespace {
 
-// From worst to least bad.
-constexpr std::array kWorstFirst = {ExitInterrupted, ExitFileNotWritten, ExitLinkNotOpened,
-                                    ExitNoAnswer,    ExitRefused,        ExitQuestionUnanswered};
+// From worst to least bad, after the stops.
+constexpr std::array kWorstFirst = {ExitFileNotWritten, ExitLinkNotOpened,      ExitNoAnswer,
+                                    ExitRefused,        ExitQuestionUnanswered, ExitInternalFailure};
+
+constexpr std::array kStatuses = {TaskStatus::Done, TaskStatus::Skipped, TaskStatus::Failed, TaskStatus::Stopped,
+                                  TaskStatus::NotStarted};
 
 std::optional<TaskStatus> statusNamed(const QString& name) {
-  for (TaskStatus status : {TaskStatus::Done, TaskStatus::Failed, TaskStatus::Skipped}) {
+  for (const TaskStatus status : kStatuses) {
     if (TaskStatusName(status) == name) return status;
   }
   return std::nullopt;
 }
 
-// Columns padded to their widest cell; the last one as it is.
-QStringList aligned(const std::vector<QStringList>& rows) {
-  QList<qsizetype> widths;
-  for (const QStringList& row : rows) {
-    for (qsizetype column = 0; column + 1 < row.size(); ++column) {
-      if (widths.size() <= column) widths.push_back(0);
-      widths[column] = std::max(widths[column], row[column].size());
-    }
+QString secondsText(double seconds) { return QString::number(seconds, 'f', 1); }
+
+// The status as the summary tells it; the report keeps TaskStatusName's words.
+QString statusText(TaskStatus status) {
+  switch (status) {
+    case TaskStatus::Done: return Text::tr("done");
+    case TaskStatus::Skipped: return Text::tr("skipped");
+    case TaskStatus::Failed: return Text::tr("failed");
+    case TaskStatus::Stopped: return Text::tr("stopped");
+    case TaskStatus::NotStarted: return Text::tr("not started");
   }
-  QStringList lines;
-  for (const QStringList& row : rows) {
-    QString line;
-    for (qsizetype column = 0; column < row.size(); ++column) {
-      line += column + 1 < row.size() ? row[column].leftJustified(widths[column] + 2) : row[column];
-    }
-    lines << line.trimmed();
-  }
-  return lines;
+  return {};
 }
 
-QString secondsText(double seconds) { return QString::number(seconds, 'f', 1); }
+bool failedOrStopped(TaskStatus status) {
+  return status == TaskStatus::Failed || status == TaskStatus::Stopped || status == TaskStatus::NotStarted;
+}
+
+// What the last column of a task's row tells.
+QString outcomeText(const TaskResult& result) {
+  switch (result.status) {
+    case TaskStatus::Done:
+    case TaskStatus::Skipped: return result.file;
+    case TaskStatus::Stopped:
+      return result.kept != 0 ? Text::tr("%1 bytes kept; --resume or the same round goes on").arg(result.kept)
+                              : result.error;
+    case TaskStatus::Failed:
+    case TaskStatus::NotStarted: break;
+  }
+  if (result.kept != 0) return Text::tr("%1 (%2 bytes kept)").arg(result.error).arg(result.kept);
+  return result.error;
+}
+
+// `text` cut into pieces of at most `width` characters, at blanks where it can.
+QStringList pieces(const QString& text, qsizetype width) {
+  QStringList lines;
+  QString rest = text;
+  while (rest.size() > width && width > 0) {
+    qsizetype cut = rest.lastIndexOf(u' ', width);
+    if (cut <= 0) cut = width;
+    lines << rest.left(cut);
+    rest = rest.mid(cut).trimmed();
+  }
+  lines << rest;
+  return lines;
+}
 
 }  // namespace
 
 QString TaskStatusName(TaskStatus status) {
   switch (status) {
     case TaskStatus::Done: return QStringLiteral("done");
-    case TaskStatus::Failed: return QStringLiteral("failed");
     case TaskStatus::Skipped: return QStringLiteral("skipped");
+    case TaskStatus::Failed: return QStringLiteral("failed");
+    case TaskStatus::Stopped: return QStringLiteral("stopped");
+    case TaskStatus::NotStarted: return QStringLiteral("not-started");
   }
   return QStringLiteral("failed");
 }
@@ -65,6 +96,7 @@ QJsonObject TaskResult::toJson() const {
                      {QStringLiteral("seconds"), std::round(seconds * 1000) / 1000},
                      {QStringLiteral("error"), error}};
   if (resumedFrom != 0) fields.insert(QStringLiteral("resumedFrom"), static_cast<qint64>(resumedFrom));
+  if (kept != 0) fields.insert(QStringLiteral("kept"), static_cast<qint64>(kept));
   if (!note.isEmpty()) fields.insert(QStringLiteral("note"), note);
   return fields;
 }
@@ -75,14 +107,18 @@ std::optional<TaskResult> TaskResult::fromJson(const QJsonObject& fields) {
   const auto task = RoundTaskNamed(fields.value(QStringLiteral("task")).toString());
   const auto status = statusNamed(fields.value(QStringLiteral("status")).toString());
   if (result.name.isEmpty() || !task || !status) return std::nullopt;
+  auto count = [&fields](const char* key) {
+    return static_cast<uint64_t>(std::max<qint64>(0, fields.value(QLatin1String(key)).toInteger()));
+  };
   result.task = *task;
   result.status = *status;
   result.exitCode = fields.value(QStringLiteral("exitCode")).toInt();
   result.file = fields.value(QStringLiteral("file")).toString();
-  result.bytes = static_cast<uint64_t>(std::max<qint64>(0, fields.value(QStringLiteral("bytes")).toInteger()));
+  result.bytes = count("bytes");
   result.seconds = fields.value(QStringLiteral("seconds")).toDouble();
   result.error = fields.value(QStringLiteral("error")).toString();
-  result.resumedFrom = static_cast<uint64_t>(std::max<qint64>(0, fields.value(QStringLiteral("resumedFrom")).toInteger()));
+  result.resumedFrom = count("resumedFrom");
+  result.kept = count("kept");
   result.note = fields.value(QStringLiteral("note")).toString();
   return result;
 }
@@ -90,6 +126,8 @@ std::optional<TaskResult> TaskResult::fromJson(const QJsonObject& fields) {
 int WorseExitCode(int first, int second) {
   if (first == ExitDone) return second;
   if (second == ExitDone) return first;
+  if (IsStopCode(first)) return first;
+  if (IsStopCode(second)) return second;
   auto rank = [](int code) { return std::ranges::find(kWorstFirst, code) - kWorstFirst.begin(); };
   return rank(second) < rank(first) ? second : first;
 }
@@ -97,46 +135,64 @@ int WorseExitCode(int first, int second) {
 int RoundExitCode(const std::vector<TaskResult>& results) {
   int worst = ExitDone;
   for (const TaskResult& result : results) {
-    if (result.status != TaskStatus::Failed) continue;
+    if (!failedOrStopped(result.status)) continue;
     // A failure without a code of its own still fails the round.
-    worst = WorseExitCode(worst, result.exitCode == ExitDone ? ExitLinkNotOpened : result.exitCode);
+    worst = WorseExitCode(worst, result.exitCode == ExitDone ? ExitInternalFailure : result.exitCode);
   }
   return worst;
 }
 
-QStringList SummaryTable(const std::vector<TaskResult>& results) {
-  std::vector<QStringList> rows{{QStringLiteral("name"), QStringLiteral("task"), QStringLiteral("status"),
-                                 QStringLiteral("exit"), QStringLiteral("bytes"), QStringLiteral("seconds"),
-                                 QStringLiteral("file or error")}};
-  int done = 0;
-  int skipped = 0;
-  int failed = 0;
+QStringList SummaryTable(const std::vector<TaskResult>& results, qsizetype width) {
+  std::vector<QStringList> rows{{Text::tr("name"), Text::tr("task"), Text::tr("status"), Text::tr("exit"),
+                                 Text::tr("bytes"), Text::tr("seconds"), Text::tr("file or what happened")}};
+  std::array<int, kStatuses.size()> counts{};
   for (const TaskResult& result : results) {
-    const bool failure = result.status == TaskStatus::Failed;
-    done += result.status == TaskStatus::Done ? 1 : 0;
-    skipped += result.status == TaskStatus::Skipped ? 1 : 0;
-    failed += failure ? 1 : 0;
-    rows.push_back({platform::terminalText(result.name), RoundTaskName(result.task), TaskStatusName(result.status),
+    ++counts[static_cast<std::size_t>(result.status)];
+    rows.push_back({platform::terminalText(result.name), RoundTaskName(result.task), statusText(result.status),
                     QString::number(result.exitCode), QString::number(result.bytes), secondsText(result.seconds),
-                    platform::terminalText(failure ? result.error : result.file)});
+                    platform::terminalText(outcomeText(result))});
   }
-  QStringList lines = aligned(rows);
-  lines << QStringLiteral("%1 tasks: %2 done, %3 skipped as done before, %4 failed; exit code %5")
-               .arg(results.size())
-               .arg(done)
-               .arg(skipped)
-               .arg(failed)
-               .arg(RoundExitCode(results));
+  // Columns padded to their widest cell; the last one wrapped into what is left.
+  std::array<qsizetype, 6> widths{};
+  for (const QStringList& row : rows) {
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+      widths[column] = std::max(widths[column], row[static_cast<qsizetype>(column)].size());
+    }
+  }
+  qsizetype lastColumn = 0;
+  for (const qsizetype columnWidth : widths) lastColumn += columnWidth + 2;
+  const qsizetype room = std::max<qsizetype>(width - lastColumn, 20);
+  QStringList lines;
+  for (const QStringList& row : rows) {
+    QString head;
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+      head += row[static_cast<qsizetype>(column)].leftJustified(widths[column] + 2);
+    }
+    const QStringList rest = pieces(row.last(), room);
+    lines << (head + rest.front()).trimmed();
+    for (qsizetype piece = 1; piece < rest.size(); ++piece) lines << QString(lastColumn, u' ') + rest[piece];
+  }
+  auto count = [&counts](TaskStatus status) { return counts[static_cast<std::size_t>(status)]; };
+  const QString totals =
+      Text::tr("%n task(s):", nullptr, static_cast<int>(results.size())) + u' ' +
+      Text::tr("%1 done, %2 skipped as done before, %3 failed, %4 stopped, %5 not started; exit code %6")
+          .arg(count(TaskStatus::Done))
+          .arg(count(TaskStatus::Skipped))
+          .arg(count(TaskStatus::Failed))
+          .arg(count(TaskStatus::Stopped))
+          .arg(count(TaskStatus::NotStarted))
+          .arg(RoundExitCode(results));
+  lines << pieces(totals, width);
   return lines;
 }
 
 QString FinishedTaskLine(const TaskResult& result) {
-  QString line = QStringLiteral("%1 %2 %3").arg(TaskStatusName(result.status), result.name, RoundTaskName(result.task));
-  if (result.status == TaskStatus::Failed) {
-    line += QStringLiteral(" (exit %1): %2").arg(result.exitCode).arg(result.error);
+  QString line = QStringLiteral("%1 %2 %3").arg(statusText(result.status), result.name, RoundTaskName(result.task));
+  if (failedOrStopped(result.status)) {
+    line += Text::tr(" (exit %1): %2").arg(result.exitCode).arg(outcomeText(result));
   } else {
-    line += QStringLiteral(": %1 bytes, %2 s").arg(result.bytes).arg(secondsText(result.seconds));
-    if (result.resumedFrom != 0) line += QStringLiteral(", went on from byte %1").arg(result.resumedFrom);
+    line += Text::tr(": %1 bytes, %2 s").arg(result.bytes).arg(secondsText(result.seconds));
+    if (result.resumedFrom != 0) line += Text::tr(", went on from byte %1").arg(result.resumedFrom);
   }
   return platform::terminalText(line);
 }

@@ -12,38 +12,47 @@
 
 namespace ctltool {
 
-enum class TaskStatus { Done, Failed, Skipped };  // skipped: done by an earlier round
+enum class TaskStatus {
+  Done,
+  Skipped,     // done by an earlier round
+  Failed,
+  Stopped,     // stopped in the middle; a read keeps what came whole
+  NotStarted,  // the round was stopped, or its line's process ended, before it began
+};
 
 struct TaskResult {
   QString name;
   RoundTask task = RoundTask::Journal;
-  TaskStatus status = TaskStatus::Failed;
+  TaskStatus status = TaskStatus::NotStarted;
   int exitCode = 0;
-  QString file;          // the task's file (when done or skipped)
-  uint64_t bytes = 0;    // its length
+  QString file;              // the task's file (when done or skipped)
+  uint64_t bytes = 0;        // its length
   double seconds = 0;
-  QString error;         // what failed, one line
+  QString error;             // what failed, one line
   uint64_t resumedFrom = 0;  // a read that went on: the bytes an earlier round kept
-  QString note;          // a read that started over: why
+  uint64_t kept = 0;         // a read that did not end: the bytes its partial file keeps
+  QString note;              // a read that started over: why
 
   // One line of the report: name, task, status, exitCode, file, bytes,
-  // seconds, error, and resumedFrom and note when they say something.
+  // seconds, error, and resumedFrom, kept and note when they say something.
   QJsonObject toJson() const;
   static std::optional<TaskResult> fromJson(const QJsonObject& fields);
 };
 
 QString TaskStatusName(TaskStatus status);
 
-// 0 when every task is done; otherwise the worst code among the failed
-// tasks: stopped (130), a file not written (5), a link not opened (2), no
-// answer or a line lost (3), refused (4), a question unanswered (6).
+// 0 when every task is done or was before; otherwise the worst code among
+// the others: a stop (130, 143, 129), a file not written (5), a link not
+// opened (2), no answer or a line lost (3), refused (4), a question
+// unanswered (6), an internal failure (70).
 int RoundExitCode(const std::vector<TaskResult>& results);
 // The worse of two exit codes in that order; 0 is no failure.
 int WorseExitCode(int first, int second);
 
 // The summary: a row per task (name, task, status, exit code, bytes,
-// seconds, and the file or what failed), then one line of totals.
-QStringList SummaryTable(const std::vector<TaskResult>& results);
+// seconds, and the file or what failed), then one line of totals. The last
+// column is wrapped to fit `width` characters.
+QStringList SummaryTable(const std::vector<TaskResult>& results, qsizetype width);
 
 // A finished task as the live table leaves it above itself.
 QString FinishedTaskLine(const TaskResult& result);

@@ -74,8 +74,9 @@ std::optional<std::string_view> FaultPlan::misanswers(std::span<const std::uint8
 
 bool FaultPlan::readdresses(wire::Bytes& answer) {
   if (!roll(options_.wrongAddressRate)) return false;
-  // Another number in 1..250 whatever the own number is.
-  answer[wire::kNetworkOffset] = static_cast<std::uint8_t>(answer[wire::kNetworkOffset] % 250 + 1);
+  // Another network number whatever the own number is.
+  answer[wire::kNetworkOffset] =
+      static_cast<std::uint8_t>(answer[wire::kNetworkOffset] % wire::kMaxNetNumber + wire::kMinNetNumber);
   return true;
 }
 

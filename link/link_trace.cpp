@@ -121,7 +121,7 @@ TraceWriter::TraceWriter(Microseconds now) : now_(std::move(now)) {
   }
 }
 
-bool TraceWriter::open(const QString& path) {
+platform::Expected<platform::Done> TraceWriter::open(const QString& path) {
   start_ = now_();
   return file_.open(path, platform::AppendFile::Creation::New);
 }

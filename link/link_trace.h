@@ -47,10 +47,9 @@ class TraceWriter {
   // `now` gives a monotonic time in microseconds; the steady clock by default.
   explicit TraceWriter(Microseconds now = {});
 
-  // False, with errorText(), when the file exists, is a link, or cannot be made.
-  bool open(const QString& path);
+  // Fails when the file exists, is a link, or cannot be made.
+  platform::Expected<platform::Done> open(const QString& path);
   bool isOpen() const { return file_.isOpen(); }
-  const QString& errorText() const { return file_.errorText(); }
 
   void sent(std::span<const std::uint8_t> payload);
   void received(std::span<const std::uint8_t> payload);

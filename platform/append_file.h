@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/expected.h"
+
 namespace platform {
 
 class AppendFile {
@@ -20,20 +22,18 @@ class AppendFile {
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
 
-  // False, with errorText(), when the file cannot be had as asked: it exists
-  // (New), it is a symbolic link, a folder or a device, or cannot be created.
+  // Fails when the file cannot be had as asked: it exists (New), it is a
+  // symbolic link, a folder or a device, or cannot be created.
   // A file appended to whose last line was cut short (a crash in the middle
   // of a write) gets a line break first, so the next line stands on its own.
-  bool open(const QString& path, Creation creation);
-  // Writes all of `bytes`; false on a short or failed write.
-  bool write(const QByteArray& bytes);
+  Expected<Done> open(const QString& path, Creation creation);
+  // Writes all of `bytes`.
+  Expected<Done> write(const QByteArray& bytes);
   void close();
   bool isOpen() const { return descriptor_ >= 0; }
-  const QString& errorText() const { return error_; }
 
  private:
   int descriptor_ = -1;
-  QString error_;
 };
 
 }  // namespace platform

@@ -1,30 +1,23 @@
 #include "platform/file_copy.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <filesystem>
+
+#include "platform/output_file.h"
 
 namespace platform {
 
-bool copyFileReplacing(const QString& source, const QString& target) {
+Expected<Done> copyFileReplacing(const QString& source, const QString& target) {
   QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  QSaveFile out(target);
-  // Unbuffered: a write that fails (a full disk) must reach QSaveFile, which
-  // then refuses to commit; a failure while flushing a buffer goes unnoticed.
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+  if (!in.open(QIODevice::ReadOnly)) return fileProblem(FileFault::CannotRead, source, in.errorString());
+  OutputFile out(target, Replacing::Allowed);
+  if (auto opened = out.open(); !opened) return opened;
   char buffer[64 * 1024];
   for (;;) {
     const qint64 count = in.read(buffer, sizeof buffer);
-    if (count < 0) {
-      out.cancelWriting();
-      return false;
-    }
+    if (count < 0) return fileProblem(FileFault::CannotRead, source, in.errorString());
     if (count == 0) break;
-    if (out.write(buffer, count) != count) {
-      out.cancelWriting();
-      return false;
-    }
+    if (auto written = out.write(buffer, static_cast<std::size_t>(count)); !written) return written;
   }
   return out.commit();
 }

@@ -1,14 +1,16 @@
 #pragma once
 // Copying and moving files so that a target is never left half-written: the
-// bytes go to a temporary file in the target's folder, which then replaces
-// the target in one rename.
+// copy is written whole (platform/output_file.h) and replaces the target in
+// one step.
 #include <QString>
+
+#include "platform/expected.h"
 
 namespace platform {
 
-bool copyFileReplacing(const QString& source, const QString& target);
+Expected<Done> copyFileReplacing(const QString& source, const QString& target);
 // A rename; across file systems a copy as above, then the source is removed.
-bool moveFileReplacing(const QString& source, const QString& target);
+Expected<Done> moveFileReplacing(const QString& source, const QString& target);
 
 }  // namespace platform
 

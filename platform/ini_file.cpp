@@ -1,10 +1,10 @@
 #include "platform/ini_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include "platform/cp1251_qt.h"
+#include "platform/output_file.h"
 
 namespace platform {
 namespace {
@@ -109,20 +109,13 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
   lines_.insert(insertAt + 1, newLine);
 }
 
-bool IniFile::save(const QString& path) const {
+Expected<Done> IniFile::save(const QString& path) const {
   QByteArray bytes;
   for (const QString& line : lines_) {
     bytes += text_ == IniText::Utf8 ? line.toUtf8() : toCp1251(line);
     bytes += "\r\n";
   }
-  QSaveFile file(path);
-  // Unbuffered, so that a failed write (a full disk) stops the commit.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return WriteWholeFile(path, bytes, Replacing::Allowed);
 }
 
 }  // namespace platform

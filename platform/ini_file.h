@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/expected.h"
+
 namespace platform {
 
 enum class IniText {
@@ -28,9 +30,9 @@ class IniFile {
   // line and let a value write further keys.
   void write(const QString& section, const QString& key, const QString& value);
 
-  // Writes the whole file through a temporary file in the same folder and a
-  // rename, so the old file stays whole when writing fails.
-  bool save(const QString& path) const;
+  // Writes the whole file (platform/output_file.h), so the old file stays
+  // whole when writing fails.
+  Expected<Done> save(const QString& path) const;
 
  private:
   QStringList lines_;

@@ -1,54 +1,58 @@
 #pragma once
-// A file written whole or not at all: the bytes go to a temporary file created
-// exclusively beside the target, under a name no one else can have taken, and
-// it takes the target's place in one rename once complete. Nothing that
-// stands at a guessable name is ever followed or overwritten.
+// The program's one way to write a file whole: the bytes go to a new file
+// beside the target that nobody else can reach (where the system allows, a
+// file with no name at all, so a program killed in the middle leaves nothing
+// behind), and it takes the target's place in one step once complete. Nothing
+// that stands at a guessable name is ever followed or overwritten; a failure
+// leaves the target as it was.
+#include <QByteArrayView>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/expected.h"
+
 namespace platform {
+
+enum class Replacing {
+  Refused,  // an existing target is kept, and the file is not put in its place
+  Allowed,  // an existing target is replaced
+};
 
 class OutputFile {
  public:
-  // `replace`: an existing target is replaced; otherwise it is kept, and the
-  // file is not committed.
-  OutputFile(QString target, bool replace);
+  OutputFile(QString target, Replacing replacing);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates the temporary file. False (with errorText()) when the target's
-  // folder cannot take it, or the target exists and may not be replaced.
-  bool open();
-  // After open(), before any write: the file begins with the first `count`
-  // bytes of the regular file `source` (what an earlier, unfinished writing
-  // kept). False (with errorText()) when it cannot be read or holds fewer.
-  bool startWith(const QString& source, uint64_t count);
-  // Appends all `count` bytes; false on a short or failed write.
-  bool write(const void* data, std::size_t count);
+  // Creates the new file. Fails when the target's folder cannot take it, or
+  // the target exists and may not be replaced.
+  Expected<Done> open();
+  // Appends all `count` bytes.
+  Expected<Done> write(const void* data, std::size_t count);
+  Expected<Done> write(QByteArrayView bytes) { return write(bytes.data(), static_cast<std::size_t>(bytes.size())); }
   // Flushes the file to disk and puts it in the target's place.
-  bool commit();
-  // In place of commit(): flushes what was written so far and gives it the
-  // name `path`, replacing a file of that name; the target stays as it was.
-  bool keepAs(const QString& path);
-  // Gives the temporary file up: the target stays as it was.
+  Expected<Done> commit();
+  // Gives the file up: the target stays as it was.
   void discard();
 
-  // The bytes in the file so far (those it started with included).
+  // The bytes in the file so far.
   uint64_t written() const { return written_; }
   const QString& target() const { return target_; }
-  QString errorText() const { return error_; }
 
  private:
-  bool fail(const QString& what);
+  Expected<Done> failure(FileFault fault, const QString& path);
+  Expected<Done> place();
 
   QString target_;
-  bool replace_;
-  QString temporary_;
-  int descriptor_ = -1;
+  Replacing replacing_;
+  intptr_t handle_ = -1;
+  QString temporary_;  // the new file's name while it has one
   uint64_t written_ = 0;
-  QString error_;
 };
+
+// `bytes` written whole as `target`, through an OutputFile.
+Expected<Done> WriteWholeFile(const QString& target, QByteArrayView bytes, Replacing replacing);
 
 }  // namespace platform

@@ -29,6 +29,35 @@
 #    written in C/C++ code only in wire/protocol.h. Numbers in comments and in
 #    string literals (such as the link library's error text "от 2 до 1071
 #    байт") are no definitions and pass, as do the documents.
+#
+# The checks below look at the programs' own sources: ctlaccess/, ctltool/,
+# link/, platform/, wire/, widgets/ and zarven/, without tests/, fuzz/ or
+# bench/ (a test names the numbers it checks).
+#
+# 4. The network numbers a controller answers to (1 to 250) are defined in
+#    wire/protocol.h and the program's start value (33) in
+#    ctlaccess/core/link_context.h. Elsewhere a finding is 250 in a comparison
+#    or a range of code ("> 250", "1, 250"), "1 to 250" or "1 .. 250" in a
+#    text, or 33 given to something named for a network number.
+#
+# 5. The portion sizes are defined in ctlaccess/core/link_panel.h: a list of
+#    them written out anywhere else ("16, 32, 64", "    16" of the list's
+#    items, "auto, 16, 32") is a finding, as is a list item chosen by a
+#    number ("PortionSizeItem = 7", "setCurrentIndex(7)").
+#
+# 6. The names of the operations with the controller, and the text of a
+#    controller whose handler knows no version, are written in
+#    ctlaccess/core/operation.cpp and ctlaccess/services/controller_info.cpp
+#    only; ctlaccess/window/ may use the same words as captions of its own.
+#
+# 7. One whole-file writer, platform/output_file*.cpp: QSaveFile,
+#    QTemporaryFile, mkstemp and O_TMPFILE appear nowhere else.
+#
+# 8. One error convention below the windows: a value or a failure
+#    (platform/expected.h). No function below a window folder hands out an
+#    errorText() beside a flag, nor fills a QString it is given by reference
+#    or pointer with a problem (a parameter named problem, error, why, reason
+#    or message).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -164,9 +193,103 @@ check_payload_limit() {
   done < <(sources_matching "$kLimitNumber")
 }
 
+# The programs' own sources, without their tests.
+own_sources() {
+  local file
+  for file in "${sources[@]}"; do
+    case $file in
+      */tests/* | */fuzz/* | bench/* | tests/*) continue ;;
+      ctlaccess/* | ctltool/* | link/* | platform/* | wire/* | widgets/* | zarven/*) printf '%s\n' "$file" ;;
+    esac
+  done
+}
+
+# Lines of `file` as written, without those that are only a comment, that
+# match the extended regex `pattern`, as "LINE:TEXT".
+written_lines() {
+  grep -nE -- "$2" "$1" | grep -vE '^[0-9]+:[[:space:]]*//' || true
+}
+
+# findings_of FILE WHAT: a finding for each "LINE:TEXT" on standard input,
+# saying WHAT is wrong there.
+findings_of() {
+  local file=$1 what=$2 match
+  while IFS= read -r match; do
+    finding "$file:${match%%:*}: $what: $(source_line "$file" "${match%%:*}")"
+  done
+}
+
+# 4. The network numbers and the start value.
+check_network_numbers() {
+  local file
+  while IFS= read -r file; do
+    if [[ $file != wire/protocol.h ]]; then
+      findings_of "$file" "the network numbers' range written as a number; use wire::kMinNetNumber, wire::kMaxNetNumber" \
+        < <(matching_lines "$file" '([<>]=?[[:space:]]*250|250[[:space:]]*[<>]|1,[[:space:]]*250)([^0-9]|$)')
+      findings_of "$file" "the network numbers' range written in a text; fill it from wire/protocol.h" \
+        < <(written_lines "$file" '"[^"]*1 *(to|\.\.|-) *250([^0-9]|$)')
+    fi
+    [[ $file == ctlaccess/core/link_context.h ]] && continue
+    findings_of "$file" "the start network number written as a number; use ctlaccess::kDefaultNetNumber" \
+      < <(matching_lines "$file" '[Nn]et[A-Za-z]*[[:space:]]*(=|\{)[[:space:]]*33([^0-9]|$)|"33"')
+  done < <(own_sources)
+}
+
+# 5. The portion sizes.
+check_portion_sizes() {
+  local file
+  while IFS= read -r file; do
+    [[ $file == ctlaccess/core/link_panel.h ]] && continue
+    findings_of "$file" "the portion sizes written out; use ctlaccess::PortionSizes" < <(written_lines "$file" \
+      '(^|[^0-9])16, ?32, ?64|"[[:space:]]{2,}(16|32|64|128|256|512)"|PortionSizeItem[[:space:]]*=[[:space:]]*[0-9]|CBoxSize->setCurrentIndex\([0-9]')
+  done < <(own_sources)
+}
+
+# 6. The operations' names and the old handler's text.
+check_operation_names() {
+  local file text
+  local -a texts=()
+  mapfile -t texts < <(sed -nE 's/.*return QStringLiteral\("([^"]+)"\);.*/\1/p' ctlaccess/core/operation.cpp)
+  texts+=("Очень старая версия.")
+  while IFS= read -r file; do
+    case $file in
+      ctlaccess/core/operation.cpp | ctlaccess/services/controller_info.cpp | ctlaccess/window/*) continue ;;
+    esac
+    for text in "${texts[@]}"; do
+      findings_of "$file" "the text \"$text\" is defined in ctlaccess/core/operation.cpp or controller_info.cpp" \
+        < <(grep -nF -- "\"$text\"" "$file" | grep -vE '^[0-9]+:[[:space:]]*//' || true)
+    done
+  done < <(own_sources)
+}
+
+# 7. The whole-file writer.
+check_whole_file_writer() {
+  local file
+  while IFS= read -r file; do
+    [[ $file == platform/output_file* ]] && continue
+    findings_of "$file" "a file written whole by other means; use platform/output_file.h" \
+      < <(matching_lines "$file" 'QSaveFile|QTemporaryFile|mkstemp|mkostemp|O_TMPFILE')
+  done < <(own_sources)
+}
+
+# 8. The error convention.
+check_error_convention() {
+  local file
+  while IFS= read -r file; do
+    [[ $file == */window/* || $file == widgets/* ]] && continue
+    findings_of "$file" "a failure told beside the result; return platform::Expected (platform/expected.h)" \
+      < <(matching_lines "$file" 'errorText[[:space:]]*\([[:space:]]*\)|[(,][[:space:]]*QString[[:space:]]*[&*][[:space:]]*(problem|error|why|reason|message)[[:space:]]*[,)]')
+  done < <(own_sources)
+}
+
 check_ctltool
 check_little_endian
 check_payload_limit
+check_network_numbers
+check_portion_sizes
+check_operation_names
+check_whole_file_writer
+check_error_convention
 
 if ((findings > 0)); then
   printf 'check-sources: %d finding(s)\n' "$findings" >&2

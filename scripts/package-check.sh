@@ -100,14 +100,16 @@ expect_completion plan.csv ctltool round plan.csv -o r --report pl
 expect_completion "$(printf 'reported\nstandard')" ctltool flash --odd-size ""
 expect_completion "$(printf '16\n32\n64\n128\n256\n512\n1000\n1024\nauto')" ctltool journal --portion ""
 expect_completion last ctltool find l
+expect_completion "" ctltool find last ""
 expect_completion "" ctltool clock --net ""
+expect_completion "$(printf -- '--help\n--json')" ctltool check x.dat --
 # Every command and option that --help lists is offered.
 help=$("$unpacked/usr/bin/ctltool" --help)
 while read -r command; do
   complete_line ctltool "$command" | grep -qx "$command" || fail "ctltool $command<Tab> does not offer $command"
 done < <(sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z0-9-]*\).*/\1/p' <<<"$help" | sort -u)
 while read -r option; do
-  complete_line ctltool info "$option" | grep -qx -- "$option" || fail "ctltool info $option<Tab> does not offer it"
+  complete_line ctltool "$option" | grep -qx -- "$option" || fail "ctltool $option<Tab> does not offer it"
 done < <(grep -oE -- '(^|[ [])--[a-z][a-z0-9-]*' <<<"$help" | tr -d ' [' | sort -u)
 echo "ok: every command and option of ctltool --help completes"
 

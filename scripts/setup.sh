@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-translations-l10n qt6-svg-dev libqcustomplot-dev
+  # lupdate and lrelease for the programs' own translations
+  qt6-l10n-tools
   libgl-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth ser2net

@@ -15,6 +15,11 @@ namespace wire {
 inline constexpr std::size_t kMinPayload = 2;
 inline constexpr std::size_t kMaxPayload = 1071;
 
+// The network numbers a controller answers to; byte 0 of every payload.
+inline constexpr std::uint8_t kMinNetNumber = 1;
+inline constexpr std::uint8_t kMaxNetNumber = 250;
+inline constexpr bool isNetNumber(long long number) { return number >= kMinNetNumber && number <= kMaxNetNumber; }
+
 enum class FunctionCode : std::uint8_t {
   AreaSize = 1,
   ObjectRead = 2,

@@ -1,13 +1,13 @@
 #include "zarven/journal_file.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "platform/cp1251_qt.h"
+#include "platform/output_file.h"
 #include "platform/regular_file.h"
 #include "zarven/header_summary.h"
 #include "zarven/zarven.h"
@@ -36,8 +36,12 @@ class FileBytes final : public JournalBytes {
 };
 
 OpenedJournal readJournal(const QString& path, std::unique_ptr<QFile> file) {
+  OpenedJournal opened;
   auto refuse = [&](int32_t code) {
-    return OpenedJournal{std::nullopt, QStringLiteral("%1\n\nФайл \"%2\"").arg(libraryText(code), path), {}, {}};
+    opened.problem = QStringLiteral("%1\n\nФайл \"%2\"").arg(libraryText(code), path);
+    opened.fault = JournalFileFault::Refused;
+    opened.code = code;
+    return std::move(opened);
   };
   auto bytes = std::make_unique<FileBytes>(std::move(file));
   // The header start first: it declares how long the header is.
@@ -56,7 +60,6 @@ OpenedJournal readJournal(const QString& path, std::unique_ptr<QFile> file) {
     return refuse(code);
   }
   int32_t code = ZJ_OK;
-  OpenedJournal opened;
   opened.journal = JournalReader::open(std::move(bytes), code);
   if (!opened.journal) return refuse(code);
   opened.versionText = HeaderVersionText(summary);
@@ -71,22 +74,35 @@ OpenedJournal openJournalFile(const QString& path) {
   switch (platform::openRegularFile(path, *file)) {
     case platform::FileOpening::Opened: break;
     case platform::FileOpening::CannotOpen: {
-      const int reason = errno;
-      return {std::nullopt, QStringLiteral("Не могу открыть файл\n\"%1\"\n(%2)").arg(path, systemReason(reason)), {}, {}};
+      const QString reason = systemReason(errno);
+      OpenedJournal opened;
+      opened.problem = QStringLiteral("Не могу открыть файл\n\"%1\"\n(%2)").arg(path, reason);
+      opened.fault = JournalFileFault::CannotOpen;
+      opened.reason = reason;
+      return opened;
     }
-    case platform::FileOpening::Folder:
-      return {std::nullopt, QStringLiteral("\"%1\" — папка, а не файл журнала").arg(path), {}, {}};
-    case platform::FileOpening::NotRegular:
-      return {std::nullopt,
-              QStringLiteral("\"%1\" — не обычный файл (канал, устройство или сокет): журнал читается только из файла")
-                  .arg(path),
-              {},
-              {}};
+    case platform::FileOpening::Folder: {
+      OpenedJournal opened;
+      opened.problem = QStringLiteral("\"%1\" — папка, а не файл журнала").arg(path);
+      opened.fault = JournalFileFault::Folder;
+      return opened;
+    }
+    case platform::FileOpening::NotRegular: {
+      OpenedJournal opened;
+      opened.problem =
+          QStringLiteral("\"%1\" — не обычный файл (канал, устройство или сокет): журнал читается только из файла")
+              .arg(path);
+      opened.fault = JournalFileFault::NotRegular;
+      return opened;
+    }
   }
   try {
     return readJournal(path, std::move(file));
   } catch (const std::bad_alloc&) {
-    return {std::nullopt, QStringLiteral("Файл \"%1\" слишком велик: не хватает памяти").arg(path), {}, {}};
+    OpenedJournal opened;
+    opened.problem = QStringLiteral("Файл \"%1\" слишком велик: не хватает памяти").arg(path);
+    opened.fault = JournalFileFault::TooLarge;
+    return opened;
   }
 }
 
@@ -94,37 +110,40 @@ QString recordsOfDeclaredText(const JournalReader& journal) {
   return QStringLiteral("%1 записей из %2").arg(journal.recordCount()).arg(journal.declaredRecordCount());
 }
 
-ExportWriting writeExportFile(const QString& target, const std::function<ExportResult(const ExportSink&)>& write) {
-  ExportWriting writing;
-  QSaveFile out(target);
-  // Unbuffered: a failing write (a full disk) must reach QSaveFile, which then
-  // refuses to commit.
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    writing.result.failure = ExportFailure::Write;
-    writing.problem = QStringLiteral("Не могу создать файл рядом с \"%1\"\n(%2)").arg(target, out.errorString());
-    return writing;
+platform::Expected<ExportResult> writeExportFile(const QString& target,
+                                                 const std::function<ExportResult(const ExportSink&)>& write) {
+  auto told = [&target](const QString& text, const platform::Problem& cause, platform::FileFault fault) {
+    platform::Problem problem{text, cause.reason};
+    problem.fault = fault;
+    problem.path = target;
+    return problem;
+  };
+  auto notWritten = [&](const platform::Problem& cause) {
+    return told(QStringLiteral("Не могу записать файл \"%1\"\n(%2)").arg(target, cause.reason), cause,
+                platform::FileFault::CannotWrite);
+  };
+  platform::OutputFile out(target, platform::Replacing::Allowed);
+  if (const auto opened = out.open(); !opened) {
+    return told(QStringLiteral("Не могу создать файл рядом с \"%1\"\n(%2)").arg(target, opened.failure().reason),
+                opened.failure(), opened.failure().fault);
   }
-  writing.result = write([&out](std::string_view piece) {
-    return out.write(piece.data(), static_cast<qint64>(piece.size())) == static_cast<qint64>(piece.size());
+  std::optional<platform::Problem> problem;
+  const ExportResult result = write([&out, &problem](std::string_view piece) {
+    const auto written = out.write(piece.data(), piece.size());
+    if (!written) problem = written.failure();
+    return written.ok();
   });
-  switch (writing.result.failure) {
-    case ExportFailure::None:
-      if (!out.commit())
-        writing.problem = QStringLiteral("Не могу записать файл \"%1\"\n(%2)").arg(target, out.errorString());
-      break;
+  switch (result.failure) {
+    case ExportFailure::None: break;
     case ExportFailure::Read:
-      out.cancelWriting();
-      writing.problem = QStringLiteral(
-                            "Файл журнала не читается до конца (обрезан или удалён во время экспорта): "
-                            "\"%1\" не записан")
-                            .arg(target);
-      break;
-    case ExportFailure::Write:
-      writing.problem = QStringLiteral("Не могу записать файл \"%1\"\n(%2)").arg(target, out.errorString());
-      out.cancelWriting();
-      break;
+      return told(QStringLiteral("Файл журнала не читается до конца (обрезан или удалён во время экспорта): "
+                                 "\"%1\" не записан")
+                      .arg(target),
+                  {}, platform::FileFault::CannotRead);
+    case ExportFailure::Write: return notWritten(problem.value_or(platform::Problem{}));
   }
-  return writing;
+  if (const auto committed = out.commit(); !committed) return notWritten(committed.failure());
+  return result;
 }
 
 }  // namespace zarven

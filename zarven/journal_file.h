@@ -8,14 +8,21 @@
 #include <functional>
 #include <optional>
 
+#include "platform/expected.h"
 #include "zarven/journal_export.h"
 #include "zarven/journal_reader.h"
 
 namespace zarven {
 
+// Why a journal file could not be read, for a program to say in its words.
+enum class JournalFileFault { None, CannotOpen, Folder, NotRegular, CannotRead, Refused, TooLarge };
+
 struct OpenedJournal {
   std::optional<JournalReader> journal;
   QString problem;           // why there is no journal, when there is none
+  JournalFileFault fault = JournalFileFault::None;
+  QString reason;            // CannotOpen: the system's words
+  int32_t code = 0;          // Refused: the journal library's code
   QString versionText;       // the controller's version text
   QStringList summaryLines;  // the information tab's lines for this header
 };
@@ -31,15 +38,11 @@ OpenedJournal openJournalFile(const QString& path);
 // the count the header declares.
 QString recordsOfDeclaredText(const JournalReader& journal);
 
-struct ExportWriting {
-  ExportResult result;
-  QString problem;  // empty when the file was written whole
-};
-
 // Writes what `write` hands its sink (one of the exports of journal_export.h)
-// into `target` through a new file of a random name beside it, created
-// exclusively and renamed over the target once whole; a failure leaves the
-// target as it was.
-ExportWriting writeExportFile(const QString& target, const std::function<ExportResult(const ExportSink&)>& write);
+// into `target` whole (platform/output_file.h): a failure leaves the target as
+// it was. The export's result, or the problem in the viewer's words; its fault
+// is CannotRead when the journal could not be read to its end.
+platform::Expected<ExportResult> writeExportFile(const QString& target,
+                                                 const std::function<ExportResult(const ExportSink&)>& write);
 
 }  // namespace zarven

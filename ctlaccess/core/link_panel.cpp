@@ -1,5 +1,7 @@
 #include "ctlaccess/core/link_panel.h"
 
+#include <algorithm>
+
 #include "link/port_settings.h"
 #include "platform/atol_rules.h"
 #include "platform/cp1251_qt.h"
@@ -18,6 +20,12 @@ LinkPanelLook linkPanelLook(const LinkContext& context) {
   look.linkEditsEnabled = !busy;
   look.stopShown = busy;
   return look;
+}
+
+QString PortionSizeItemText(uint16_t size) {
+  const QString digits = QString::number(size);
+  constexpr qsizetype kWidest = 4;
+  return QString(2 * std::max<qsizetype>(kWidest - digits.size(), 0), u' ') + digits;
 }
 
 QString TrimPhoneNumber(const QString& typed) {
@@ -60,33 +68,46 @@ void LinkPanel::SBtnComSetupClick() {
   refresh_();
 }
 
+int32_t LinkPanel::openPort() {
+  const int32_t result = OpenLink(context_.Port);
+  if (result >= 0) {
+    settings_.SavedPort = result;
+    context_.Port = result;
+    context_.IsOpen = 1;
+  }
+  return result;
+}
+
+void LinkPanel::rereadPort() {
+  context_.IsOpen = link_.isOpen(context_.Port);
+  context_.Baud = link_.paramBaud(context_.Port);
+}
+
+int32_t LinkPanel::OpenPort() {
+  const int32_t result = openPort();
+  rereadPort();
+  return result;
+}
+
 void LinkPanel::SBtnComOpenCloseClick() {
   context_.IsOpen = link_.isOpen(context_.Port);
   if (context_.IsOpen != 0) {
     link_.close(context_.Port);
-  } else {
-    const int32_t result = OpenLink(context_.Port);
-    if (result < 0) {
-      transport_.ShowLinkError(result, portContext());
-    } else {
-      settings_.SavedPort = result;
-      context_.Port = result;
-      context_.IsOpen = 1;
-    }
+  } else if (const int32_t result = openPort(); result < 0) {
+    transport_.ShowLinkError(result, portContext());
   }
-  context_.IsOpen = link_.isOpen(context_.Port);
-  context_.Baud = link_.paramBaud(context_.Port);
+  rereadPort();
   refresh_();
 }
 
 void LinkPanel::SBtnComStopClick() {
-  context_.Busy = 0;
+  StopExchange(context_);
   refresh_();
 }
 
 QString LinkPanel::EdIDNetEnter(const QString& fieldText) {
   const int64_t number = platform::atolRules(fieldText);
-  if (number >= 1 && number <= 250) context_.NetNumber = static_cast<uint8_t>(number);
+  if (wire::isNetNumber(number)) context_.NetNumber = static_cast<uint8_t>(number);
   refresh_();
   return QString::number(context_.NetNumber);
 }

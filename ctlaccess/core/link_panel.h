@@ -11,15 +11,29 @@
 
 namespace ctlaccess {
 
+// The sizes a portion may have, in the order of the portion size list.
 inline constexpr std::array<uint16_t, 8> PortionSizes = {16, 32, 64, 128, 256, 512, 1000, 1024};
+inline constexpr uint16_t kDefaultPortionSize = 1024;
+// The item of kDefaultPortionSize in the list; -1 when a size is none of the list's.
+constexpr int PortionSizeItemOf(uint16_t size) {
+  for (std::size_t item = 0; item < PortionSizes.size(); ++item) {
+    if (PortionSizes[item] == size) return static_cast<int>(item);
+  }
+  return -1;
+}
+inline constexpr int kDefaultPortionSizeItem = PortionSizeItemOf(kDefaultPortionSize);
+static_assert(kDefaultPortionSizeItem >= 0);
+// The list's text of an item: "    16", "  128", "1000", the digits kept in
+// one column under a proportional font, where a blank is half a digit wide.
+QString PortionSizeItemText(uint16_t size);
+
 inline constexpr int kPhoneNumberRoom = 48;
-inline constexpr uint8_t kDefaultNetNumber = 33;
 
 struct LinkSettings {
   int32_t SavedPort = 1;       // the port the settings file remembers
   QString PhoneNumber;         // empty: a direct line
-  int PortionSizeItem = 7;     // item of the portion size list; -1 = none chosen
-  uint16_t PortionSize = 1024;
+  int PortionSizeItem = kDefaultPortionSizeItem;  // item of the portion size list; -1 = none chosen
+  uint16_t PortionSize = kDefaultPortionSize;
 };
 
 // What the panel's controls show.
@@ -46,6 +60,10 @@ class LinkPanel {
   LinkPanel(RequestTransport& transport, LinkSettings& settings, std::function<void()> refresh);
 
   int32_t OpenLink(int32_t port);
+  // Opens Port as the open button does, without a box: the library's result;
+  // the port opened becomes Port and SavedPort, and IsOpen and Baud show
+  // what the library reports.
+  int32_t OpenPort();
 
   void SBtnComSelectClick();
   void SBtnComStateClick();
@@ -62,6 +80,8 @@ class LinkPanel {
 
  private:
   QString portContext() const;
+  int32_t openPort();
+  void rereadPort();
 
   RequestTransport& transport_;
   LinkContext& context_;

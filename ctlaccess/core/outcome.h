@@ -5,8 +5,9 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
-#include <utility>
-#include <variant>
+
+#include "ctlaccess/core/operation.h"
+#include "platform/expected.h"
 
 namespace ctlaccess {
 
@@ -31,8 +32,8 @@ struct Failure {
   // The link library's code and its text, when the failure came from a request.
   int32_t code = 0;
   QString text;
-  // The operation name the request carried ("Чтение FLASH"), and its port.
-  QString operation;
+  // The operation the request was part of, and its port.
+  Operation operation = Operation::None;
   int32_t port = 0;
   // The controller's own error code for a refusal (docs/wire-protocol.md).
   int refusal = 0;
@@ -40,30 +41,15 @@ struct Failure {
   uint32_t received = 0;
   uint32_t expected = 0;
   std::optional<uint32_t> offset;
+  // A file on this computer (Local): what the system said of it.
+  platform::Problem file;
 };
 
-// The value of an operation that has nothing else to give.
-struct Done {
-  friend bool operator==(Done, Done) = default;
-};
+using platform::Done;
 
+// An operation with the controller: its value, or the failure with its class.
 template <typename T>
-class [[nodiscard]] Outcome {
- public:
-  Outcome(T value) : state_(std::move(value)) {}  // NOLINT(google-explicit-constructor): a value is an outcome
-  Outcome(Failure failure) : state_(std::move(failure)) {}  // NOLINT(google-explicit-constructor)
-
-  bool ok() const { return std::holds_alternative<T>(state_); }
-  explicit operator bool() const { return ok(); }
-  const T& value() const { return std::get<T>(state_); }
-  T& value() { return std::get<T>(state_); }
-  const T& operator*() const { return value(); }
-  const T* operator->() const { return &value(); }
-  const Failure& failure() const { return std::get<Failure>(state_); }
-
- private:
-  std::variant<T, Failure> state_;
-};
+using Outcome = platform::Expected<T, Failure>;
 
 inline Failure busyFailure() { return Failure{FailureClass::Busy}; }
 

@@ -42,12 +42,12 @@ ProgramState::ProgramState(ProgramHost host)
                                                       *host.boxes, host.program.fileName, platform::sleepMilliseconds)
                                                 : nullptr),
       host_(withDefaults(std::move(host), ownPolicy_.get())),
-      history(journalHistoryEntries, [this] { host_.view->journalHistoryChanged(); }),
-      staging(StagingHost{host_.boxes, host_.program.path, host_.program.dir, host_.program.fileName,
+      history_(journalHistoryEntries, [this] { host_.view->journalHistoryChanged(); }),
+      staging_(StagingHost{host_.boxes, host_.program.path, host_.program.dir, host_.program.fileName,
                           host_.temporaryFolder}),
-      transport(link, TransportHost{&library.functions, host_.boxes, host_.pending, host_.exchangePolicy,
+      transport_(link, TransportHost{&library_.functions, host_.boxes, host_.pending, host_.exchangePolicy,
                                     host_.program.fileName}),
-      panel(transport, linkSettings, [this] { host_.view->refreshLinkPanel(); }) {}
+      panel_(transport_, linkSettings, [this] { host_.view->refreshLinkPanel(); }) {}
 
 ProgramState::~ProgramState() = default;
 
@@ -56,19 +56,19 @@ bool ProgramState::Start() {
   view.beginStart();
   link = LinkContext{};
   linkSettings = LinkSettings{};
-  names = {host_.program.path, host_.program.dir, host_.program.fileName};
+  names_ = {host_.program.path, host_.program.dir, host_.program.fileName};
   if (host_.settingsFile) {
     settingsPaths_ = SettingsFilePaths(host_.program);
-    LoadSettings(settingsPaths_.read, host_.program, SettingsTarget{names, link, linkSettings, journalHistoryEntries});
+    LoadSettings(settingsPaths_.read, host_.program, SettingsTarget{names_, link, linkSettings, journalHistoryEntries});
   }
   linkSettings.SavedPort = link.Port;
   view.settingsRestored();
   view.fillDateTimeFields();
 
-  if (host_.bindLinkLibrary(library, linklib::BindingHost{host_.program, host_.boxes}) != 0) return false;
-  LibraryReady = 1;
-  library.functions.init();
-  link.Baud = library.functions.paramBaud(link.Port);
+  if (host_.bindLinkLibrary(library_, linklib::BindingHost{host_.program, host_.boxes}) != 0) return false;
+  libraryReady_ = 1;
+  library_.functions.init();
+  link.Baud = library_.functions.paramBaud(link.Port);
   view.refreshLinkPanel();
   return true;
 }
@@ -76,17 +76,17 @@ bool ProgramState::Start() {
 bool ProgramState::Shutdown() {
   if (shutDown_) return true;
   if (exchanges_ > 0 || link.Busy != 0) {
-    link.Busy = 0;
+    ctlaccess::StopExchange(link);
     shutdownWaits_ = exchanges_ > 0;
     if (shutdownWaits_) return false;
   }
   shutDown_ = true;
-  if (LibraryReady == 1) {
-    library.functions.setEvent(link.Port, 1);
-    library.functions.close(link.Port);
+  if (libraryReady_ == 1) {
+    library_.functions.setEvent(link.Port, 1);
+    library_.functions.close(link.Port);
   }
   saveSettings();
-  staging.DeleteTempFile();
+  staging_.DeleteTempFile();
   return true;
 }
 
@@ -94,6 +94,10 @@ ExchangeScope::ExchangeScope(ProgramState& state) : state_(state), taken_(state.
   if (!taken_) return;
   state_.link.Busy = 1;
   ++state_.exchanges_;
+}
+
+void ExchangeScope::end() {
+  if (taken_) state_.link.Busy = 0;
 }
 
 ExchangeScope::~ExchangeScope() {
@@ -105,9 +109,22 @@ ExchangeScope::~ExchangeScope() {
   }
 }
 
+void ProgramState::UseLinkOptions(int32_t port, uint8_t netNumber, uint16_t portionSize, const QString& phoneNumber) {
+  link.Port = port;
+  linkSettings.SavedPort = port;
+  UseNetNumber(netNumber);
+  linkSettings.PortionSizeItem = PortionSizeItemOf(portionSize);
+  linkSettings.PortionSize = portionSize;
+  linkSettings.PhoneNumber = TrimPhoneNumber(phoneNumber);
+}
+
+void ProgramState::UseNetNumber(uint8_t netNumber) {
+  if (wire::isNetNumber(netNumber)) link.NetNumber = netNumber;
+}
+
 void ProgramState::saveSettings() {
   if (settingsPaths_.save.isEmpty()) return;  // never started: nothing read, nothing to write
-  if (SaveSettings(settingsPaths_.save, linkSettings, link.NetNumber, journalHistoryEntries)) return;
+  if (SaveSettings(settingsPaths_.save, linkSettings, link.NetNumber, journalHistoryEntries).ok()) return;
   if (saveFailureTold_) return;
   saveFailureTold_ = true;
   std::fprintf(stderr, "%s: settings not saved, cannot write %s\n", qPrintable(host_.program.fileName),

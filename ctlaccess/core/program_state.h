@@ -93,6 +93,35 @@ class ProgramState {
   // cleared by Stop while it unwinds).
   bool exchangeRunning() const { return exchanges_ > 0; }
 
+  // For a program whose link options come from its command line: the port,
+  // the network number, the portion size and the telephone number, taken as
+  // the link panel takes them.
+  void UseLinkOptions(int32_t port, uint8_t netNumber, uint16_t portionSize, const QString& phoneNumber);
+  // The controller the next operations talk to.
+  void UseNetNumber(uint8_t netNumber);
+  // The transfers' portion sizes come from `sizer` (none: the panel's size).
+  void UsePortionSizer(PortionSizer* sizer) { portionSizer_ = sizer; }
+  PortionSizer* portionSizer() const { return portionSizer_; }
+  // A journal (or image) was saved: the journal tab shows it.
+  void RememberLastJournal(const LastJournal& last) { lastJournal_ = last; }
+  const LastJournal& lastJournal() const { return lastJournal_; }
+  // Whether the link library is bound and initialised; the shutdown calls
+  // it only then.
+  bool libraryReady() const { return libraryReady_ == 1; }
+  const linklib::BoundLinkLibrary& library() const { return library_; }
+  const ProgramNames& names() const { return names_; }
+  // The journal history, the staging file, the request transport and the
+  // link panel: each owns its part of the state and changes it by its own
+  // operations.
+  JournalHistory& history() { return history_; }
+  StagingFile& staging() { return staging_; }
+  const StagingFile& staging() const { return staging_; }
+  RequestTransport& transport() { return transport_; }
+  const RequestTransport& transport() const { return transport_; }
+  LinkPanel& panel() { return panel_; }
+  // Stop, as the Stop button gives it.
+  void StopExchange() { ctlaccess::StopExchange(link); }
+
   platform::MessageBoxes& boxes() const { return *host_.boxes; }
   ExchangePolicy& exchangePolicy() const { return *host_.exchangePolicy; }
   platform::PendingMessages& pending() const { return *host_.pending; }
@@ -114,26 +143,28 @@ class ProgramState {
   bool shutDown_ = false;
   bool shutdownWaits_ = false;
   int exchanges_ = 0;
+  // LibraryReady: 1 once the link library is bound and initialised.
+  int32_t libraryReady_ = 0;
+  ProgramNames names_;
+  linklib::BoundLinkLibrary library_;
+  LastJournal lastJournal_;
+  PortionSizer* portionSizer_ = nullptr;
 
   friend class ExchangeScope;
 
  public:
-  // 1 once the link library is bound and initialised; the shutdown calls the
-  // library only then.
-  int32_t LibraryReady = 0;
-  ProgramNames names;
-  linklib::BoundLinkLibrary library;
+  // The link state that the link panel, the settings file and the window
+  // show and change (Busy is written by ExchangeScope and StopExchange
+  // alone), and the journal history's entries.
   LinkContext link;
   LinkSettings linkSettings;
   QStringList journalHistoryEntries;  // most recent first
-  JournalHistory history;
-  LastJournal lastJournal;
-  StagingFile staging;
-  RequestTransport transport;
-  LinkPanel panel;
-  // The size of each portion the transfers ask for: the link panel's choice
-  // (PortionSize), unless a program hands in a sizer of its own.
-  PortionSizer* portionSizer = nullptr;
+
+ private:
+  JournalHistory history_;
+  StagingFile staging_;
+  RequestTransport transport_;
+  LinkPanel panel_;
 };
 
 // The busy protocol of every operation that talks to the controller: it does
@@ -148,6 +179,9 @@ class ExchangeScope {
   ExchangeScope& operator=(const ExchangeScope&) = delete;
 
   bool taken() const { return taken_; }
+  // Ends the exchange before the scope does: Busy is cleared, so what is
+  // refreshed after shows it cleared.
+  void end();
 
  private:
   ProgramState& state_;

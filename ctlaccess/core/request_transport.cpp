@@ -52,8 +52,9 @@ BoxExchangePolicy::BoxExchangePolicy(platform::MessageBoxes& boxes, QString prog
 void BoxExchangePolicy::pauseAfterFailedAttempt() { pause_(kPauseMilliseconds); }
 
 QString BoxExchangePolicy::caption(const Failure& failure) const {
-  return (failure.operation.isNull() ? programFileName_
-                                     : QStringLiteral("%1 :\"%2\"").arg(programFileName_, failure.operation))
+  return (failure.operation == Operation::None
+              ? programFileName_
+              : QStringLiteral("%1 :\"%2\"").arg(programFileName_, OperationName(failure.operation)))
       .left(kBoxRoom);
 }
 
@@ -81,7 +82,7 @@ bool SeriesExchangePolicy::repeatSeries(const Failure& failure) {
 
 RequestTransport::RequestTransport(LinkContext& context, TransportHost host) : context_(context), host_(std::move(host)) {}
 
-Failure RequestTransport::FailureOf(int32_t code, const QString& operation) const {
+Failure RequestTransport::FailureOf(int32_t code, Operation operation) const {
   Failure failure;
   failure.kind = FailureClassOf(code);
   failure.code = code;
@@ -109,24 +110,7 @@ std::optional<double> RequestStatistics::silentAttemptSeconds() const {
   return spent->second / static_cast<double>(count->second);
 }
 
-QString RequestTimingText(const RequestStatistics& statistics) {
-  QStringList parts{QStringLiteral("%1 s in requests").arg(statistics.seconds, 0, 'f', 1)};
-  if (statistics.seconds > 0) {
-    parts << QStringLiteral("%1 data bytes a second").arg(static_cast<double>(statistics.dataBytes) / statistics.seconds, 0, 'f', 0);
-  }
-  const auto milliseconds = [](double seconds) { return QString::number(seconds * 1000, 'f', 1); };
-  if (const auto turnaround = statistics.turnaroundSeconds()) {
-    parts << QStringLiteral("answers began %1 ms after their requests").arg(milliseconds(*turnaround));
-  } else if (const auto answered = statistics.answeredAttemptSeconds()) {
-    parts << QStringLiteral("an answered attempt took %1 ms").arg(milliseconds(*answered));
-  }
-  if (const auto silent = statistics.silentAttemptSeconds()) {
-    parts << QStringLiteral("an attempt without an answer %1 ms").arg(milliseconds(*silent));
-  }
-  return parts.join(QStringLiteral(", "));
-}
-
-Outcome<std::span<const uint8_t>> RequestTransport::ExecuteRequest(uint16_t frameLength, const QString& operation,
+Outcome<std::span<const uint8_t>> RequestTransport::ExecuteRequest(uint16_t frameLength, Operation operation,
                                                                   bool report, AttemptWatch* watch) {
   const linklib::LinkFunctions& link = *host_.link;
   ExchangePolicy& policy = *host_.policy;
@@ -190,7 +174,7 @@ Outcome<std::span<const uint8_t>> RequestTransport::ExecuteRequest(uint16_t fram
   }
 }
 
-Outcome<uint32_t> RequestTransport::ReadAreaSize(uint16_t area, const QString& operation, bool report) {
+Outcome<uint32_t> RequestTransport::ReadAreaSize(uint16_t area, Operation operation, bool report) {
   const auto answer =
       ExecuteRequest(wire::buildAreaSizeRequest(context_.Request, context_.NetNumber, area), operation, report);
   if (!answer) return answer.failure();
@@ -198,7 +182,7 @@ Outcome<uint32_t> RequestTransport::ReadAreaSize(uint16_t area, const QString& o
 }
 
 Outcome<std::span<const uint8_t>> RequestTransport::ReadObject(uint16_t object, uint16_t length,
-                                                              const QString& operation, bool report,
+                                                              Operation operation, bool report,
                                                               std::span<const uint8_t> parameters) {
   const uint16_t frameLength =
       wire::buildObjectReadRequest(context_.Request, context_.NetNumber, object, length, parameters);
@@ -210,7 +194,7 @@ Outcome<std::span<const uint8_t>> RequestTransport::ReadObject(uint16_t object, 
 }
 
 Outcome<std::span<const uint8_t>> RequestTransport::ReadAreaPortion(uint16_t area, uint16_t count, uint32_t offset,
-                                                                   const QString& operation, bool report,
+                                                                   Operation operation, bool report,
                                                                    AttemptWatch* watch) {
   const auto answer = ExecuteRequest(wire::buildPortionRequest(context_.Request, context_.NetNumber, area, count, offset),
                                      operation, report, watch);
@@ -220,7 +204,7 @@ Outcome<std::span<const uint8_t>> RequestTransport::ReadAreaPortion(uint16_t are
   return data;
 }
 
-Outcome<Done> RequestTransport::WriteObject(uint16_t object, std::span<const uint8_t> data, const QString& operation,
+Outcome<Done> RequestTransport::WriteObject(uint16_t object, std::span<const uint8_t> data, Operation operation,
                                             bool report) {
   const auto answer = ExecuteRequest(wire::buildObjectWriteRequest(context_.Request, context_.NetNumber, object, data),
                                      operation, report);

@@ -101,10 +101,6 @@ struct RequestStatistics {
   std::optional<double> silentAttemptSeconds() const;
 };
 
-// The time the requests took, the data rate, when the answers began and
-// what an attempt without an answer cost, as --stats prints them.
-QString RequestTimingText(const RequestStatistics& statistics);
-
 // One attempt of an exchange.
 struct Attempt {
   // 0 for a sound answer, the link library's code, or ZRV_ERR_ANSWER_MISMATCH
@@ -143,25 +139,25 @@ class RequestTransport {
   // about ten more or reports the failure. Stop (Busy cleared) after a failed
   // attempt ends with ErrStopped. On success the answer lies in Response.
   // `watch` hears of every attempt and may change the frame between them.
-  Outcome<std::span<const uint8_t>> ExecuteRequest(uint16_t frameLength, const QString& operation, bool report,
+  Outcome<std::span<const uint8_t>> ExecuteRequest(uint16_t frameLength, Operation operation, bool report,
                                                    AttemptWatch* watch = nullptr);
 
   // Function code 1: the area's size.
-  Outcome<uint32_t> ReadAreaSize(uint16_t area, const QString& operation, bool report);
+  Outcome<uint32_t> ReadAreaSize(uint16_t area, Operation operation, bool report);
   // Function code 2, with `length` parameter bytes when `parameters` is
   // given: the object's data, at most `length` bytes, in Response.
-  Outcome<std::span<const uint8_t>> ReadObject(uint16_t object, uint16_t length, const QString& operation, bool report,
+  Outcome<std::span<const uint8_t>> ReadObject(uint16_t object, uint16_t length, Operation operation, bool report,
                                                std::span<const uint8_t> parameters = {});
   // Function code 3: the portion's data, at most `count` bytes (or what
   // `watch` last asked for), in Response.
   Outcome<std::span<const uint8_t>> ReadAreaPortion(uint16_t area, uint16_t count, uint32_t offset,
-                                                    const QString& operation, bool report,
+                                                    Operation operation, bool report,
                                                     AttemptWatch* watch = nullptr);
   // Function code 4.
-  Outcome<Done> WriteObject(uint16_t object, std::span<const uint8_t> data, const QString& operation, bool report);
+  Outcome<Done> WriteObject(uint16_t object, std::span<const uint8_t> data, Operation operation, bool report);
 
   // A failure of code `code` (library's text included) during `operation`.
-  Failure FailureOf(int32_t code, const QString& operation) const;
+  Failure FailureOf(int32_t code, Operation operation) const;
 
   // An error box with the library's text for a negative code; nothing for
   // other codes or an empty text. `context` null = none.

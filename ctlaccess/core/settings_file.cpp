@@ -34,11 +34,11 @@ void LoadSettings(const QString& path, const platform::ProgramLocation& program,
   target.context.Port = linklib::portFromName(ini.read(kSection, QStringLiteral("ComPort"), QString())).value_or(1);
 
   const int64_t netNumber = platform::atolRules(ini.read(kSection, QStringLiteral("IdNet"), QString()));
-  target.context.NetNumber = (netNumber >= 1 && netNumber <= 250) ? static_cast<uint8_t>(netNumber) : kDefaultNetNumber;
+  target.context.NetNumber = wire::isNetNumber(netNumber) ? static_cast<uint8_t>(netNumber) : kDefaultNetNumber;
 
   const QString sizeValue = ini.read(kSection, QStringLiteral("IGetSize"), QString());
   int64_t item = platform::atolRules(sizeValue);
-  if (sizeValue.isEmpty() || item < 0 || item >= static_cast<int64_t>(PortionSizes.size())) item = 7;
+  if (sizeValue.isEmpty() || item < 0 || item >= static_cast<int64_t>(PortionSizes.size())) item = kDefaultPortionSizeItem;
   target.link.PortionSizeItem = static_cast<int>(item);
   target.link.PortionSize = PortionSizes[static_cast<std::size_t>(item)];
 
@@ -51,7 +51,7 @@ void LoadSettings(const QString& path, const platform::ProgramLocation& program,
   }
 }
 
-bool SaveSettings(const QString& path, const LinkSettings& link, uint8_t netNumber, const QStringList& journalHistory) {
+platform::Expected<platform::Done> SaveSettings(const QString& path, const LinkSettings& link, uint8_t netNumber, const QStringList& journalHistory) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   platform::IniFile ini = platform::IniFile::load(path);
   ini.write(kSection, QStringLiteral("ComPort"), linklib::portName(link.SavedPort));

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "ctlaccess/core/link_panel.h"
+#include "platform/expected.h"
 #include "platform/program_location.h"
 #include "platform/settings_location.h"
 
@@ -38,6 +39,7 @@ void LoadSettings(const QString& path, const platform::ProgramLocation& program,
 // Writes every key, whatever the file held, creating the file's folder when
 // needed. False when the file could not be written; the old file is then left
 // as it was.
-bool SaveSettings(const QString& path, const LinkSettings& link, uint8_t netNumber, const QStringList& journalHistory);
+platform::Expected<platform::Done> SaveSettings(const QString& path, const LinkSettings& link, uint8_t netNumber,
+                                                const QStringList& journalHistory);
 
 }  // namespace ctlaccess

@@ -1,5 +1,7 @@
 #include "ctlaccess/journal/journal_download.h"
 
+#include "ctlaccess/transfer/save_step.h"
+
 
 namespace ctlaccess {
 
@@ -18,11 +20,11 @@ JournalStateLook journalStateLook(const LastJournal& last, const LinkContext& co
 }
 
 Outcome<TransferDone> ReadJournal(ProgramState& state, bool headOnly, TransferSink& sink, JournalSizes& sizes) {
-  RequestTransport& transport = state.transport;
+  RequestTransport& transport = state.transport();
   sizes = JournalSizes{};
   TransferJob job;
-  job.phases.push_back({AreaJournalHeader, 0, QStringLiteral("Чтение заголовка журнала"), {}});
-  if (!headOnly) job.phases.push_back({AreaJournalData, 0, QStringLiteral("Чтение данных журнала"), {}});
+  job.phases.push_back({AreaJournalHeader, 0, Operation::JournalHeader, {}});
+  if (!headOnly) job.phases.push_back({AreaJournalData, 0, Operation::JournalData, {}});
   job.phases[0].statusText = [&sizes](uint32_t done) {
     return QStringLiteral("Заголовок %1 [%2]").arg(sizes.headerSize).arg(done);
   };
@@ -32,12 +34,12 @@ Outcome<TransferDone> ReadJournal(ProgramState& state, bool headOnly, TransferSi
     };
   }
   job.requestSizes = [&](std::vector<TransferPhase>& phases) -> Outcome<Done> {
-    const auto header = transport.ReadAreaSize(AreaJournalHeader, QStringLiteral("Чтение размера заголовка журнала"), true);
+    const auto header = transport.ReadAreaSize(AreaJournalHeader, Operation::JournalHeaderSize, true);
     if (!header) return header.failure();
     sizes.headerSize = *header;
     phases[0].byteCount = sizes.headerSize;
     if (headOnly || transport.context().Busy == 0) return Done{};
-    const auto data = transport.ReadAreaSize(AreaJournalData, QStringLiteral("Чтение размера данных журнала"), true);
+    const auto data = transport.ReadAreaSize(AreaJournalData, Operation::JournalDataSize, true);
     if (!data) return data.failure();
     sizes.dataSize = *data;
     phases[1].byteCount = sizes.dataSize;
@@ -47,7 +49,7 @@ Outcome<TransferDone> ReadJournal(ProgramState& state, bool headOnly, TransferSi
     return headOnly ? QStringLiteral("Заголовок %1").arg(sizes.headerSize)
                     : QStringLiteral("Заголовок %1, данные %2").arg(sizes.headerSize).arg(sizes.dataSize);
   };
-  return Transfer(state).RunTransfer(job, sink);
+  return RunTransfer(state, job, sink);
 }
 
 void SBtnJurLinkClick(ProgramState& state, bool headOnly) {
@@ -57,11 +59,8 @@ void SBtnJurLinkClick(ProgramState& state, bool headOnly) {
   step.saveDialogTitle = QStringLiteral("Запись журнала в файл");
   step.failedCopyQuestion = QStringLiteral("Удалить журнал?\n\"%1\"");
   step.onSaved = [&](const QString& name) {
-    state.history.AddToJournalHistory(name);
-    LastJournal& last = state.lastJournal;
-    last.LastJournalFile = name;
-    last.LastJournalHeaderSize = sizes.headerSize;
-    last.LastJournalDataSize = headOnly ? 0 : sizes.dataSize;
+    state.history().AddToJournalHistory(name);
+    state.RememberLastJournal({name, sizes.headerSize, headOnly ? 0 : sizes.dataSize});
   };
   StagingSink sink(state, std::move(step));
   static_cast<void>(ReadJournal(state, headOnly, sink, sizes));

@@ -96,13 +96,13 @@ void FillDateTimeFields(DateTimeTabView& view, const QDateTime& now) {
 Outcome<ControllerDateTime> ReadControllerClock(ProgramState& state) {
   const ExchangeScope busy(state);
   if (!busy.taken()) return busyFailure();
-  return ReadTypedObject<ControllerDateTime>(state.transport, QStringLiteral("Чтение системных даты и времени"), true);
+  return ReadTypedObject<ControllerDateTime>(state.transport(), Operation::ClockRead, true);
 }
 
 Outcome<Done> WriteControllerClock(ProgramState& state, const ControllerDateTime& value) {
   const ExchangeScope busy(state);
   if (!busy.taken()) return busyFailure();
-  return state.transport.WriteObject(ObjDateTime, value.toBytes(), QStringLiteral("Установка даты и времени"), true);
+  return state.transport().WriteObject(ObjDateTime, value.toBytes(), Operation::ClockWrite, true);
 }
 
 void BtnGDTTMClick(ProgramState& state, DateTimeTabView& view) {

@@ -84,19 +84,17 @@ std::optional<ClockVisit> ParseClockVisitLine(QByteArrayView line) {
   return visit;
 }
 
-ClockLog ReadClockLog(const QString& path) {
+platform::Expected<ClockLog> ReadClockLog(const QString& path) {
   ClockLog log;
   if (!QFile::exists(path) && !QFileInfo(path).isSymLink()) return log;
   QFile file;
   if (platform::openRegularFile(path, file) != platform::FileOpening::Opened) {
-    log.error = QStringLiteral("cannot read %1: not a readable regular file").arg(path);
-    return log;
+    return platform::fileProblem(platform::FileFault::NotRegular, path);
   }
   const qint64 size = file.size();
   const bool tail = size > kLongestLog;
   if (tail && !file.seek(size - kLongestLog)) {
-    log.error = QStringLiteral("cannot read %1").arg(path);
-    return log;
+    return platform::fileProblem(platform::FileFault::CannotRead, path, file.errorString());
   }
   QByteArray bytes = file.read(kLongestLog);
   // Of a tail, the first line is most likely cut: it starts after the first break.
@@ -112,13 +110,10 @@ ClockLog ReadClockLog(const QString& path) {
   return log;
 }
 
-bool AppendClockVisit(const QString& path, const ClockVisit& visit, QString* error) {
+platform::Expected<platform::Done> AppendClockVisit(const QString& path, const ClockVisit& visit) {
   platform::AppendFile file;
-  if (!file.open(path, platform::AppendFile::Creation::OrAppend) || !file.write(ClockVisitLine(visit))) {
-    if (error != nullptr) *error = file.errorText();
-    return false;
-  }
-  return true;
+  if (auto opened = file.open(path, platform::AppendFile::Creation::OrAppend); !opened) return opened;
+  return file.write(ClockVisitLine(visit));
 }
 
 }  // namespace ctlaccess

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ctlaccess/services/clock_drift.h"
+#include "platform/expected.h"
 
 namespace ctlaccess {
 
@@ -27,14 +28,13 @@ std::optional<ClockVisit> ParseClockVisitLine(QByteArrayView line);
 struct ClockLog {
   std::vector<ClockVisit> visits;  // in the file's order
   int skippedLines = 0;            // lines that held no sound visit
-  QString error;                   // the file could not be read (a missing file is an empty log)
 };
 
 // The visits of the file at `path`; of a file larger than a log grows in
-// decades, only the visits of its last part.
-ClockLog ReadClockLog(const QString& path);
-// Appends the line of `visit` to the file at `path`, creating it; false, with
-// `error`, when it cannot be written.
-bool AppendClockVisit(const QString& path, const ClockVisit& visit, QString* error);
+// decades, only the visits of its last part. A missing file is an empty log;
+// one that cannot be read is a failure.
+platform::Expected<ClockLog> ReadClockLog(const QString& path);
+// Appends the line of `visit` to the file at `path`, creating it.
+platform::Expected<platform::Done> AppendClockVisit(const QString& path, const ClockVisit& visit);
 
 }  // namespace ctlaccess

@@ -30,7 +30,7 @@ class SystemClock final : public LocalClock {
 Outcome<ControllerDateTime> ReadControllerClockQuietly(ProgramState& state) {
   const ExchangeScope busy(state);
   if (!busy.taken()) return busyFailure();
-  return ReadTypedObject<ControllerDateTime>(state.transport, QStringLiteral("Чтение системных даты и времени"), false);
+  return ReadTypedObject<ControllerDateTime>(state.transport(), Operation::ClockRead, false);
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ Outcome<ClockOffset> MeasureClockOffset(ProgramState& state, LocalClock& clock) 
     return *offset;
   }
   Failure failure(FailureClass::Damaged);
-  failure.operation = QStringLiteral("Чтение системных даты и времени");
+  failure.operation = Operation::ClockRead;
   failure.text = QStringLiteral("the controller's clock shows no real date");
   return failure;
 }

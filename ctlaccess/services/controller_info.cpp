@@ -42,12 +42,16 @@ QString HandlerVersionText(const HandlerVersion& version) {
       .arg(unsigned{version.Year});
 }
 
+QString HandlerVersionText(const std::optional<HandlerVersion>& version) {
+  return version ? HandlerVersionText(*version) : QStringLiteral("Очень старая версия.");
+}
+
 Outcome<ControllerInformation> ReadControllerInformation(ProgramState& state, const InformationProgress& progress) {
-  RequestTransport& transport = state.transport;
+  RequestTransport& transport = state.transport();
   const ExchangeScope busy(state);
   if (!busy.taken()) return busyFailure();
 
-  const QString sizeOperation = QStringLiteral("Чтение размера заголовка журнала");
+  const Operation sizeOperation = Operation::JournalHeaderSize;
   const auto size = transport.ReadAreaSize(AreaJournalHeader, sizeOperation, true);
   if (!size) return size.failure();
   if (*size > kLargestJournalHeader) {
@@ -66,7 +70,7 @@ Outcome<ControllerInformation> ReadControllerInformation(ProgramState& state, co
   ControllerInformation information;
   information.headerSize = *size;
   const auto version =
-      ReadTypedObject<HandlerVersion>(transport, QStringLiteral("Чтение версии обработчика запросов"), false);
+      ReadTypedObject<HandlerVersion>(transport, Operation::HandlerVersion, false);
   if (version) information.handlerVersion = *version;
   progress.handlerVersionRead(information.handlerVersion);
 
@@ -79,7 +83,7 @@ Outcome<ControllerInformation> ReadControllerInformation(ProgramState& state, co
   };
   FixedPortionSize panelSize(state.linkSettings.PortionSize);
   const auto read = ReadAreaPortions(transport, AreaJournalHeader, *size, TransferPortionSizer(state, panelSize),
-                                     QStringLiteral("Чтение заголовка журнала"), hooks);
+                                     Operation::JournalHeader, hooks);
   if (!read) return read.failure();
 
   auto summary = std::make_shared<JournalHeaderInfo>();
@@ -109,7 +113,7 @@ void BtnI1Click(ProgramState& state, ControllerInfoView& view) {
   InformationProgress progress;
   progress.headerRoomReady = [&view] { view.clearInfo(); };
   progress.handlerVersionRead = [&view](const std::optional<HandlerVersion>& version) {
-    view.setHandlerVersion(version ? HandlerVersionText(*version) : QStringLiteral("Очень старая версия."));
+    view.setHandlerVersion(HandlerVersionText(version));
   };
   progress.beforePortion = [&view](int index) { view.ShowLamp(index % 2 == 0 ? Lamp::Green : Lamp::Yellow); };
   const auto information = ReadControllerInformation(state, progress);

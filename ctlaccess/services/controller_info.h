@@ -35,6 +35,9 @@ using wire::HandlerVersion;
 
 // "Обработчик запросов по связи: Версия 1-2-3-4 от 7.3.2005".
 QString HandlerVersionText(const HandlerVersion& version);
+// The same, or "Очень старая версия." for a controller that did not answer
+// whole (an old handler knows no version object).
+QString HandlerVersionText(const std::optional<HandlerVersion>& version);
 
 // Where the information button shows its outcome.
 class ControllerInfoView {

@@ -1,5 +1,7 @@
 #include "ctlaccess/services/flash_readout.h"
 
+#include "ctlaccess/transfer/save_step.h"
+
 namespace ctlaccess {
 namespace {
 
@@ -12,7 +14,7 @@ std::optional<uint32_t> OddFlashSizeBox::sizeToRead(uint32_t reported) {
       QStringLiteral("Странный размер ПО = %1\nПохоже на глюк старого контроллера!\n\n"
                      "Попробовать стандартный размер=512 Кб?\n")
           .arg(reported),
-      QStringLiteral("%1: \"Запрос размера ПО\"").arg(state_.names.ProgramFileName),
+      QStringLiteral("%1: \"Запрос размера ПО\"").arg(state_.names().ProgramFileName),
       platform::BoxType::WarningYesNoCancel);
   if (answer == platform::BoxAnswer::Yes) return StandardFlashSize;
   if (answer == platform::BoxAnswer::No) return reported;
@@ -21,17 +23,17 @@ std::optional<uint32_t> OddFlashSizeBox::sizeToRead(uint32_t reported) {
 
 Outcome<TransferDone> ReadFlashImage(ProgramState& state, OddFlashSizePolicy& oddSize, TransferSink& sink,
                                      uint32_t& size) {
-  RequestTransport& transport = state.transport;
+  RequestTransport& transport = state.transport();
   size = 0;
   uint32_t done = 0;
   TransferJob job;
-  job.phases.push_back({AreaFlashSystem, 0, QStringLiteral("Чтение FLASH"), [&](uint32_t doneNow) {
+  job.phases.push_back({AreaFlashSystem, 0, Operation::Flash, [&](uint32_t doneNow) {
                           done = doneNow;
                           return flashStatusText(size, done);
                         }});
   job.requestSizes = [&](std::vector<TransferPhase>& phases) -> Outcome<Done> {
     const auto reported =
-        transport.ReadAreaSize(AreaFlashSystem, QStringLiteral("Чтение размера системной области FLASH"), true);
+        transport.ReadAreaSize(AreaFlashSystem, Operation::FlashSize, true);
     if (!reported) return reported.failure();
     size = *reported;
     if (transport.context().Busy == 0) return Done{};
@@ -50,7 +52,7 @@ Outcome<TransferDone> ReadFlashImage(ProgramState& state, OddFlashSizePolicy& od
     return Done{};
   };
   job.finalStatusText = [&](const std::vector<TransferPhase>&) { return flashStatusText(size, done); };
-  return Transfer(state).RunTransfer(job, sink);
+  return RunTransfer(state, job, sink);
 }
 
 void SBtnGetClick(ProgramState& state) {
@@ -59,8 +61,11 @@ void SBtnGetClick(ProgramState& state) {
   step.saveDialogTitle = QStringLiteral("Запись данных FLASH в файл");
   step.failedCopyQuestion = QStringLiteral("Удалить файл?\n\"%1\"");
   step.onSaved = [&state](const QString& name) {
-    state.history.AddToJournalHistory(name);
-    state.lastJournal.LastJournalFile = name;
+    state.history().AddToJournalHistory(name);
+    // The image becomes the journal tab's last file; the sizes shown stay.
+    LastJournal last = state.lastJournal();
+    last.LastJournalFile = name;
+    state.RememberLastJournal(last);
   };
   StagingSink sink(state, std::move(step));
   OddFlashSizeBox oddSize(state);

@@ -9,12 +9,12 @@ QString ShortAnswerText(uint32_t returned, uint32_t expected) {
 void ShowShortAnswer(ProgramState& state, const Failure& failure) {
   if (failure.kind != FailureClass::ShortAnswer) return;
   state.boxes().show(ShortAnswerText(failure.received, failure.expected),
-                     QStringLiteral("%1 :\"%2\"").arg(state.names.ProgramFileName, failure.operation),
+                     QStringLiteral("%1 :\"%2\"").arg(state.names().ProgramFileName, OperationName(failure.operation)),
                      platform::BoxType::Error);
 }
 
 Outcome<std::span<const uint8_t>> ReadWholeObject(RequestTransport& transport, uint16_t object, uint16_t length,
-                                                  const QString& operation, bool report,
+                                                  Operation operation, bool report,
                                                   std::span<const uint8_t> parameters) {
   auto data = transport.ReadObject(object, length, operation, report, parameters);
   if (!data) return data;

@@ -14,12 +14,12 @@ namespace ctlaccess {
 // failure. An answer that carries fewer bytes than the object has is a short
 // answer, never a value.
 Outcome<std::span<const uint8_t>> ReadWholeObject(RequestTransport& transport, uint16_t object, uint16_t length,
-                                                  const QString& operation, bool report,
+                                                  Operation operation, bool report,
                                                   std::span<const uint8_t> parameters = {});
 
 // A typed object (wire/objects.h) read whole.
 template <typename Object>
-Outcome<Object> ReadTypedObject(RequestTransport& transport, const QString& operation, bool report,
+Outcome<Object> ReadTypedObject(RequestTransport& transport, Operation operation, bool report,
                                 std::span<const uint8_t> parameters = {}) {
   const auto data = ReadWholeObject(transport, Object::Object, Object::Size, operation, report, parameters);
   if (!data) return data.failure();

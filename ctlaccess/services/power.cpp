@@ -12,7 +12,7 @@ QString FormatPowerReadings(const PowerReadings& readings) {
 Outcome<PowerReadings> ReadPowerReadings(ProgramState& state) {
   const ExchangeScope busy(state);
   if (!busy.taken()) return busyFailure();
-  return ReadTypedObject<PowerReadings>(state.transport, QStringLiteral("Получить данные по питанию"), true);
+  return ReadTypedObject<PowerReadings>(state.transport(), Operation::Power, true);
 }
 
 void BtnUClick(ProgramState& state, const std::function<void(const QString& text)>& showText) {

@@ -52,7 +52,7 @@ RecordSearchKey TakeSearchKey(DateTimeTabView& view) {
 Outcome<RecordSearchKey> FindJournalRecord(ProgramState& state, const RecordSearchKey& key) {
   const ExchangeScope busy(state);
   if (!busy.taken()) return busyFailure();
-  return ReadTypedObject<RecordSearchKey>(state.transport, QStringLiteral("Поиск записи"), true, key.toBytes());
+  return ReadTypedObject<RecordSearchKey>(state.transport(), Operation::RecordSearch, true, key.toBytes());
 }
 
 void BtnFindClick(ProgramState& state, DateTimeTabView& view) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/file_copy.h"
 #include "platform/ticks.h"
 #include "wire/payloads.h"
 
@@ -64,7 +63,7 @@ class PortionAttempts final : public AttemptWatch {
 }  // namespace
 
 Outcome<uint32_t> ReadAreaPortions(RequestTransport& transport, uint16_t area, uint32_t byteCount, PortionSizer& sizer,
-                                   const QString& operation, const PortionHooks& hooks, uint32_t from) {
+                                   Operation operation, const PortionHooks& hooks, uint32_t from) {
   LinkContext& context = transport.context();
   uint32_t done = from;
   for (int index = 0; context.Busy != 0 && done < byteCount; ++index) {
@@ -96,61 +95,17 @@ Outcome<uint32_t> ReadAreaPortions(RequestTransport& transport, uint16_t area, u
 }
 
 PortionSizer& TransferPortionSizer(ProgramState& state, FixedPortionSize& panelSize) {
-  if (state.portionSizer != nullptr) return *state.portionSizer;
+  if (state.portionSizer() != nullptr) return *state.portionSizer();
   panelSize = FixedPortionSize(state.linkSettings.PortionSize);
   return panelSize;
 }
 
-QString Transfer::initialPath() const {
-  return state_.journalHistoryEntries.isEmpty() ? QString() : state_.journalHistoryEntries.front();
-}
+namespace {
 
-std::optional<QString> Transfer::askFileName(bool save, const QString& title, qsizetype size) {
-  if (size == 0) return std::nullopt;
-  platform::FileDialogs& dialogs = state_.dialogs();
-  const auto chosen =
-      save ? dialogs.askSaveFileName(title.isEmpty() ? QStringLiteral("Сохранение") : title, initialPath())
-           : dialogs.askOpenFileName(title.isEmpty() ? QStringLiteral("Открыть файл") : title, initialPath());
-  if (!chosen || chosen->isEmpty() || chosen->size() >= size) return std::nullopt;
-  return chosen;
-}
-
-std::optional<QString> Transfer::AskSaveFileName(const QString& title, qsizetype size) {
-  return askFileName(true, title, size);
-}
-
-std::optional<QString> Transfer::AskOpenFileName(const QString& title, qsizetype size) {
-  return askFileName(false, title, size);
-}
-
-bool Transfer::CopyOrMoveFile(int mode, const QString& source, const QString& target) {
-  platform::MessageBoxes& boxes = state_.boxes();
-  const QString& caption = state_.program().fileName;
-  if (source.isEmpty() || target.isEmpty() || (mode != 0 && mode != 1)) {
-    boxes.show(QStringLiteral("       ОШИБКА ПАРАМЕТРОВ\nКОПИРОВАНИЯ ИЛИ ПЕРЕМЕЩЕНИЯ ФАЙЛА"), caption,
-               platform::BoxType::Error);
-    return false;
-  }
-  const bool itself = platform::sameFile(source, target);
-  if (!itself && platform::directoryEntryExists(target) &&
-      boxes.show(QStringLiteral("Заменить существующий файл?\n\"%1\"").arg(target), caption,
-                 platform::BoxType::WarningYesNo) != platform::BoxAnswer::Yes) {
-    return false;
-  }
-  const bool done = !itself && (mode == 0 ? platform::copyFileReplacing(source, target)
-                                          : platform::moveFileReplacing(source, target));
-  if (!done) {
-    boxes.show(QStringLiteral("%1 файла \"%2\"\nв файл \"%3\"\n НЕ УДАЛОСЬ!")
-                   .arg(mode == 0 ? QStringLiteral("Копирование") : QStringLiteral("Перемещение"), source, target),
-               caption, platform::BoxType::Error);
-  }
-  return done;
-}
-
-Outcome<uint64_t> Transfer::readPhases(TransferJob& job, TransferSink& sink, uint32_t start, uint64_t held) {
-  TransferView& view = state_.transferView();
-  FixedPortionSize panelSize(state_.linkSettings.PortionSize);
-  PortionSizer& sizer = TransferPortionSizer(state_, panelSize);
+Outcome<uint64_t> readPhases(ProgramState& state, TransferJob& job, TransferSink& sink, uint32_t start, uint64_t held) {
+  TransferView& view = state.transferView();
+  FixedPortionSize panelSize(state.linkSettings.PortionSize);
+  PortionSizer& sizer = TransferPortionSizer(state, panelSize);
   const uint16_t portionSize = sizer.nextPortionSize();
   uint64_t total = 0;
   for (const TransferPhase& phase : job.phases) total += phase.byteCount;
@@ -182,7 +137,7 @@ Outcome<uint64_t> Transfer::readPhases(TransferJob& job, TransferSink& sink, uin
       view.stepBar();
     };
     const auto phaseRead =
-        ReadAreaPortions(state_.transport, phase.area, phase.byteCount, sizer, phase.operation, hooks, from);
+        ReadAreaPortions(state.transport(), phase.area, phase.byteCount, sizer, phase.operation, hooks, from);
     if (!phaseRead) return phaseRead.failure();
     read += *phaseRead;
   }
@@ -190,129 +145,47 @@ Outcome<uint64_t> Transfer::readPhases(TransferJob& job, TransferSink& sink, uin
   return read;
 }
 
-Outcome<TransferDone> Transfer::RunTransfer(TransferJob& job, TransferSink& sink) {
-  LinkContext& context = state_.link;
-  TransferView& view = state_.transferView();
-  const ExchangeScope exchange(state_);
+}  // namespace
+
+Outcome<TransferDone> RunTransfer(ProgramState& state, TransferJob& job, TransferSink& sink) {
+  LinkContext& context = state.link;
+  TransferView& view = state.transferView();
+  ExchangeScope exchange(state);
   if (!exchange.taken()) return busyFailure();
   // Runs before the exchange's end clears Busy; the panel is refreshed as the
   // transfer leaves, so it shows Busy cleared.
   struct EndOfTransfer {
     ProgramState& state;
     TransferSink& sink;
+    ExchangeScope& exchange;
     ~EndOfTransfer() {
       sink.end();
-      state.link.Busy = 0;
+      exchange.end();
       state.transferView().setPanelVisible(false);
       state.view().refreshLinkPanel();
     }
-  } end{state_, sink};
+  } end{state, sink, exchange};
 
   view.setInfoText(QStringLiteral(" "));
   view.setTimeText(QStringLiteral(" "));
   view.setBarPosition(0);
   view.setPanelVisible(true);
-  state_.view().refreshLinkPanel();
+  state.view().refreshLinkPanel();
   const uint32_t start = platform::tickCount();
 
   const auto sizes = job.requestSizes(job.phases);
   if (!sizes) return sizes.failure();
-  if (context.Busy == 0) return state_.transport.FailureOf(ErrStopped, QString());
+  if (context.Busy == 0) return state.transport().FailureOf(ErrStopped, Operation::None);
   const auto held = sink.resumeFrom(job.phases);
   if (!held) return held.failure();
   const auto opened = sink.begin();
   if (!opened) return opened.failure();
-  const auto read = readPhases(job, sink, start, *held);
+  const auto read = readPhases(state, job, sink, start, *held);
   if (!read) return read.failure();
   view.setInfoText(job.finalStatusText(job.phases));
   const auto kept = sink.keep();
   if (!kept) return kept.failure();
   return TransferDone{*read, *kept};
-}
-
-Outcome<Done> StagingSink::begin() {
-  StagingFile& staging = state_.staging;
-  staging.OpenTempFile();
-  if (staging.TempFileHeld()) return Done{};
-  Failure failure;
-  failure.text = QStringLiteral("staging file not created: %1").arg(staging.TempFileName());
-  return failure;
-}
-
-Outcome<Done> StagingSink::write(std::span<const uint8_t> bytes) {
-  StagingFile& staging = state_.staging;
-  if (staging.WriteTempFile(bytes.data(), static_cast<uint16_t>(bytes.size()))) return Done{};
-  Failure failure;
-  failure.text = QStringLiteral("staging file not written");
-  return failure;
-}
-
-Outcome<QString> StagingSink::keep() {
-  platform::MessageBoxes& boxes = state_.boxes();
-  const QString& caption = state_.program().fileName;
-  StagingFile& staging = state_.staging;
-  if (boxes.show(step_.saveQuestion, caption, platform::BoxType::Question) != platform::BoxAnswer::Yes) {
-    return QString();
-  }
-  Transfer transfer(state_);
-  const auto chosen = transfer.AskSaveFileName(step_.saveDialogTitle, kFileNameRoom);
-  if (!chosen) return QString();
-  staging.CloseTempFile();
-  if (transfer.CopyOrMoveFile(0, staging.TempFileName(), *chosen)) {
-    step_.onSaved(*chosen);
-    return *chosen;
-  }
-  keepStagingFile_ = boxes.show(step_.failedCopyQuestion.arg(staging.TempFileName()), caption,
-                                platform::BoxType::WarningYesNo) != platform::BoxAnswer::Yes;
-  Failure failure;
-  failure.text = QStringLiteral("not copied to %1").arg(*chosen);
-  return failure;
-}
-
-void StagingSink::end() {
-  if (keepStagingFile_) {
-    state_.staging.KeepTempFile();
-  } else {
-    state_.staging.DeleteTempFile();
-  }
-}
-
-Failure OutputFileSink::fileFailure() const {
-  Failure failure;
-  failure.kind = FailureClass::Local;
-  failure.text = file_.errorText();
-  return failure;
-}
-
-Outcome<uint64_t> OutputFileSink::resumeFrom(const std::vector<TransferPhase>& phases) {
-  if (!resumable_) return uint64_t{0};
-  const auto held = resumable_->resumeFrom(phases);
-  if (held) held_ = *held;
-  return held;
-}
-
-Outcome<Done> OutputFileSink::begin() {
-  if (!file_.open()) return fileFailure();
-  if (held_ != 0 && !file_.startWith(resumable_->partialPath, held_)) return fileFailure();
-  begun_ = true;
-  return Done{};
-}
-
-Outcome<Done> OutputFileSink::write(std::span<const uint8_t> bytes) {
-  if (!file_.write(bytes.data(), bytes.size())) return fileFailure();
-  return Done{};
-}
-
-Outcome<QString> OutputFileSink::keep() {
-  if (!file_.commit()) return fileFailure();
-  return file_.target();
-}
-
-void OutputFileSink::end() {
-  // After commit() there is nothing left to keep or discard.
-  const uint64_t written = file_.written();
-  if (resumable_ && begun_ && written != 0 && file_.keepAs(resumable_->partialPath)) kept_ = written;
-  file_.discard();
 }
 
 }  // namespace ctlaccess

@@ -3,17 +3,17 @@
 // around it (size requests, the progress panel, where the bytes go). The
 // journal download and the software image readout differ only in what they
 // hand in; the controller information reads the journal header with the
-// portion loop alone.
+// portion loop alone. Where the bytes go is a sink's business: the window's
+// staging file and save step (save_step.h), or a file written whole
+// (output_file_sink.h).
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "ctlaccess/core/outcome.h"
 #include "ctlaccess/core/program_state.h"
-#include "platform/output_file.h"
 
 namespace ctlaccess {
 
@@ -36,14 +36,14 @@ struct PortionHooks {
 // (`byteCount`), or the failure: the failed request's, a portion that came
 // back short (its offset and counts), or Stopped when Busy was cleared.
 Outcome<uint32_t> ReadAreaPortions(RequestTransport& transport, uint16_t area, uint32_t byteCount, PortionSizer& sizer,
-                                   const QString& operation, const PortionHooks& hooks, uint32_t from = 0);
+                                   Operation operation, const PortionHooks& hooks, uint32_t from = 0);
 // The sizer of the program's transfers: its own, or the link panel's size.
 PortionSizer& TransferPortionSizer(ProgramState& state, FixedPortionSize& panelSize);
 
 struct TransferPhase {
   uint16_t area = 0;
   uint32_t byteCount = 0;
-  QString operation;
+  Operation operation = Operation::None;
   std::function<QString(uint32_t done)> statusText = [](uint32_t) { return QString(); };
 };
 
@@ -83,92 +83,9 @@ struct TransferDone {
   QString keptAs;  // empty: read whole, not kept
 };
 
-class Transfer {
- public:
-  explicit Transfer(ProgramState& state) : state_(state) {}
-
-  // Returns at once while another exchange runs. However it ends (an
-  // exception included) Busy is cleared, the panel hidden and the sink ended.
-  Outcome<TransferDone> RunTransfer(TransferJob& job, TransferSink& sink);
-
-  // The save dialog, starting from the newest journal; a name of `size` or
-  // more characters counts as no choice.
-  std::optional<QString> AskSaveFileName(const QString& title, qsizetype size);
-  // The open dialog's twin of AskSaveFileName.
-  std::optional<QString> AskOpenFileName(const QString& title, qsizetype size);
-  // Mode 0 copies, mode 1 moves; asks before replacing an existing target.
-  bool CopyOrMoveFile(int mode, const QString& source, const QString& target);
-
- private:
-  QString initialPath() const;
-  std::optional<QString> askFileName(bool save, const QString& title, qsizetype size);
-  Outcome<uint64_t> readPhases(TransferJob& job, TransferSink& sink, uint32_t start, uint64_t held);
-
-  ProgramState& state_;
-};
-
-// The texts and the last step of the window's save step.
-struct SaveStep {
-  QString saveQuestion;
-  QString saveDialogTitle;
-  QString failedCopyQuestion;  // "%1" is the staging file's name
-  std::function<void(const QString& chosenName)> onSaved = [](const QString&) {};
-};
-
-// The window's sink: the staging file, then the question whether to save, the
-// save dialog and the copy to the chosen name. After a failed copy the user
-// may keep the staging file.
-class StagingSink final : public TransferSink {
- public:
-  StagingSink(ProgramState& state, SaveStep step) : state_(state), step_(std::move(step)) {}
-  Outcome<Done> begin() override;
-  Outcome<Done> write(std::span<const uint8_t> bytes) override;
-  Outcome<QString> keep() override;
-  void end() override;
-
- private:
-  ProgramState& state_;
-  SaveStep step_;
-  bool keepStagingFile_ = false;
-};
-
-// A read that can be resumed: where the bytes of a read that ends unfinished
-// are kept, and how many of those kept earlier a read goes on from.
-struct ResumableOutput {
-  QString partialPath;
-  // Once the sizes are known: how many first bytes of the partial file
-  // belong to this read; 0 reads from the start.
-  std::function<Outcome<uint64_t>(const std::vector<TransferPhase>& phases)> resumeFrom;
-};
-
-// A transfer's bytes straight into a file, written whole or not at all: no
-// staging file, no save question, no history. An existing file is replaced
-// only when `replace` is set. A resumable read keeps what came whole of an
-// unfinished read in its partial file, and goes on from there.
-class OutputFileSink final : public TransferSink {
- public:
-  OutputFileSink(const QString& target, bool replace, std::optional<ResumableOutput> resumable = std::nullopt)
-      : file_(target, replace), resumable_(std::move(resumable)) {}
-  Outcome<uint64_t> resumeFrom(const std::vector<TransferPhase>& phases) override;
-  Outcome<Done> begin() override;
-  Outcome<Done> write(std::span<const uint8_t> bytes) override;
-  Outcome<QString> keep() override;
-  void end() override;
-
-  // The bytes the read went on from (0: it read from the start).
-  uint64_t heldBytes() const { return held_; }
-  // The bytes the partial file holds now that the read ended unfinished; 0
-  // when nothing was kept.
-  uint64_t keptBytes() const { return kept_; }
-
- private:
-  Failure fileFailure() const;
-
-  platform::OutputFile file_;
-  std::optional<ResumableOutput> resumable_;
-  uint64_t held_ = 0;
-  bool begun_ = false;
-  uint64_t kept_ = 0;
-};
+// The common transfer sequence. Returns at once while another exchange runs.
+// However it ends (an exception included) Busy is cleared, the panel hidden
+// and the sink ended.
+Outcome<TransferDone> RunTransfer(ProgramState& state, TransferJob& job, TransferSink& sink);
 
 }  // namespace ctlaccess

@@ -51,7 +51,7 @@ void JournalTab::attach(ProgramState& state) {
 }
 
 void JournalTab::ShowJournalState() {
-  const JournalStateLook look = journalStateLook(state_->lastJournal, state_->link);
+  const JournalStateLook look = journalStateLook(state_->lastJournal(), state_->link);
   StTLJurIFile->setText(look.fileText);
   StTLJurISize->setText(look.sizeText);
   for (QWidget* control : std::initializer_list<QWidget*>{SBtnJurLink, ChcBoxJurHeadOnly, SBtnJurLoad, CBoxJurFile}) {

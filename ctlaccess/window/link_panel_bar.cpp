@@ -17,14 +17,13 @@ LinkPanelBar::LinkPanelBar(QWidget* parent) : QWidget(parent) {
   auto* com = new QHBoxLayout(PnlCom);
   com->setContentsMargins(4, 2, 4, 2);
   StTIDNet = widgets::named(new QLabel(QStringLiteral(" № "), PnlCom), "StTIDNet", QStringLiteral("Сетевой номер контроллера"));
-  EdIDNet = widgets::lineEdit(PnlCom, "EdIDNet", QStringLiteral("33"), QStringLiteral("Сетевой номер 1 .. 250"));
+  EdIDNet = widgets::lineEdit(PnlCom, "EdIDNet", QString::number(ctlaccess::kDefaultNetNumber),
+                              QStringLiteral("Сетевой номер %1 .. %2").arg(wire::kMinNetNumber).arg(wire::kMaxNetNumber));
   EdIDNet->setMaximumWidth(48);
   StTIDNet->setBuddy(EdIDNet);
   CBoxSize = widgets::named(new QComboBox(PnlCom), "CBoxSize", QStringLiteral("Max. размер поции для чтения с контроллера"));
-  CBoxSize->addItems({QStringLiteral("    16"), QStringLiteral("    32"), QStringLiteral("    64"),
-                      QStringLiteral("  128"), QStringLiteral("  256"), QStringLiteral("  512"), QStringLiteral("1000"),
-                      QStringLiteral("1024")});
-  CBoxSize->setCurrentIndex(7);
+  for (const uint16_t size : ctlaccess::PortionSizes) CBoxSize->addItem(ctlaccess::PortionSizeItemText(size));
+  CBoxSize->setCurrentIndex(ctlaccess::kDefaultPortionSizeItem);
   EdPhone = widgets::lineEdit(PnlCom, "EdPhone", QString(), QStringLiteral("Телефрнный номер."));
   EdPhone->setMinimumWidth(120);
   StTComName = widgets::sunkenText(PnlCom, "StTComName", QString(), QStringLiteral("COM2  [5555555]"));
@@ -68,7 +67,7 @@ LinkPanelBar::LinkPanelBar(QWidget* parent) : QWidget(parent) {
 
 void LinkPanelBar::attach(ProgramState& state) {
   state_ = &state;
-  LinkPanel& panel = state.panel;
+  LinkPanel& panel = state.panel();
   connect(SBtnComSelect, &QToolButton::clicked, this, [&panel] { panel.SBtnComSelectClick(); });
   connect(SBtnComOpenClose, &QToolButton::clicked, this, [&panel] { panel.SBtnComOpenCloseClick(); });
   connect(SBtnComState, &QToolButton::clicked, this, [&panel] { panel.SBtnComStateClick(); });
@@ -96,8 +95,8 @@ bool LinkPanelBar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == EdPhone && state_ != nullptr) {
     switch (event->type()) {
       case QEvent::FocusIn:
-      case QEvent::MouseButtonPress: EdPhone->setText(state_->panel.EdPhoneEnter()); break;
-      case QEvent::FocusOut: EdPhone->setText(state_->panel.EdPhoneExit(EdPhone->text())); break;
+      case QEvent::MouseButtonPress: EdPhone->setText(state_->panel().EdPhoneEnter()); break;
+      case QEvent::FocusOut: EdPhone->setText(state_->panel().EdPhoneExit(EdPhone->text())); break;
       default: break;
     }
   }

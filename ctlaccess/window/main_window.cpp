@@ -148,7 +148,7 @@ void TFrmMain::SBtnAboutClick() {
           : QStringLiteral("%1: %2, от %3")
                 .arg(kAuthorLine, fileName,
                      QLocale::system().toString(program.lastModified().date(), QLocale::ShortFormat));
-  state_->library.functions.about(platform::toCp1251(QStringLiteral("ctlaccess")).constData(),
+  state_->library().functions.about(platform::toCp1251(QStringLiteral("ctlaccess")).constData(),
                                   platform::toCp1251(QStringLiteral("Доступ к данным контроллера \"ZARVEN\"")).constData(),
                                   platform::toCp1251(QStringLiteral("Версия 1.0")).constData(),
                                   platform::toCp1251(remark2).constData());

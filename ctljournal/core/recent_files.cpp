@@ -35,7 +35,7 @@ bool RecentFiles::remove(const QString& path) {
 bool RecentFiles::save() const {
   platform::IniFile ini = platform::IniFile::load(savePath_, platform::IniText::Utf8);
   for (int i = 0; i < kRecentFilesKept; ++i) ini.write(kSection, keyOf(i), files_.value(i));
-  return ini.save(savePath_);
+  return ini.save(savePath_).ok();
 }
 
 RecentFiles recentFilesOfProgram(const QString& programDir) {

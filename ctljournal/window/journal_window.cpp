@@ -17,7 +17,6 @@
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #ifdef CTL_JOURNAL_SVG
@@ -33,6 +32,7 @@
 #include "ctljournal/core/strips.h"
 #include "ctljournal/core/typed_time.h"
 #include "ctljournal/window/strip_chart.h"
+#include "platform/output_file.h"
 #include "widgets/controls.h"
 #include "widgets/glyphs.h"
 #include "widgets/qt_file_dialogs.h"
@@ -100,10 +100,9 @@ QString pictureFilter() {
   return filters.join(QStringLiteral(";;"));
 }
 
-// Writes `bytes` to `path` through a new file beside it, renamed once whole.
+// Writes `bytes` to `path` whole.
 bool saveWhole(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  return platform::WriteWholeFile(path, bytes, platform::Replacing::Allowed).ok();
 }
 
 }  // namespace
@@ -504,11 +503,11 @@ bool JournalWindow::exportRecords(ExportScope scope) {
       QStringLiteral("Экспорт записей в CSV"), journalFile.dir().filePath(journalFile.completeBaseName() + QStringLiteral(".csv")));
   if (!target) return false;
   const zarven::ExportOptions options{zarven::ExportFormat::Csv, ActExcel->isChecked()};
-  const zarven::ExportWriting writing = zarven::writeExportFile(*target, [&](const zarven::ExportSink& sink) {
+  const auto written = zarven::writeExportFile(*target, [&](const zarven::ExportSink& sink) {
     return zarven::exportRecords(*opened_->journal, records, options, sink);
   });
-  if (!writing.problem.isEmpty()) {
-    problem(writing.problem);
+  if (!written) {
+    problem(written.failure().text);
     return false;
   }
   statusBar()->showMessage(QStringLiteral("Записей в %1: %2").arg(*target).arg(records.size()), 10000);

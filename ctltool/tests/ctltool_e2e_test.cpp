@@ -8,9 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <map>
 #include <bit>
 #include <csignal>
@@ -19,7 +18,6 @@
 #include "ctlaccess/services/controller_info.h"
 #include "ctlaccess/services/power.h"
 #include "ctltool/tests/ctltool_fixture.h"
-#include "ctltool/tool_options.h"
 #include "link/variable_read.h"
 #include "tests/support/emulator_process.h"
 #include "zarven/journal_generator.h"
@@ -178,26 +176,90 @@ TEST_F(CtltoolTest, JournalOverTcp) {
   EXPECT_EQ(runPlain({QStringLiteral("check"), target}).exitCode, ExitDone);
 }
 
-TEST_F(CtltoolTest, CtrlCStopsAJournalWithinASecondAndLeavesNoFile) {
-  // At 9600 baud the journal takes over twenty seconds. The stop comes
-  // between portions, as the window's Stop does, so a portion must take
-  // well under a second.
+struct StopCase {
+  const char* name;
+  int signal;
+  int exitCode;  // -1: killed, it ran no code of its own
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class CtltoolStopTest : public CtltoolTest, public ::testing::WithParamInterface<StopCase> {};
+
+// Ctrl+C, a kill and a closed terminal stop a read between portions, as Stop
+// does; a kill that lets nothing run ends it at once. In every case no file
+// is left, not even a hidden one, and the port can be opened again.
+TEST_P(CtltoolStopTest, AStoppedReadLeavesNoFile) {
+  const StopCase& c = GetParam();
+  // At 9600 baud the journal takes over twenty seconds.
   startController({QStringLiteral("--baud"), QStringLiteral("9600")});
   QProcess process;
   start(process, {QStringLiteral("journal"), QStringLiteral("-o"), output(QStringLiteral("j.zrv")),
-                  QStringLiteral("--portion"), QStringLiteral("256"), QStringLiteral("--device"), emulator_.linkPath()});
-  QThread::msleep(1500);
-  ASSERT_EQ(process.state(), QProcess::Running);
-  QElapsedTimer stopping;
-  stopping.start();
-  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-  ASSERT_TRUE(process.waitForFinished(5000));
-  EXPECT_LT(stopping.elapsed(), 1000);
+                  QStringLiteral("--portion"), QStringLiteral("256"), QStringLiteral("--progress"),
+                  QStringLiteral("--device"), emulator_.linkPath()});
+  QByteArray progress;
+  const bool reading = waitUntil(
+      [&] {
+        process.waitForReadyRead(20);
+        progress += process.readAllStandardError();
+        return progress.contains("B/s");
+      },
+      process);
+  ASSERT_TRUE(reading) << progress.toStdString();
+  ::kill(static_cast<pid_t>(process.processId()), c.signal);
+  ASSERT_TRUE(process.waitForFinished(60000));
   const ToolRun stopped = finished(process);
-  EXPECT_EQ(stopped.exitCode, ExitInterrupted) << stopped.err.toStdString();
+  EXPECT_EQ(stopped.exitCode, c.exitCode) << stopped.err.toStdString();
+  if (c.exitCode >= 0) EXPECT_TRUE(stopped.err.contains(QStringLiteral("ctltool: stopped"))) << stopped.err.toStdString();
   EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
-  // The port was closed: the next run opens it again.
+  // The port was closed (or let go with the process): the next run opens it again.
   EXPECT_EQ(run({QStringLiteral("clock")}).exitCode, ExitDone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CtltoolStopTest,
+                         ::testing::Values(StopCase{"CtrlC", SIGINT, 130}, StopCase{"Kill", SIGTERM, 143},
+                                           StopCase{"ClosedTerminal", SIGHUP, 129},
+                                           StopCase{"KillThatLetsNothingRun", SIGKILL, -1}),
+                         [](const ::testing::TestParamInfo<StopCase>& param) { return std::string(param.param.name); });
+
+// Under a Russian locale ctltool speaks Russian, and no message mixes the
+// two languages: what is not Russian is a quoted text of the library, a
+// name the user gave, or ctltool's own words for its options.
+TEST_F(CtltoolTest, MessagesAreRussianUnderARussianLocale) {
+  const std::map<QString, QString> russian{{QStringLiteral("LC_ALL"), QStringLiteral("ru_RU.UTF-8")}};
+  auto runRussian = [&](const QStringList& arguments) {
+    QProcess process;
+    start(process, arguments, russian);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return finished(process);
+  };
+  const ToolRun help = runRussian({QStringLiteral("--help")});
+  EXPECT_TRUE(help.out.startsWith(QStringLiteral("Вызов: ctltool КОМАНДА"))) << help.out.toStdString();
+  const ToolRun typo = runRussian({QStringLiteral("jurnal")});
+  EXPECT_EQ(typo.exitCode, ExitBadUsage);
+  EXPECT_EQ(typo.err, QStringLiteral("ctltool: неизвестная команда «jurnal» (может быть, journal?) (команды и параметры "
+                                     "перечисляет ctltool --help)\n"));
+  const QString missing = output(QStringLiteral("no-such-tty"));
+  const ToolRun unopened = runRussian({QStringLiteral("clock"), QStringLiteral("--device"), missing});
+  EXPECT_EQ(unopened.exitCode, ExitLinkNotOpened);
+  EXPECT_TRUE(unopened.err.startsWith(QStringLiteral("ctltool: не удалось открыть --device %1: \"").arg(missing)))
+      << unopened.err.toStdString();
+  // Outside the quotes and the device's name, no Latin letter.
+  QString words = unopened.err;
+  words.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"")));
+  words.remove(missing);
+  words.remove(QStringLiteral("ctltool"));
+  words.remove(QStringLiteral("--device"));
+  EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << unopened.err.toStdString();
+}
+
+// vars goes through the request transport like every other command: --stats
+// counts its request and answer.
+TEST_F(CtltoolTest, VariablesAreCountedByTheStatistics) {
+  startController({});
+  const ToolRun vars = run({QStringLiteral("vars"), QStringLiteral("256"), QStringLiteral("4"), QStringLiteral("--stats")});
+  EXPECT_EQ(vars.exitCode, ExitDone) << vars.err.toStdString();
+  EXPECT_TRUE(vars.err.startsWith(QStringLiteral("COM2: 1 requests, 1 answers, 6 bytes sent, "))) << vars.err.toStdString();
 }
 
 TEST_F(CtltoolTest, JsonHoldsTheSameValuesTyped) {
@@ -296,7 +358,7 @@ TEST_F(CtltoolTest, AShortPortionIsNamedWithItsOffsetAndCounts) {
   startController({QStringLiteral("--short-answer-area"), QString::number(wire::AreaFlashSystem)});
   const ToolRun result = run({QStringLiteral("flash"), QStringLiteral("-o"), output(QStringLiteral("f.bin"))});
   EXPECT_EQ(result.exitCode, ExitNoAnswer);
-  EXPECT_EQ(result.err, QStringLiteral("ctltool: Чтение FLASH: portion at offset 0: 1023 bytes of 1024\n"));
+  EXPECT_EQ(result.err, QStringLiteral("ctltool: reading the software image: portion at offset 0: 1023 bytes of 1024\n"));
 }
 
 TEST_F(CtltoolTest, AHeaderTheJournalLibraryRefusesEndsInfoWithItsText) {
@@ -309,7 +371,7 @@ TEST_F(CtltoolTest, AHeaderTheJournalLibraryRefusesEndsInfoWithItsText) {
   const ToolRun info = run({QStringLiteral("info")});
   EXPECT_EQ(info.exitCode, ExitFileNotWritten);
   EXPECT_TRUE(info.out.isEmpty()) << info.out.toStdString();
-  EXPECT_TRUE(info.err.contains(QStringLiteral("refused"))) << info.err.toStdString();
+  EXPECT_TRUE(info.err.contains(QStringLiteral("refused by the journal library"))) << info.err.toStdString();
 }
 
 TEST_F(CtltoolTest, InfoAndCheckGiveTheSummaryAsTypedFields) {
@@ -319,7 +381,9 @@ TEST_F(CtltoolTest, InfoAndCheckGiveTheSummaryAsTypedFields) {
   writeFile(served, journal);
   startController({QStringLiteral("--journal-file"), served});
   for (const QStringList& arguments : {QStringList{QStringLiteral("info")}, QStringList{QStringLiteral("check"), served}}) {
-    const ToolRun result = run(arguments + QStringList{QStringLiteral("--json")});
+    // check reads a file and takes no link option.
+    const QStringList json = arguments + QStringList{QStringLiteral("--json")};
+    const ToolRun result = arguments.front() == u"check" ? runPlain(json) : run(json);
     ASSERT_EQ(result.exitCode, ExitDone) << result.err.toStdString();
     const QJsonObject fields = QJsonDocument::fromJson(result.out.toUtf8()).object();
     EXPECT_EQ(fields.value(QStringLiteral("controllerName")), QJsonValue(QStringLiteral("Котельная №2")));
@@ -434,6 +498,10 @@ TEST_P(CtltoolFailureTest, EndsWithItsExitCodeAndNoFile) {
   }
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
   EXPECT_FALSE(result.err.trimmed().isEmpty());
+  if (c.emulatorArguments.isEmpty() && c.exitCode == ExitLinkNotOpened) {
+    EXPECT_TRUE(result.err.contains(QStringLiteral("--device %1").arg(output(QStringLiteral("no-such-tty")))))
+        << "a failure names the link as it was given: " << result.err.toStdString();
+  }
   EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
   EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
 }

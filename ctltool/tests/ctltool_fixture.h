@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <chrono>
+#include <functional>
 #include <map>
 
+#include "ctltool/exit_codes.h"
 #include "tests/support/emulator_process.h"
 #include "zarven/journal_generator.h"
 
@@ -51,6 +56,9 @@ class CtltoolTest : public ::testing::Test {
     for (const char* name : {"ZRV_DIR", "ZRVCLNK_INI", "ZRVCLNK_COM2", "DISPLAY", "WAYLAND_DISPLAY"}) {
       environment.remove(QString::fromLatin1(name));
     }
+    // ctltool speaks English unless a test asks for another language.
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     for (const auto& [name, value] : extraEnvironment) environment.insert(name, value);
     environment.insert(QStringLiteral("TMPDIR"), staging_.path());
     environment.insert(QStringLiteral("HOME"), staging_.path());
@@ -62,6 +70,19 @@ class CtltoolTest : public ::testing::Test {
   static ToolRun finished(QProcess& process) {
     return ToolRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+  }
+
+  // Waits until `condition` holds, looking every few milliseconds; false when
+  // the process `running` ended first or the deadline passed.
+  static bool waitUntil(const std::function<bool()>& condition, const QProcess& running,
+                        std::chrono::milliseconds deadline = std::chrono::seconds(60)) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+      if (running.state() != QProcess::Running || waited.elapsed() > deadline.count()) return false;
+      QThread::msleep(5);
+    }
+    return true;
   }
 
   QString output(const QString& name) const { return output_.filePath(name); }

@@ -14,13 +14,12 @@
 #include <utility>
 #include <vector>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "ctltool/tests/unprivileged_ctltool.h"
-#include "ctltool/tool_options.h"
+#include "ctltool/exit_codes.h"
 #include "tests/support/emulator_process.h"
 #include "tests/support/flooding_server.h"
 #include "zarven/journal_generator.h"
@@ -165,8 +164,9 @@ TEST_F(CtltoolHostile, AFileNameWithEscapesIsPrintedWithoutThem) {
   expectNoControlBytes(missing.err);
 }
 
-// Peak resident memory of `program` run to its end, in KiB, and its exit code.
-std::pair<long, int> peakMemoryOf(const QString& program, const QStringList& arguments) {
+// The bytes `program` read through read() and its kind, run to its end
+// (/proc/PID/io of the process before it is reaped), and its exit code.
+std::pair<qint64, int> bytesReadBy(const QString& program, const QStringList& arguments) {
   std::vector<QByteArray> owned{QFile::encodeName(program)};
   for (const QString& argument : arguments) owned.push_back(QFile::encodeName(argument));
   std::vector<char*> argv;
@@ -174,13 +174,21 @@ std::pair<long, int> peakMemoryOf(const QString& program, const QStringList& arg
   argv.push_back(nullptr);
   pid_t child = 0;
   if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return {-1, -1};
+  siginfo_t ended{};
+  if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) != 0) return {-1, -1};
+  qint64 read = -1;
+  QFile io(QStringLiteral("/proc/%1/io").arg(child));
+  if (io.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : io.readAll().split('\n')) {
+      if (line.startsWith("rchar:")) read = line.mid(6).trimmed().toLongLong();
+    }
+  }
   int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child) return {-1, -1};
-  return {usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  ::waitpid(child, &status, 0);
+  return {read, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-TEST_F(CtltoolHostile, CheckOfAJournalOfHalfAGigabyteStaysUnder80MB) {
+TEST_F(CtltoolHostile, CheckOfAJournalOfHalfAGigabyteReadsOnlyItsHeader) {
   // A header that declares 65535 records of 8192 bytes, and a data area of
   // that size that takes no disk: the file is sparse.
   zarven::Journal journal = makeJournal("Котельная №2", "КТ-4", 8192, 1);
@@ -195,11 +203,12 @@ TEST_F(CtltoolHostile, CheckOfAJournalOfHalfAGigabyteStaysUnder80MB) {
   ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), size), 0);
   ASSERT_GE(size, (512LL << 20) - 8192);
 
-  const auto [peakKiB, exitCode] = peakMemoryOf(program(), {QStringLiteral("check"), path});
+  const auto [bytesRead, exitCode] = bytesReadBy(program(), {QStringLiteral("check"), path});
   EXPECT_EQ(exitCode, ExitDone);
-  std::cout << "  check of " << size << " bytes: peak resident memory " << peakKiB << " KiB\n";
-  EXPECT_GT(peakKiB, 0);
-  EXPECT_LT(peakKiB, 80'000'000 / 1024) << "80 MB";
+  std::cout << "  check of " << size << " bytes: " << bytesRead << " bytes read in all\n";
+  ASSERT_GT(bytesRead, 0);
+  // The header, and what the program and its libraries read to start.
+  EXPECT_LT(bytesRead, 4 << 20) << "only the header of the journal is read";
 }
 
 TEST_F(CtltoolHostile, AUserWhoIsNotRootReadsTheClockRunAfterRunAndDownloadsBesideOthersFiles) {

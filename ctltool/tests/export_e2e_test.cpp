@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
-#include "ctltool/tool_options.h"
+#include "ctltool/exit_codes.h"
 #include "tests/support/journal_writer.h"
 #include "zarven/journal_export.h"
 
@@ -34,6 +34,8 @@ class ExportTest : public ::testing::Test {
       environment.remove(QString::fromLatin1(name));
     }
     environment.insert(QStringLiteral("HOME"), files_.path());
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
     process.start(program_.filePath(QStringLiteral("ctltool")), QStringList{QStringLiteral("export")} + arguments);
     EXPECT_TRUE(process.waitForFinished(30000)) << "ctltool export must end by itself";
@@ -98,7 +100,7 @@ TEST_F(ExportTest, DataCutShortAreExportedWholeRecordsAndEndWithExitCodeFive) {
   bytes.resize(bytes.size() - 50);
   const ToolRun cut = run({write("cut.dat", bytes), QStringLiteral("-o"), file(QStringLiteral("cut.csv"))});
   EXPECT_EQ(cut.exitCode, ExitFileNotWritten);
-  EXPECT_TRUE(cut.err.contains(QStringLiteral("7 записей из 9"))) << cut.err.toStdString();
+  EXPECT_TRUE(cut.err.contains(QStringLiteral("data cut short, 7 of 9 records exported"))) << cut.err.toStdString();
   EXPECT_EQ(read(file(QStringLiteral("cut.csv"))), expected(bytes, {0, 1, 2, 3, 4, 5, 6}));
 }
 
@@ -115,8 +117,8 @@ TEST_F(ExportTest, WhatIsNoJournalEndsWithAMessageAndNoFile) {
   const Case cases[] = {
       {write("damaged.dat", damaged), QStringLiteral("Заголовок журнала повреждён")},
       {write("empty.dat", {}), QStringLiteral("Заголовка журнала нет (0 байт)")},
-      {file(QStringLiteral("folder")), QStringLiteral("папка, а не файл журнала")},
-      {fifo, QStringLiteral("не обычный файл")},
+      {file(QStringLiteral("folder")), QStringLiteral("is a folder, not a journal file")},
+      {fifo, QStringLiteral("is no regular file")},
   };
   for (const Case& c : cases) {
     const ToolRun refused = run({c.journal, QStringLiteral("-o"), file(QStringLiteral("out.csv"))});
@@ -147,7 +149,41 @@ TEST_F(ExportTest, AnExistingFileIsReplacedOnlyWithForceAndBadUsageIsRefused) {
   }
   const ToolRun help = run({QStringLiteral("--help")});
   EXPECT_EQ(help.exitCode, ExitDone);
-  EXPECT_TRUE(help.out.contains("export FILE [-o OUT]"));
+  EXPECT_TRUE(help.out.contains("export FILE [-o FILE]"));
+}
+
+// Options stand anywhere, before the command too; a date alone is the start
+// of its day.
+TEST_F(ExportTest, OptionsStandBeforeTheCommandAndADateAloneIsTheStartOfItsDay) {
+  // 500 records 2.5 s apart from 2024-01-01 00:00:00.000.
+  const auto bytes = JournalWriter::write(testsupport::fiveTypeJournal(500));
+  const QString journal = write("j.dat", bytes);
+  const QString target = write("old.csv", {'o', 'l', 'd'});
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+  process.setProcessEnvironment(environment);
+  process.start(program_.filePath(QStringLiteral("ctltool")),
+                {QStringLiteral("--force"), QStringLiteral("--to"), QStringLiteral("2024-01-01"), QStringLiteral("export"),
+                 journal, QStringLiteral("-o"), target});
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), ExitDone) << process.readAllStandardError().toStdString();
+  EXPECT_EQ(read(target), expected(bytes, {0})) << "--to a date alone: up to that day's 00:00:00.000";
+}
+
+// A range that holds no record ends with its own exit code and says what the
+// journal holds; the header line is still written.
+TEST_F(ExportTest, ARangeWithoutRecordsEndsWithExitCodeSeven) {
+  const auto bytes = JournalWriter::write(testsupport::fiveTypeJournal(20));
+  const QString journal = write("j.dat", bytes);
+  const ToolRun reversed = run({journal, QStringLiteral("--from"), QStringLiteral("2024-01-02"), QStringLiteral("--to"),
+                                QStringLiteral("2024-01-01")});
+  EXPECT_EQ(reversed.exitCode, ExitNothingExported) << reversed.err.toStdString();
+  EXPECT_TRUE(reversed.err.contains(QStringLiteral("lies after --to"))) << reversed.err.toStdString();
+  EXPECT_EQ(reversed.out, expected(bytes, {}));
+  const ToolRun later = run({journal, QStringLiteral("--from"), QStringLiteral("2030-01-01")});
+  EXPECT_EQ(later.exitCode, ExitNothingExported) << later.err.toStdString();
+  EXPECT_TRUE(later.err.contains(QStringLiteral("holds records from 2024-01-01T00:00:00.000"))) << later.err.toStdString();
 }
 
 }  // namespace

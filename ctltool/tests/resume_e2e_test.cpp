@@ -5,10 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <csignal>
 #include <random>
 
 #include "ctltool/tests/ctltool_fixture.h"
-#include "ctltool/tool_options.h"
 
 namespace ctltool {
 namespace {
@@ -225,6 +225,100 @@ TEST_F(ResumeTest, AnImageGoesOnWhenTheControllerReportsTheSameSize) {
   ASSERT_EQ(resume(odd, tool).exitCode, ExitDone);
   EXPECT_EQ(resumed, readFile(target()));
   EXPECT_EQ(resumed.size(), 300000);
+}
+
+// What ends a read: a kill, a closed terminal, or a kill that lets nothing run.
+struct Ending {
+  const char* name;
+  int signal;
+};
+
+// A --resume read ended at random points by SIGTERM, SIGHUP and SIGKILL,
+// each time resumed: whatever ends it, what came whole stays in the partial
+// file and its record, the next read goes on from there, and the last one
+// ends byte-exact with nothing else left in the folder.
+TEST_F(ResumeTest, KilledAtRandomPointsByAnySignalEachReadGoesOnAndTheLastEndsByteExact) {
+  qsizetype headerSize = 0;
+  const QByteArray journal = makeJournal(4000, &headerSize);
+  const QString served = serve(journal, QStringLiteral("journal.bin"));
+  // A line slow enough that a kill falls in the middle of the read.
+  testsupport::EmulatorProcess controller;
+  ASSERT_TRUE(controller.start({QStringLiteral("--journal-file"), served, QStringLiteral("--baud"),
+                                QStringLiteral("115200")}))
+      << controller.errorText().toStdString();
+  std::mt19937 random(31);
+  const Ending endings[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGKILL", SIGKILL},
+                            {"SIGKILL", SIGKILL}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+  const QStringList read{QStringLiteral("journal"), QStringLiteral("-o"), target(), QStringLiteral("--resume"),
+                         QStringLiteral("--portion"), QStringLiteral("256"), QStringLiteral("--device"),
+                         controller.linkPath()};
+  qsizetype held = 0;
+  for (const Ending& ending : endings) {
+    // Somewhere in the next few kilobytes of the read: past what the partial
+    // file holds now, which after a SIGKILL may be more than its record tells.
+    const qsizetype point = std::max(held, QFileInfo(partial()).size()) +
+                            std::uniform_int_distribution<qsizetype>(1, 6000)(random);
+    QProcess process;
+    start(process, read);
+    const bool reached = waitUntil([&] { return QFileInfo(partial()).size() >= point; }, process);
+    ASSERT_TRUE(reached) << ending.name << " at " << point << ": " << finished(process).err.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), ending.signal);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    if (ending.signal == SIGKILL) {
+      EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << ending.name;
+    } else {
+      const ToolRun stopped = finished(process);
+      EXPECT_EQ(stopped.exitCode, 128 + ending.signal) << ending.name << ": " << stopped.err.toStdString();
+      EXPECT_TRUE(stopped.err.contains(QStringLiteral("kept in %1").arg(partial()))) << stopped.err.toStdString();
+    }
+    const QByteArray kept = readFile(partial());
+    ASSERT_GE(kept.size(), point) << ending.name;
+    ASSERT_LT(kept.size(), journal.size()) << ending.name << ": the kill came before the end";
+    ASSERT_EQ(kept, journal.left(kept.size())) << ending.name << ": only what came whole is kept";
+    const QJsonObject description = QJsonDocument::fromJson(readFile(record())).object();
+    const qint64 described = description.value(QStringLiteral("bytes")).toInteger();
+    EXPECT_GE(described, held) << ending.name << ": the record never goes back";
+    EXPECT_LE(described, kept.size()) << ending.name << ": the record never tells of more than is there";
+    EXPECT_EQ((QStringList{QStringLiteral("j.dat.partial"), QStringLiteral("j.dat.partial.json")}),
+              QDir(output(QString())).entryList(QDir::Files | QDir::Hidden))
+        << ending.name << ": nothing hidden beside them";
+    held = described;
+  }
+  QProcess last;
+  start(last, read);
+  ASSERT_TRUE(last.waitForFinished(120000));
+  const ToolRun whole = finished(last);
+  ASSERT_EQ(whole.exitCode, ExitDone) << whole.err.toStdString();
+  EXPECT_TRUE(whole.err.contains(QStringLiteral("going on from byte"))) << whole.err.toStdString();
+  EXPECT_EQ(readFile(target()), journal);
+  EXPECT_EQ(QDir(output(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("j.dat")});
+}
+
+// A partial file stays as it is through reads without --resume, whatever
+// becomes of them, and a later --resume goes on from it.
+TEST_F(ResumeTest, APartialFileOutlivesReadsWithoutResumeAndALaterResumeGoesOn) {
+  qsizetype headerSize = 0;
+  const QByteArray journal = makeJournal(3000, &headerSize);
+  const QString served = serve(journal, QStringLiteral("journal.bin"));
+  ASSERT_EQ(resume(cutAfter(served, 600)).exitCode, ExitNoAnswer);
+  const QByteArray kept = readFile(partial());
+  const QByteArray description = readFile(record());
+  ASSERT_GT(kept.size(), 0);
+
+  testsupport::EmulatorProcess cut;
+  ASSERT_TRUE(cut.start(cutAfter(served, 300))) << cut.errorText().toStdString();
+  const ToolRun plain = runPlain({QStringLiteral("journal"), QStringLiteral("-o"), target(), QStringLiteral("--device"),
+                                  cut.linkPath()});
+  EXPECT_EQ(plain.exitCode, ExitNoAnswer) << plain.err.toStdString();
+  EXPECT_EQ(readFile(partial()), kept);
+  EXPECT_EQ(readFile(record()), description);
+  EXPECT_FALSE(QFileInfo::exists(target()));
+
+  const ToolRun rest = resume({QStringLiteral("--journal-file"), served});
+  ASSERT_EQ(rest.exitCode, ExitDone) << rest.err.toStdString();
+  EXPECT_TRUE(rest.err.contains(QStringLiteral("going on from byte %1").arg(kept.size()))) << rest.err.toStdString();
+  EXPECT_EQ(readFile(target()), journal);
+  EXPECT_EQ(QDir(output(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("j.dat")});
 }
 
 }  // namespace

@@ -3,14 +3,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
 
 #include "ctltool/tests/ctltool_fixture.h"
-#include "ctltool/tool_options.h"
 #include "ctltool/tests/unprivileged_ctltool.h"
 
 namespace ctltool {
@@ -100,7 +98,8 @@ TEST_F(RoundTest, EightControllersOnFourJobsGiveByteExactFilesAndSixteenDoneTask
     EXPECT_TRUE(clock.value(QStringLiteral("time")).isString()) << name.toStdString();
   }
   EXPECT_EQ(readFile(file(QStringLiteral("k0"), QStringLiteral("journal.dat"))), journals[0]);
-  EXPECT_TRUE(run.out.endsWith(QStringLiteral("16 tasks: 16 done, 0 skipped as done before, 0 failed; exit code 0\n")))
+  EXPECT_TRUE(run.out.endsWith(
+      QStringLiteral("16 tasks: 16 done, 0 skipped as done before, 0 failed, 0 stopped, 0 not started; exit code 0\n")))
       << run.out.toStdString();
   const QStringList table = run.out.split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(table.size(), 18) << "a header, a row per task and the totals";
@@ -201,21 +200,32 @@ TEST_F(RoundTest, CtrlCStopsTheRoundKeepingWhatCameAndTheNextRoundGoesOn) {
   const QString reportFile = output(QStringLiteral("report.jsonl"));
   QProcess process;
   start(process, {QStringLiteral("round"), plan(), QStringLiteral("-o"), folder(), QStringLiteral("--report"), reportFile});
-  QThread::msleep(2500);
-  ASSERT_EQ(process.state(), QProcess::Running);
+  // Both lines are reading.
+  const bool reading = waitUntil(
+      [this] {
+        return QFileInfo(file(QStringLiteral("a"), QStringLiteral("journal.dat.partial"))).size() > 0 &&
+               QFileInfo(file(QStringLiteral("b"), QStringLiteral("journal.dat.partial"))).size() > 0;
+      },
+      process);
+  ASSERT_TRUE(reading) << finished(process).err.toStdString();
   // The round alone hears it; it stops its lines' processes as Ctrl+C does.
   ::kill(static_cast<pid_t>(process.processId()), SIGINT);
   ASSERT_TRUE(process.waitForFinished(10000));
   const ToolRun stopped = finished(process);
   EXPECT_EQ(stopped.exitCode, ExitInterrupted) << stopped.err.toStdString();
-  for (const auto& [task, fields] : report(reportFile)) {
-    EXPECT_EQ(fields.value(QStringLiteral("exitCode")).toInt(), ExitInterrupted) << task.toStdString();
-  }
   std::map<QString, qsizetype> kept;
   for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
     kept[name] = QFileInfo(file(name, QStringLiteral("journal.dat.partial"))).size();
     EXPECT_GT(kept[name], 0) << name.toStdString();
   }
+  for (const auto& [task, fields] : report(reportFile)) {
+    EXPECT_EQ(status(fields), QStringLiteral("stopped")) << task.toStdString();
+    EXPECT_EQ(fields.value(QStringLiteral("exitCode")).toInt(), ExitInterrupted) << task.toStdString();
+    EXPECT_EQ(fields.value(QStringLiteral("kept")).toInteger(), kept[task.section(u' ', 0, 0)]) << task.toStdString();
+  }
+  EXPECT_TRUE(stopped.out.contains(QStringLiteral("2 tasks: 0 done, 0 skipped as done before, 0 failed, 2 stopped, 0 "
+                                                  "not started; exit code 130")))
+      << stopped.out.toStdString();
 
   for (auto& server : servers_) server->stop();
   writePlan({QStringLiteral("a,tcp:%1,33,journal").arg(startServer(first)),

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QLocale>
 
+#include "ctltool/exit_codes.h"
 #include "ctltool/resumable_read.h"
 #include "ctltool/round_report.h"
+#include "ctltool/tool_text.h"
 #include "ctltool/tool_options.h"
 
 namespace ctltool {
@@ -143,8 +147,39 @@ TEST(RoundReportTest, TheWorstFailureGivesTheExitCode) {
   EXPECT_EQ(RoundExitCode(results({{Failed, ExitQuestionUnanswered}, {Failed, ExitRefused}})), ExitRefused);
   EXPECT_EQ(RoundExitCode(results({{Failed, ExitNoAnswer}, {Failed, ExitLinkNotOpened}})), ExitLinkNotOpened);
   EXPECT_EQ(RoundExitCode(results({{Failed, ExitLinkNotOpened}, {Failed, ExitFileNotWritten}})), ExitFileNotWritten);
-  EXPECT_EQ(RoundExitCode(results({{Failed, ExitFileNotWritten}, {Failed, ExitInterrupted}})), ExitInterrupted);
-  EXPECT_EQ(RoundExitCode(results({{Failed, 0}})), ExitLinkNotOpened) << "a failure never gives 0";
+  EXPECT_EQ(RoundExitCode(results({{Failed, ExitFileNotWritten}, {Stopped, ExitInterrupted}})), ExitInterrupted);
+  EXPECT_EQ(RoundExitCode(results({{Failed, ExitFileNotWritten}, {NotStarted, 143}})), 143) << "SIGTERM";
+  EXPECT_EQ(RoundExitCode(results({{Failed, 0}})), ExitInternalFailure) << "a failure never gives 0";
+}
+
+TEST(RoundReportTest, TheSummaryTellsEachKindOfEndApartAndFitsItsWidth) {
+  // English, whatever the machine's locale, with its plural forms.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  InstallTranslation(*QCoreApplication::instance());
+  std::vector<TaskResult> results(4);
+  for (TaskResult& result : results) result.name = QStringLiteral("boiler");
+  results[0].status = TaskStatus::Done;
+  results[0].file = QStringLiteral("round/boiler/clock.json");
+  results[1].status = TaskStatus::Stopped;
+  results[1].exitCode = ExitInterrupted;
+  results[1].kept = 40960;
+  results[2].status = TaskStatus::NotStarted;
+  results[2].exitCode = ExitInterrupted;
+  results[2].error = QStringLiteral("the round was stopped before this task began");
+  results[3].status = TaskStatus::Failed;
+  results[3].exitCode = ExitNoAnswer;
+  results[3].error = QStringLiteral("ctltool: reading the clock: no answer: tcp:192.0.2.10:4001 [-13] \"the text of "
+                                    "the link library\"; check the network number (--net) and the line");
+  const QStringList table = SummaryTable(results, 80);
+  for (const QString& line : table) EXPECT_LE(line.size(), 80) << line.toStdString();
+  const QString text = table.join(u'\n');
+  EXPECT_TRUE(text.contains(QStringLiteral("40960 bytes kept"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("not started"))) << text.toStdString();
+  EXPECT_TRUE(table.join(u' ').simplified().endsWith(
+      QStringLiteral("4 tasks: 1 done, 0 skipped as done before, 1 failed, 1 stopped, 1 not started; exit code 130")))
+      << text.toStdString();
+  EXPECT_TRUE(SummaryTable({results[0]}, 80).join(u' ').contains(QStringLiteral("1 task: 1 done")))
+      << "one task, not tasks";
 }
 
 TEST(RoundReportTest, AReportLineReadsBack) {

@@ -39,7 +39,8 @@ TEST(LinkTrace, WritesALinePerFrameAsItGoesAndNeverOverAFile) {
   const QString path = dir.filePath(QStringLiteral("COM2.trace"));
   std::int64_t clock = 5'000'000;
   linklib::TraceWriter trace([&clock] { return clock; });
-  ASSERT_TRUE(trace.open(path)) << trace.errorText().toStdString();
+  const auto opened = trace.open(path);
+  ASSERT_TRUE(opened) << opened.failure().text.toStdString();
   const wire::Bytes request = wire::objectReadRequest(33, wire::ObjDateTime, 8, {});
   clock += 120;
   trace.sent(request);

@@ -25,7 +25,8 @@ TEST(AppendFile, ANewFileIsCreatedExclusively) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("trace.txt"));
   AppendFile file;
-  ASSERT_TRUE(file.open(path, AppendFile::Creation::New)) << file.errorText().toStdString();
+  const auto opened = file.open(path, AppendFile::Creation::New);
+  ASSERT_TRUE(opened) << opened.failure().text.toStdString();
   ASSERT_TRUE(file.write("one\n"));
   file.close();
   EXPECT_EQ(contents(path), "one\n");
@@ -39,7 +40,8 @@ TEST(AppendFile, AppendsAndMendsALineCutShort) {
   const QString path = dir.filePath(QStringLiteral("clock.jsonl"));
   put(path, "{\"a\":1}\n{\"b\":");
   AppendFile file;
-  ASSERT_TRUE(file.open(path, AppendFile::Creation::OrAppend)) << file.errorText().toStdString();
+  const auto opened = file.open(path, AppendFile::Creation::OrAppend);
+  ASSERT_TRUE(opened) << opened.failure().text.toStdString();
   ASSERT_TRUE(file.write("{\"c\":3}\n"));
   file.close();
   EXPECT_EQ(contents(path), "{\"a\":1}\n{\"b\":\n{\"c\":3}\n");
@@ -53,8 +55,9 @@ TEST(AppendFile, NeverFollowsALinkNorWritesAFolder) {
   ASSERT_TRUE(QFile::link(victim, link));
   for (const auto creation : {AppendFile::Creation::New, AppendFile::Creation::OrAppend}) {
     AppendFile file;
-    EXPECT_FALSE(file.open(link, creation));
-    EXPECT_FALSE(file.errorText().isEmpty());
+    const auto opened = file.open(link, creation);
+    ASSERT_FALSE(opened);
+    EXPECT_FALSE(opened.failure().text.isEmpty());
   }
   EXPECT_EQ(contents(victim), "keep");
   AppendFile folder;

@@ -45,7 +45,7 @@ TEST_P(FullDiskCopy, LeavesTheOldTargetWholeAndNoLeftovers) {
   bool copied = false;
   {
     testsupport::FullDisk full(static_cast<rlim_t>(GetParam() / 2));
-    copied = platform::copyFileReplacing(source, target);
+    copied = platform::copyFileReplacing(source, target).ok();
   }
 
   EXPECT_FALSE(copied);

@@ -93,7 +93,7 @@ TEST(IniFile, AFullDiskLeavesTheOldFileWhole) {
   bool saved = false;
   {
     testsupport::FullDisk full(100);
-    saved = ini.save(path);
+    saved = ini.save(path).ok();
   }
   EXPECT_FALSE(saved);
   EXPECT_EQ(readFile(path), QByteArray("[S]\r\nFile0=old\r\n"));

@@ -6,8 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
+
+using platform::Replacing;
 
 QByteArray readFile(const QString& path) {
   QFile file(path);
@@ -30,59 +36,80 @@ class OutputFileTest : public ::testing::Test {
   QTemporaryDir folder_;
 };
 
-TEST_F(OutputFileTest, StartsWithTheBytesAnEarlierWritingKept) {
-  writeFile(path(QStringLiteral("j.dat.partial")), "0123456789");
-  platform::OutputFile file(path(QStringLiteral("j.dat")), false);
+TEST_F(OutputFileTest, ANewTargetIsWrittenWholeWithTheUsersMode) {
+  const mode_t mask = ::umask(027);
+  const auto written = platform::WriteWholeFile(path(QStringLiteral("j.dat")), "journal", Replacing::Refused);
+  ::umask(mask);
+  ASSERT_TRUE(written) << written.failure().text.toStdString();
+  EXPECT_EQ(readFile(path(QStringLiteral("j.dat"))), QByteArray("journal"));
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("j.dat"))).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(entries(), QStringList{QStringLiteral("j.dat")});
+}
+
+TEST_F(OutputFileTest, AnExistingTargetIsReplacedOnlyWhenAllowed) {
+  writeFile(path(QStringLiteral("j.dat")), "old");
+  const auto refused = platform::WriteWholeFile(path(QStringLiteral("j.dat")), "new", Replacing::Refused);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.failure().text.endsWith(QStringLiteral(" exists"))) << refused.failure().text.toStdString();
+  EXPECT_EQ(readFile(path(QStringLiteral("j.dat"))), QByteArray("old"));
+  ASSERT_TRUE(platform::WriteWholeFile(path(QStringLiteral("j.dat")), "new", Replacing::Allowed));
+  EXPECT_EQ(readFile(path(QStringLiteral("j.dat"))), QByteArray("new"));
+  EXPECT_EQ(entries(), QStringList{QStringLiteral("j.dat")});
+}
+
+TEST_F(OutputFileTest, ATargetThatAppearsMeanwhileIsKept) {
+  platform::OutputFile file(path(QStringLiteral("j.dat")), Replacing::Refused);
   ASSERT_TRUE(file.open());
-  ASSERT_TRUE(file.startWith(path(QStringLiteral("j.dat.partial")), 6)) << file.errorText().toStdString();
-  ASSERT_TRUE(file.write("abc", 3));
-  EXPECT_EQ(file.written(), 9u);
-  ASSERT_TRUE(file.commit());
-  EXPECT_EQ(readFile(path(QStringLiteral("j.dat"))), QByteArray("012345abc"));
-  EXPECT_EQ(readFile(path(QStringLiteral("j.dat.partial"))), QByteArray("0123456789")) << "the source is only read";
+  ASSERT_TRUE(file.write("mine"));
+  writeFile(path(QStringLiteral("j.dat")), "someone else's");
+  const auto committed = file.commit();
+  ASSERT_FALSE(committed);
+  EXPECT_EQ(readFile(path(QStringLiteral("j.dat"))), QByteArray("someone else's"));
+  EXPECT_EQ(entries(), QStringList{QStringLiteral("j.dat")});
 }
 
-TEST_F(OutputFileTest, RefusesToStartWithWhatIsNotThere) {
-  writeFile(path(QStringLiteral("short")), "0123");
-  ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("folder")));
-  struct Case {
-    const char* source;
-    const char* problem;
-  };
-  for (const Case& c : {Case{"short", "holds 4 bytes, not 6"}, Case{"folder", "no regular file"},
-                        Case{"missing", "cannot read"}}) {
-    platform::OutputFile file(path(QStringLiteral("j.dat")), false);
-    ASSERT_TRUE(file.open());
-    EXPECT_FALSE(file.startWith(path(QString::fromLatin1(c.source)), 6)) << c.source;
-    EXPECT_TRUE(file.errorText().contains(QString::fromLatin1(c.problem))) << file.errorText().toStdString();
-    file.discard();
-  }
-  EXPECT_EQ(entries(), (QStringList{QStringLiteral("folder"), QStringLiteral("short")}));
-}
-
-TEST_F(OutputFileTest, KeepsWhatWasWrittenUnderAnotherNameAndLeavesTheTarget) {
-  writeFile(path(QStringLiteral("j.dat")), "old target");
-  writeFile(path(QStringLiteral("j.dat.partial")), "old partial");
-  platform::OutputFile file(path(QStringLiteral("j.dat")), true);
-  ASSERT_TRUE(file.open());
-  ASSERT_TRUE(file.write("new bytes", 9));
-  ASSERT_TRUE(file.keepAs(path(QStringLiteral("j.dat.partial"))));
-  file.discard();
-  EXPECT_EQ(readFile(path(QStringLiteral("j.dat"))), QByteArray("old target"));
-  EXPECT_EQ(readFile(path(QStringLiteral("j.dat.partial"))), QByteArray("new bytes"));
-  EXPECT_EQ(entries(), (QStringList{QStringLiteral("j.dat"), QStringLiteral("j.dat.partial")})) << "no temporary left";
-}
-
-TEST_F(OutputFileTest, AKeptSymbolicLinkIsReplacedNotFollowed) {
+TEST_F(OutputFileTest, ASymbolicLinkAtTheTargetIsReplacedNotFollowed) {
   writeFile(path(QStringLiteral("elsewhere")), "not to be touched");
-  ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere")), path(QStringLiteral("j.dat.partial"))));
-  platform::OutputFile file(path(QStringLiteral("j.dat")), false);
-  ASSERT_TRUE(file.open());
-  ASSERT_TRUE(file.write("kept", 4));
-  ASSERT_TRUE(file.keepAs(path(QStringLiteral("j.dat.partial"))));
+  ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere")), path(QStringLiteral("j.dat"))));
+  ASSERT_TRUE(platform::WriteWholeFile(path(QStringLiteral("j.dat")), "written", Replacing::Allowed));
   EXPECT_EQ(readFile(path(QStringLiteral("elsewhere"))), QByteArray("not to be touched"));
-  EXPECT_FALSE(QFileInfo(path(QStringLiteral("j.dat.partial"))).isSymLink());
-  EXPECT_EQ(readFile(path(QStringLiteral("j.dat.partial"))), QByteArray("kept"));
+  EXPECT_FALSE(QFileInfo(path(QStringLiteral("j.dat"))).isSymLink());
+  EXPECT_EQ(readFile(path(QStringLiteral("j.dat"))), QByteArray("written"));
+}
+
+TEST_F(OutputFileTest, NothingIsLeftWhenTheFileIsGivenUp) {
+  writeFile(path(QStringLiteral("j.dat")), "old");
+  {
+    platform::OutputFile file(path(QStringLiteral("j.dat")), Replacing::Allowed);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write("half of it"));
+  }
+  EXPECT_EQ(readFile(path(QStringLiteral("j.dat"))), QByteArray("old"));
+  EXPECT_EQ(entries(), QStringList{QStringLiteral("j.dat")});
+}
+
+// A program killed while it writes can run no code of ours: the new file has
+// no name to leave behind.
+TEST_F(OutputFileTest, AProgramKilledWhileItWritesLeavesNothing) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::OutputFile file(path(QStringLiteral("j.dat")), Replacing::Allowed);
+    if (file.open() && file.write(QByteArray(100000, 'x'))) ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer got as far as the kill";
+  EXPECT_TRUE(entries().isEmpty()) << entries().join(u' ').toStdString();
+}
+
+TEST_F(OutputFileTest, AFolderThatCannotTakeTheFileIsNamed) {
+  const auto written = platform::WriteWholeFile(path(QStringLiteral("no/such/j.dat")), "x", Replacing::Allowed);
+  ASSERT_FALSE(written);
+  EXPECT_TRUE(written.failure().text.contains(path(QStringLiteral("no/such")))) << written.failure().text.toStdString();
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class ClockOffsetEndToEnd : public ::testing::Test {
         &dialogs_});
     EXPECT_TRUE(state_->Start());
     state_->link.Port = 1;
-    state_->panel.SBtnComOpenCloseClick();
+    state_->panel().SBtnComOpenCloseClick();
     EXPECT_EQ(state_->link.IsOpen, 1);
     return *state_;
   }

@@ -28,7 +28,7 @@ void CtlaccessTest::closeWindow() {
   window_.reset();
 }
 
-QString CtlaccessTest::stagingPath() { return window().state().staging.BuildTempFileName(ctlaccess::kFileNameRoom); }
+QString CtlaccessTest::stagingPath() { return window().state().staging().BuildTempFileName(ctlaccess::kFileNameRoom); }
 
 void CtlaccessTest::startController(const QStringList& arguments) {
   ASSERT_TRUE(emulator_.start(arguments)) << emulator_.errorText().toStdString();

@@ -50,7 +50,7 @@ class HostilePeer : public ::testing::Test {
         &dialogs_});
     EXPECT_TRUE(state_->Start());
     state_->link.Port = 1;
-    state_->panel.SBtnComOpenCloseClick();
+    state_->panel().SBtnComOpenCloseClick();
     EXPECT_EQ(state_->link.IsOpen, 1);
     return *state_;
   }
@@ -71,13 +71,13 @@ TEST_F(HostilePeer, StopEndsADownloadFromADeviceServerThatNeverStopsSending) {
   ctlaccess::ProgramState& state = openOn(server.linkAddress());
   boxes_.setFallback(BoxAnswer::Ok);
   // The Stop button, pressed while the first request waits on the line.
-  QTimer::singleShot(300, [&state] { state.panel.SBtnComStopClick(); });
+  QTimer::singleShot(300, [&state] { state.panel().SBtnComStopClick(); });
   ctlaccess::SBtnJurLinkClick(state, false);
 
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_TRUE(boxes_.shown[0].text.startsWith(QStringLiteral("COM2: [Ош=-51]"))) << boxes_.shown[0].text.toStdString();
   EXPECT_EQ(state.link.Busy, 0);
-  EXPECT_FALSE(state.staging.TempFileHeld());
+  EXPECT_FALSE(state.staging().TempFileHeld());
   EXPECT_FALSE(QFile::exists(saved()));
   // A size request is a frame of 10 bytes: the stop came within the first
   // series of ten attempts, not after it.
@@ -107,7 +107,7 @@ TEST_F(HostilePeer, AFileOfTheStagingNameThatAnotherUserLeftDoesNotStopADownload
   EXPECT_TRUE(boxes_.shown.size() == 1 && boxes_.shown[0].type == platform::BoxType::Question)
       << boxes_.shown.back().text.toStdString();
   EXPECT_GT(QFileInfo(saved()).size(), 0);
-  EXPECT_EQ(state.lastJournal.LastJournalFile, saved());
+  EXPECT_EQ(state.lastJournal().LastJournalFile, saved());
   EXPECT_EQ(readFile(taken), QByteArray("theirs"));
 }
 

@@ -1,10 +1,15 @@
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTest>
 #include <sys/stat.h>
 #include <QFileInfo>
 #include <QFile>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 
 #include "tests/e2e/ctlaccess_fixture.h"
 #include "tests/support/full_disk.h"
@@ -27,7 +32,7 @@ class JournalEndToEnd : public CtlaccessTest {
   void expectNothingSaved(const testsupport::WindowUnderTest& w) {
     EXPECT_FALSE(QFile::exists(target()));
     EXPECT_FALSE(QFile::exists(stagingPath()));
-    EXPECT_FALSE(w.state().staging.TempFileHeld());
+    EXPECT_FALSE(w.state().staging().TempFileHeld());
     EXPECT_TRUE(w.state().journalHistoryEntries.isEmpty());
     EXPECT_EQ(w.state().link.Busy, 0);
     EXPECT_TRUE(w.PnlLGetJur->isHidden());
@@ -219,10 +224,27 @@ TEST_F(JournalEndToEnd, LoadingANamedPipeAnswersAtOnceWithTheCannotOpenBox) {
   const QString pipe = outputPath(QStringLiteral("канал.dat"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
   dialogs_.name = pipe;
-  QElapsedTimer clock;
-  clock.start();
+  // No writer ever comes. Should the window wait for one, a writer comes
+  // after all, long after, so that the test ends and says so.
+  std::mutex mutex;
+  std::condition_variable clicked;
+  bool done = false;
+  bool writerNeeded = false;
+  std::thread writer([&] {
+    std::unique_lock lock(mutex);
+    if (clicked.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) return;
+    writerNeeded = true;
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
   w.SBtnJurLoad->click();
-  EXPECT_LT(clock.elapsed(), 1000) << "no writer ever comes: the window must not wait for one";
+  {
+    const std::lock_guard lock(mutex);
+    done = true;
+  }
+  clicked.notify_one();
+  writer.join();
+  EXPECT_FALSE(writerNeeded) << "the window waited for a writer of the pipe";
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].text, QStringLiteral(" Не могу открыть файл\n\"%1\"").arg(pipe));
   EXPECT_TRUE(w.state().journalHistoryEntries.isEmpty());

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   if (!state.Start()) return 1;
   state.link.Port = 1;  // COM2
   for (int click = 0; click < 3; ++click) {
-    state.panel.SBtnComOpenCloseClick();
+    state.panel().SBtnComOpenCloseClick();
     std::printf("%d\n", state.link.IsOpen);
   }
   state.Shutdown();

@@ -94,15 +94,17 @@ TEST_F(JournalFileTest, AnExportReplacesItsTargetWholeOrNotAtAll) {
 
   {
     testsupport::FullDisk full(4096);
-    const zarven::ExportWriting writing = zarven::writeExportFile(target, everything);
-    EXPECT_TRUE(writing.problem.startsWith(QStringLiteral("Не могу записать файл"))) << writing.problem.toStdString();
-    EXPECT_EQ(writing.result.failure, zarven::ExportFailure::Write);
+    const auto written = zarven::writeExportFile(target, everything);
+    ASSERT_FALSE(written);
+    EXPECT_TRUE(written.failure().text.startsWith(QStringLiteral("Не могу записать файл")))
+        << written.failure().text.toStdString();
+    EXPECT_EQ(written.failure().fault, platform::FileFault::CannotWrite);
   }
   EXPECT_EQ(read(target), QByteArray("old"));
 
-  const zarven::ExportWriting writing = zarven::writeExportFile(target, everything);
-  EXPECT_EQ(writing.problem, QString());
-  EXPECT_EQ(writing.result.recordsWritten, 3000u);
+  const auto written = zarven::writeExportFile(target, everything);
+  ASSERT_TRUE(written) << written.failure().text.toStdString();
+  EXPECT_EQ(written->recordsWritten, 3000u);
   std::string expected;
   everything([&expected](std::string_view piece) {
     expected += piece;
@@ -114,8 +116,9 @@ TEST_F(JournalFileTest, AnExportReplacesItsTargetWholeOrNotAtAll) {
       << "no temporary file is left";
 
   const QString unwritable = folder_.filePath(QStringLiteral("no-such-folder/out.csv"));
-  EXPECT_TRUE(
-      zarven::writeExportFile(unwritable, everything).problem.startsWith(QStringLiteral("Не могу создать файл")));
+  const auto refused = zarven::writeExportFile(unwritable, everything);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.failure().text.startsWith(QStringLiteral("Не могу создать файл")));
 }
 
 // A journal far larger than what the reader holds: the export reads each
@@ -161,10 +164,12 @@ TEST_F(JournalFileTest, AJournalCutWhileOpenFailsItsExportAndLeavesTheTarget) {
   ASSERT_TRUE(QFile::resize(path, 600 * 1024));
   const QString target = folder_.filePath(QStringLiteral("out.csv"));
   write("out.csv", {'o', 'l', 'd'});
-  const zarven::ExportWriting writing = zarven::writeExportFile(
+  const auto written = zarven::writeExportFile(
       target, [&](const zarven::ExportSink& sink) { return zarven::exportWithin(*opened.journal, {}, {}, sink); });
-  EXPECT_EQ(writing.result.failure, zarven::ExportFailure::Read);
-  EXPECT_TRUE(writing.problem.contains(QStringLiteral("не читается до конца"))) << writing.problem.toStdString();
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.failure().fault, platform::FileFault::CannotRead);
+  EXPECT_TRUE(written.failure().text.contains(QStringLiteral("не читается до конца")))
+      << written.failure().text.toStdString();
   EXPECT_EQ(read(target), QByteArray("old"));
   EXPECT_TRUE(opened.journal->readFailed());
 }

@@ -239,7 +239,7 @@ void SettingsDialog::save() {
   const QString path = settingsFilePath();
   platform::IniFile ini = platform::IniFile::load(path);
   writePortSettings(ini, port_, settings);
-  if (!ini.save(path)) {
+  if (!ini.save(path).ok()) {
     QMessageBox::warning(&dialog_, dialog_.windowTitle(),
                          QStringLiteral("Не удалось записать файл настроек %1. Настройки не сохранены.").arg(path));
     return;

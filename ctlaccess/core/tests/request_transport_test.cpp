@@ -54,11 +54,11 @@ TEST_F(RequestTransportTest, BuildersWriteTheFramesByteForByte) {
   const Bytes clock = {7, 5, 9, 19, 12, 0xD1, 0x07, 3};
   answerEveryFrame();
 
-  EXPECT_TRUE(transport_.ReadAreaSize(AreaJournalHeader, QStringLiteral("op"), true));
-  EXPECT_TRUE(transport_.ReadAreaPortion(AreaJournalData, 1024, 0x12345, QStringLiteral("op"), true));
-  EXPECT_TRUE(transport_.ReadObject(ObjDateTime, 8, QStringLiteral("op"), true));
-  EXPECT_TRUE(transport_.ReadObject(ObjRecordSearch, 11, QStringLiteral("op"), true, key));
-  EXPECT_TRUE(transport_.WriteObject(ObjDateTime, clock, QStringLiteral("op"), true));
+  EXPECT_TRUE(transport_.ReadAreaSize(AreaJournalHeader, Operation::JournalHeader, true));
+  EXPECT_TRUE(transport_.ReadAreaPortion(AreaJournalData, 1024, 0x12345, Operation::JournalHeader, true));
+  EXPECT_TRUE(transport_.ReadObject(ObjDateTime, 8, Operation::JournalHeader, true));
+  EXPECT_TRUE(transport_.ReadObject(ObjRecordSearch, 11, Operation::JournalHeader, true, key));
+  EXPECT_TRUE(transport_.WriteObject(ObjDateTime, clock, Operation::JournalHeader, true));
 
   ASSERT_EQ(frames().size(), 5u);
   EXPECT_EQ(frames()[0], (Bytes{0x21, 0x01, 0x00, 0x0B}));
@@ -72,25 +72,25 @@ TEST_F(RequestTransportTest, BuildersWriteTheFramesByteForByte) {
 
 TEST_F(RequestTransportTest, AnswerFieldsAreReadWhereTheControllerPutsThem) {
   answer(0, {0x21, 0x01, 0x00, 0x0B, 0x78, 0x56, 0x34, 0x12});
-  const auto size = transport_.ReadAreaSize(AreaJournalHeader, QString(), true);
+  const auto size = transport_.ReadAreaSize(AreaJournalHeader, Operation::None, true);
   ASSERT_TRUE(size);
   EXPECT_EQ(*size, 0x12345678u);
 
   answer(0, {0x21, 0x03, 0x01, 0x0B, 0x03, 0x00, 0, 0, 0, 0, 0xAA, 0xBB, 0xCC});
-  const auto portion = transport_.ReadAreaPortion(AreaJournalData, 16, 0, QString(), true);
+  const auto portion = transport_.ReadAreaPortion(AreaJournalData, 16, 0, Operation::None, true);
   ASSERT_TRUE(portion);
   EXPECT_EQ(Bytes(portion->begin(), portion->end()), (Bytes{0xAA, 0xBB, 0xCC}));
   EXPECT_EQ(portion->data(), context_.Response.data() + 10) << "the data lie in the response buffer";
 
   answer(-7);
-  const auto failed = transport_.ReadAreaSize(AreaJournalHeader, QString(), false);
+  const auto failed = transport_.ReadAreaSize(AreaJournalHeader, Operation::None, false);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.failure().code, -7);
 }
 
 TEST_F(RequestTransportTest, AFirstAttemptThatSucceedsNeitherPausesNorPumps) {
   answer(0, sizeAnswer(0));
-  EXPECT_TRUE(transport_.ReadAreaSize(AreaJournalHeader, QStringLiteral("op"), true));
+  EXPECT_TRUE(transport_.ReadAreaSize(AreaJournalHeader, Operation::JournalHeader, true));
   EXPECT_TRUE(pauses_.empty());
   EXPECT_EQ(pending_.count, 0);
   EXPECT_TRUE(boxes_.shown.empty());
@@ -102,7 +102,7 @@ TEST_F(RequestTransportTest, TenRetryableFailuresThenOneQuestionAndNoReturnsTheL
   boxes_.answer({BoxAnswer::No});
   context_.Port = 1;
 
-  const auto size = transport_.ReadAreaSize(AreaJournalHeader, QStringLiteral("Чтение размера заголовка журнала"), true);
+  const auto size = transport_.ReadAreaSize(AreaJournalHeader, Operation::JournalHeaderSize, true);
   ASSERT_FALSE(size);
   EXPECT_EQ(size.failure().code, -2);
   EXPECT_EQ(frames().size(), 10u);
@@ -116,7 +116,7 @@ TEST_F(RequestTransportTest, TenRetryableFailuresThenOneQuestionAndNoReturnsTheL
 
 TEST_F(RequestTransportTest, YesStartsAFreshSeriesOfTen) {
   boxes_.answer({BoxAnswer::Yes, BoxAnswer::No});
-  EXPECT_EQ(transport_.ReadAreaSize(AreaJournalHeader, QString(), true).failure().code, -1);
+  EXPECT_EQ(transport_.ReadAreaSize(AreaJournalHeader, Operation::None, true).failure().code, -1);
   EXPECT_EQ(frames().size(), 20u);
   EXPECT_EQ(boxes_.shown.size(), 2u);
   EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("ctlaccess")) << "no operation name: the file name alone";
@@ -126,14 +126,14 @@ TEST_F(RequestTransportTest, YesAfterFailuresCanStillSucceed) {
   for (int i = 0; i < 10; ++i) answer(-1);
   answer(0, sizeAnswer(5));
   boxes_.answer({BoxAnswer::Yes});
-  const auto size = transport_.ReadAreaSize(AreaJournalHeader, QString(), true);
+  const auto size = transport_.ReadAreaSize(AreaJournalHeader, Operation::None, true);
   ASSERT_TRUE(size);
   EXPECT_EQ(*size, 5u);
 }
 
 TEST_F(RequestTransportTest, AnErrorNotWorthRetryingGivesOneBoxAtOnce) {
   answer(-30);
-  const auto size = transport_.ReadAreaSize(AreaJournalHeader, QStringLiteral("op"), true);
+  const auto size = transport_.ReadAreaSize(AreaJournalHeader, Operation::JournalHeader, true);
   EXPECT_EQ(size.failure().code, -30);
   EXPECT_EQ(size.failure().kind, FailureClass::LineLost);
   EXPECT_EQ(frames().size(), 1u);
@@ -147,7 +147,7 @@ TEST_F(RequestTransportTest, StopDuringRetriesEndsWithStoppedAndItsBox) {
   pending_.onRun = [this](int run) {
     if (run == 3) context_.Busy = 0;
   };
-  const auto size = transport_.ReadAreaSize(AreaJournalHeader, QStringLiteral("op"), true);
+  const auto size = transport_.ReadAreaSize(AreaJournalHeader, Operation::JournalHeader, true);
   EXPECT_EQ(size.failure().code, ErrStopped);
   EXPECT_EQ(size.failure().kind, FailureClass::Stopped);
   EXPECT_EQ(frames().size(), 3u);
@@ -157,15 +157,15 @@ TEST_F(RequestTransportTest, StopDuringRetriesEndsWithStoppedAndItsBox) {
 }
 
 TEST_F(RequestTransportTest, WithoutReportingAFailureShowsNothing) {
-  EXPECT_EQ(transport_.ReadAreaSize(AreaJournalHeader, QStringLiteral("op"), false).failure().code, -1);
+  EXPECT_EQ(transport_.ReadAreaSize(AreaJournalHeader, Operation::JournalHeader, false).failure().code, -1);
   answer(-30);
-  EXPECT_EQ(transport_.ReadAreaSize(AreaJournalHeader, QStringLiteral("op"), false).failure().code, -30);
+  EXPECT_EQ(transport_.ReadAreaSize(AreaJournalHeader, Operation::JournalHeader, false).failure().code, -30);
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
 TEST_F(RequestTransportTest, AnOverlongLibraryTextIsCutButTheQuestionStays) {
   scripted::script().errorText = std::string(3000, 'x');
-  static_cast<void>(transport_.ReadAreaSize(AreaJournalHeader, QString(2000, u'o'), true));
+  static_cast<void>(transport_.ReadAreaSize(AreaJournalHeader, Operation::JournalHeader, true));
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_LE(boxes_.shown[0].text.size(), 1159);
   EXPECT_TRUE(boxes_.shown[0].text.endsWith(QStringLiteral("\"\nПовторить операцию?")));
@@ -186,7 +186,7 @@ TEST_P(WrongAnswers, AreDamagedAndTriedAgainUntilASoundOneComes) {
   const Bytes sound = wire::portionAnswer(request, Bytes(16, 0x5A));
   answer(0, GetParam().answer);
   answer(0, sound);
-  const auto portion = transport_.ReadAreaPortion(AreaJournalData, 16, 0x400, QStringLiteral("op"), true);
+  const auto portion = transport_.ReadAreaPortion(AreaJournalData, 16, 0x400, Operation::JournalHeader, true);
   ASSERT_TRUE(portion);
   EXPECT_EQ(Bytes(portion->begin(), portion->end()), Bytes(16, 0x5A));
   EXPECT_EQ(frames().size(), 2u);
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, WrongAnswers, ::testing::ValuesIn(wrongAnswers
 TEST_F(RequestTransportTest, DamagedAnswersAllSeriesLongEndInTheQuestionWithTheMismatchCode) {
   scripted::script().controller = [](const Bytes&) { return scripted::Answer{0, Bytes{0x21, 0x01}}; };
   boxes_.answer({BoxAnswer::No});
-  const auto size = transport_.ReadAreaSize(AreaJournalHeader, QStringLiteral("op"), true);
+  const auto size = transport_.ReadAreaSize(AreaJournalHeader, Operation::JournalHeader, true);
   ASSERT_FALSE(size);
   EXPECT_EQ(size.failure().kind, FailureClass::Damaged);
   EXPECT_EQ(size.failure().code, ZRV_ERR_ANSWER_MISMATCH);
@@ -224,12 +224,12 @@ TEST_F(RequestTransportTest, DamagedAnswersAllSeriesLongEndInTheQuestionWithTheM
 
 TEST_F(RequestTransportTest, NoByteOfAnEarlierAnswerIsLeftForTheNextOne) {
   answer(0, wire::objectReadAnswer(wire::objectReadRequest(33, ObjPower, 12), Bytes(12, 0xEE)));
-  ASSERT_TRUE(transport_.ReadObject(ObjPower, 12, QString(), true));
+  ASSERT_TRUE(transport_.ReadObject(ObjPower, 12, Operation::None, true));
   // A library that reports a length longer than what it wrote.
   scripted::script().controller = [](const Bytes& frame) {
     return scripted::Answer{0, Bytes(frame.begin(), frame.begin() + 4)};
   };
-  static_cast<void>(transport_.ReadObject(ObjPower, 12, QString(), false));
+  static_cast<void>(transport_.ReadObject(ObjPower, 12, Operation::None, false));
   EXPECT_EQ(context_.Response[wire::kObjectDataOffset], 0) << "the buffer is cleared before each request";
 }
 
@@ -254,7 +254,7 @@ TEST_F(RequestTransportTest, AWatchHearsEveryAttemptAndMayAskForLessBetweenThem)
   answer(-2);
   answerEveryFrame();
   ShrinkingWatch watch(context_);
-  const auto portion = transport_.ReadAreaPortion(AreaJournalData, 1024, 4096, QString(), true, &watch);
+  const auto portion = transport_.ReadAreaPortion(AreaJournalData, 1024, 4096, Operation::None, true, &watch);
   ASSERT_TRUE(portion);
   EXPECT_EQ(portion->size(), 256u) << "the answer is checked against the request last sent";
   EXPECT_EQ(watch.results, (std::vector<int32_t>{-1, -2, 0}));
@@ -262,25 +262,6 @@ TEST_F(RequestTransportTest, AWatchHearsEveryAttemptAndMayAskForLessBetweenThem)
   EXPECT_EQ(frames()[1], wire::portionRequest(33, AreaJournalData, 1024, 4096));
   EXPECT_EQ(frames()[2], wire::portionRequest(33, AreaJournalData, 256, 4096));
   EXPECT_EQ(transport_.statistics().dataBytes, 256u);
-}
-
-TEST(RequestTimingTextTest, TellsTheTimeTheRateTheTurnaroundAndWhatSilenceCost) {
-  RequestStatistics statistics;
-  statistics.requests = 4;
-  statistics.answers = 2;
-  statistics.seconds = 2;
-  statistics.dataBytes = 3000;
-  statistics.answeredSeconds = 0.2;
-  statistics.failures = {{ZRV_ERR_TIMEOUT, 2}};
-  statistics.failureSeconds = {{ZRV_ERR_TIMEOUT, 0.09}};
-  EXPECT_EQ(RequestTimingText(statistics), QStringLiteral("2.0 s in requests, 1500 data bytes a second, an answered "
-                                                          "attempt took 100.0 ms, an attempt without an answer 45.0 ms"))
-      << "without the line's rate the turnaround is not told apart from the line's time";
-  statistics.answeredLineSeconds = 0.19;
-  statistics.answersAtKnownRate = 2;
-  EXPECT_EQ(RequestTimingText(statistics), QStringLiteral("2.0 s in requests, 1500 data bytes a second, answers began "
-                                                          "5.0 ms after their requests, an attempt without an answer "
-                                                          "45.0 ms"));
 }
 
 TEST_F(RequestTransportTest, FailureClassesFollowTheLibrarysCodeRanges) {
@@ -292,8 +273,8 @@ TEST_F(RequestTransportTest, FailureClassesFollowTheLibrarysCodeRanges) {
       {ZRV_ERR_REFUSED_OTHER, FailureClass::Refused},     {ZRV_ERR_STOPPED, FailureClass::Stopped},
   };
   for (const auto& [code, kind] : cases) EXPECT_EQ(FailureClassOf(code), kind) << code;
-  EXPECT_EQ(transport_.FailureOf(-21, QString()).refusal, 2) << "no such area or object";
-  EXPECT_EQ(transport_.FailureOf(-25, QString()).refusal, 0);
+  EXPECT_EQ(transport_.FailureOf(-21, Operation::None).refusal, 2) << "no such area or object";
+  EXPECT_EQ(transport_.FailureOf(-25, Operation::None).refusal, 0);
 }
 
 TEST_F(RequestTransportTest, ShowLinkErrorShowsOnlyNegativeCodesWithAText) {

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "ctlaccess/journal/journal_download.h"
-#include "ctlaccess/transfer/transfer.h"
+#include "ctlaccess/transfer/save_step.h"
 #include "tests/support/scripted_link.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/scripted_prompts.h"
@@ -108,9 +108,9 @@ class JournalDownloadTest : public ::testing::Test {
                                   &view_, &programView_, scripted::bind, [this] { return tmp_.path() + u'/'; }}};
   LinkContext& context_ = state_.link;
   LinkSettings& settings_ = state_.linkSettings;
-  StagingFile& staging_ = state_.staging;
+  StagingFile& staging_ = state_.staging();
   QStringList& historyEntries_ = state_.journalHistoryEntries;
-  LastJournal& last_ = state_.lastJournal;
+  const LastJournal& last_ = state_.lastJournal();
   const int& refreshes_ = programView_.refreshes;
   FakeController controller_;
 };
@@ -321,9 +321,8 @@ TEST_F(JournalDownloadTest, TheSaveDialogStartsAtTheNewestJournal) {
 }
 
 TEST_F(JournalDownloadTest, CopyOrMoveFileRefusesBadArguments) {
-  Transfer transfer(state_);
-  EXPECT_FALSE(transfer.CopyOrMoveFile(0, QString(), QStringLiteral("/tmp/x")));
-  EXPECT_FALSE(transfer.CopyOrMoveFile(2, QStringLiteral("/tmp/a"), QStringLiteral("/tmp/x")));
+  EXPECT_FALSE(CopyOrMoveFile(state_, FileTransferMode::Copy, QString(), QStringLiteral("/tmp/x")));
+  EXPECT_FALSE(CopyOrMoveFile(state_, FileTransferMode::Move, QStringLiteral("/tmp/a"), QString()));
   ASSERT_EQ(boxes_.shown.size(), 2u);
   EXPECT_EQ(boxes_.shown[0].text, QStringLiteral("       ОШИБКА ПАРАМЕТРОВ\nКОПИРОВАНИЯ ИЛИ ПЕРЕМЕЩЕНИЯ ФАЙЛА"));
   EXPECT_EQ(boxes_.shown[0].caption, QStringLiteral("ctlaccess"));

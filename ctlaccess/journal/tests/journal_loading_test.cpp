@@ -152,23 +152,23 @@ TEST_F(JournalLoadingTest, TheHeaderIsReadUpToItsDeclaredLengthAndNoFurther) {
   const QString path = file(QStringLiteral("журнал.dat"), journal);
   // A data area of 64 MiB that is never there on the disk: reading it would show.
   ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 64LL << 20), 0);
-  const auto header = ReadJournalFileHeader(path, boxes_, kProgramPath);
-  ASSERT_TRUE(header.has_value());
+  const auto header = ReadJournalFileHeader(path);
+  ASSERT_TRUE(header);
   EXPECT_EQ(*header, journal.left(kOneVariableHeader));
-  EXPECT_TRUE(boxes_.shown.empty());
 
   const QString cut = file(QStringLiteral("обрезан.dat"), journal.left(100));
-  const auto cutHeader = ReadJournalFileHeader(cut, boxes_, kProgramPath);
-  ASSERT_TRUE(cutHeader.has_value());
+  const auto cutHeader = ReadJournalFileHeader(cut);
+  ASSERT_TRUE(cutHeader);
   EXPECT_EQ(*cutHeader, journal.left(100)) << "what the file holds; the journal library finds it short";
-  EXPECT_TRUE(boxes_.shown.empty());
 }
 
-TEST_F(JournalLoadingTest, AFileThatFailsTheCheckGivesNoHeaderAfterTheCheckMessage) {
+TEST_F(JournalLoadingTest, AFileThatFailsTheCheckGivesNoHeaderButTheCheckProblem) {
   const QString small = file(QStringLiteral("83.dat"), journalBytes().left(83));
-  EXPECT_FALSE(ReadJournalFileHeader(small, boxes_, kProgramPath).has_value());
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].text, QStringLiteral(" Файл \"%1\"\nмаловат для журнала!").arg(small));
+  const auto header = ReadJournalFileHeader(small);
+  ASSERT_FALSE(header);
+  EXPECT_EQ(header.failure().fault, JournalFileProblem::Fault::TooSmall);
+  EXPECT_EQ(JournalFileProblemText(header.failure(), small),
+            QStringLiteral(" Файл \"%1\"\nмаловат для журнала!").arg(small));
 }
 
 }  // namespace

@@ -74,10 +74,11 @@ TEST(ClockLog, SkipsAndCountsWhatIsNoVisitAndAppendsAfterACutLine) {
     file.write(QByteArray::fromHex("fffe0062696e6172790a"));  // bytes, a NUL among them
     file.write(kGood.left(70));
   }
-  QString error;
-  ASSERT_TRUE(ctlaccess::AppendClockVisit(path, sample(true), &error)) << error.toStdString();
-  const ctlaccess::ClockLog log = ctlaccess::ReadClockLog(path);
-  EXPECT_TRUE(log.error.isEmpty());
+  const auto appended = ctlaccess::AppendClockVisit(path, sample(true));
+  ASSERT_TRUE(appended) << appended.failure().text.toStdString();
+  const auto read = ctlaccess::ReadClockLog(path);
+  ASSERT_TRUE(read);
+  const ctlaccess::ClockLog& log = *read;
   ASSERT_EQ(log.visits.size(), 2u);
   EXPECT_EQ(log.visits[0], sample(false));
   EXPECT_EQ(log.visits[1], sample(true)) << "the line after a cut one stands on its own";
@@ -86,18 +87,18 @@ TEST(ClockLog, SkipsAndCountsWhatIsNoVisitAndAppendsAfterACutLine) {
 
 TEST(ClockLog, AMissingFileIsAnEmptyLogAndALinkIsNeverFollowed) {
   QTemporaryDir dir;
-  const ctlaccess::ClockLog none = ctlaccess::ReadClockLog(dir.filePath(QStringLiteral("clock.jsonl")));
-  EXPECT_TRUE(none.visits.empty());
-  EXPECT_TRUE(none.error.isEmpty());
+  const auto none = ctlaccess::ReadClockLog(dir.filePath(QStringLiteral("clock.jsonl")));
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->visits.empty());
 
   const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
   const QString link = dir.filePath(QStringLiteral("linked.jsonl"));
   ASSERT_TRUE(QFile::link(elsewhere, link));
-  QString error;
-  EXPECT_FALSE(ctlaccess::AppendClockVisit(link, sample(false), &error));
-  EXPECT_FALSE(error.isEmpty());
+  const auto appended = ctlaccess::AppendClockVisit(link, sample(false));
+  ASSERT_FALSE(appended);
+  EXPECT_FALSE(appended.failure().text.isEmpty());
   EXPECT_FALSE(QFile::exists(elsewhere)) << "a dangling link is not followed to create its target";
-  EXPECT_FALSE(ctlaccess::ReadClockLog(dir.path()).error.isEmpty()) << "a folder is no log";
+  EXPECT_FALSE(ctlaccess::ReadClockLog(dir.path())) << "a folder is no log";
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(FlashReadoutTest, AStandardImageIsReadWithoutAQuestionAndBecomesTheNewest
   EXPECT_EQ(framesOf(wire::FunctionCode::AreaPortion)[1], (Bytes{0x21, 3, 0x00, 0x09, 0x00, 0x04, 0x00, 0x04, 0, 0}))
       << "portions of 1024 bytes from offset 0";
   EXPECT_EQ(state_.journalHistoryEntries.front(), target());
-  EXPECT_EQ(state_.lastJournal.LastJournalFile, target());
+  EXPECT_EQ(state_.lastJournal().LastJournalFile, target());
   EXPECT_FALSE(QFile::exists(stagingName()));
   EXPECT_EQ(state_.link.Busy, 0);
 }

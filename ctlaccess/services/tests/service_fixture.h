@@ -55,7 +55,7 @@ class ServiceTest : public ::testing::Test {
   ServiceTest();
 
   // The staging file's name in the run's folder under tmp_.
-  QString stagingName() const { return state_.staging.BuildTempFileName(ctlaccess::kFileNameRoom); }
+  QString stagingName() const { return state_.staging().BuildTempFileName(ctlaccess::kFileNameRoom); }
   QString outputPath(const QString& name) const { return out_.filePath(name); }
   static Bytes readFile(const QString& path);
   // The frames sent of one function code, in order.

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
-#include "ctlaccess/transfer/transfer.h"
+#include "ctlaccess/transfer/save_step.h"
 #include "tests/support/scripted_link.h"
 #include "tests/support/scripted_prompts.h"
 #include "wire/payloads.h"
@@ -53,7 +53,7 @@ class PortionLoopTest : public ::testing::Test {
     hooks.takePortion = [this](std::span<const uint8_t> data) { taken_.insert(taken_.end(), data.begin(), data.end()); };
     hooks.afterRequest = [this](uint32_t done) { progress_.push_back(done); };
     FixedPortionSize sizer(portionSize);
-    return ReadAreaPortions(state_.transport, wire::AreaJournalHeader, size, sizer, QStringLiteral("чтение"),
+    return ReadAreaPortions(state_.transport(), wire::AreaJournalHeader, size, sizer, Operation::JournalHeader,
                             hooks, from);
   }
 
@@ -138,10 +138,10 @@ TEST_F(PortionLoopTest, ATransferGoesOnAfterWhatItsSinkHolds) {
     scripted::script().frames.clear();
     controller_.portions = 0;
     TransferJob job;
-    job.phases.push_back({wire::AreaJournalHeader, 1500, QStringLiteral("заголовок")});
-    job.phases.push_back({wire::AreaJournalData, 1200, QStringLiteral("данные")});
+    job.phases.push_back({wire::AreaJournalHeader, 1500, Operation::JournalHeader});
+    job.phases.push_back({wire::AreaJournalData, 1200, Operation::JournalData});
     HoldingSink sink(c.held);
-    const auto done = Transfer(state_).RunTransfer(job, sink);
+    const auto done = RunTransfer(state_, job, sink);
     ASSERT_TRUE(done) << c.held;
     EXPECT_EQ(done->bytes, 2700u) << c.held;
     EXPECT_EQ(sink.sizes, (std::vector<uint32_t>{1500, 1200}));
@@ -193,17 +193,17 @@ TEST_F(PortionLoopTest, AFailedRequestGivesItsCode) {
 TEST_F(PortionLoopTest, AnExceptionInsideATransferLeavesNeitherBusyNorAStagingFile) {
   state_.link.Busy = 0;
   TransferJob job;
-  job.phases.push_back({wire::AreaFlashSystem, 4000, QStringLiteral("чтение"), [](uint32_t done) {
+  job.phases.push_back({wire::AreaFlashSystem, 4000, Operation::Flash, [](uint32_t done) {
                           if (done >= 2048) throw std::runtime_error("boom");
                           return QString();
                         }});
   controller_.size = 4000;
   StagingSink sink(state_, SaveStep{});
-  EXPECT_THROW(static_cast<void>(Transfer(state_).RunTransfer(job, sink)), std::runtime_error);
+  EXPECT_THROW(static_cast<void>(RunTransfer(state_, job, sink)), std::runtime_error);
   EXPECT_EQ(state_.link.Busy, 0);
-  EXPECT_FALSE(state_.staging.TempFileHeld());
-  EXPECT_FALSE(state_.staging.TempFileName().isEmpty());
-  EXPECT_FALSE(QFile::exists(state_.staging.TempFileName()));
+  EXPECT_FALSE(state_.staging().TempFileHeld());
+  EXPECT_FALSE(state_.staging().TempFileName().isEmpty());
+  EXPECT_FALSE(QFile::exists(state_.staging().TempFileName()));
 }
 
 }  // namespace

@@ -40,11 +40,11 @@ class MainWindowTest : public ::testing::Test {
   QString settingsPath() const { return folder_.filePath(QStringLiteral("ctlaccess.ini")); }
 
   static std::string calls(const TFrmMain& window) {
-    auto* read = reinterpret_cast<const char* (*)()>(::dlsym(window.state().library.handle, "stand_in_calls"));
+    auto* read = reinterpret_cast<const char* (*)()>(::dlsym(window.state().library().handle, "stand_in_calls"));
     return read == nullptr ? std::string() : std::string(read());
   }
   static void clearCalls(const TFrmMain& window) {
-    reinterpret_cast<void (*)()>(::dlsym(window.state().library.handle, "stand_in_clear_calls"))();
+    reinterpret_cast<void (*)()>(::dlsym(window.state().library().handle, "stand_in_clear_calls"))();
   }
 
   QTemporaryDir folder_;

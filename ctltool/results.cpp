@@ -1,0 +1,214 @@
+#include "ctltool/results.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <bit>
+#include <cmath>
+
+#include "ctlaccess/services/controller_info.h"
+#include "ctltool/command_table.h"
+#include "ctltool/exit_codes.h"
+#include "link/variable_read.h"
+
+namespace ctltool {
+namespace {
+
+template <typename... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+
+// A controller's time stamp in ISO 8601; null for one that does not exist.
+QJsonValue isoMoment(int year, int month, int day, int hour, int minute, int second, int millisecond = 0) {
+  const QDate date(year, month, day);
+  const QTime time(hour, minute, second, millisecond);
+  if (!date.isValid() || !time.isValid()) return QJsonValue::Null;
+  // ISO 8601 has no year past 9999 (the search key for the last record).
+  const QString text = QDateTime(date, time).toString(millisecond == 0 ? Qt::ISODate : Qt::ISODateWithMs);
+  return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+QJsonValue isoMoment(const HeaderDateTime& stamp) {
+  const HeaderDateTime t = stamp;  // packed: read by value
+  return isoMoment(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
+}
+
+QJsonValue isoMoment(const ctlaccess::ControllerDateTime& value) {
+  return isoMoment(value.year, value.month, value.day, value.hour, value.minute, value.second);
+}
+
+QJsonValue isoMoment(const ctlaccess::RecordSearchKey& key) {
+  return isoMoment(key.year, key.month, key.day, key.hour, key.minute, key.second, key.millisecond);
+}
+
+// A reading as a JSON number; NaN and infinities, which JSON lacks, as null.
+QJsonValue reading(double value) { return std::isfinite(value) ? QJsonValue(value) : QJsonValue::Null; }
+
+QJsonObject summaryFields(const JournalHeaderInfo& summary) {
+  return {{QStringLiteral("controllerName"), ctlaccess::HeaderControllerName(summary)},
+          {QStringLiteral("versionText"), ctlaccess::HeaderVersionText(summary)},
+          {QStringLiteral("firstPowerOn"), isoMoment(summary.FirstPowerOn)},
+          {QStringLiteral("lastPowerOn"), isoMoment(summary.LastPowerOn)},
+          {QStringLiteral("settingsSaved"), isoMoment(summary.SettingsSaved)},
+          {QStringLiteral("parametersRequested"), isoMoment(summary.ParametersRequested)},
+          {QStringLiteral("recordCount"), int{summary.RecordCount}},
+          {QStringLiteral("recordSize"), int{summary.RecordSize}},
+          {QStringLiteral("variableCount"), int{summary.MaxVariablesPerRecord}}};
+}
+
+QString searchText(const RecordFound& found) {
+  return ctlaccess::SearchResultText(ctlaccess::FormatSearchKey(found.key), found.answer);
+}
+
+// Rows count from 1, as linktest's grid shows them.
+linklib::VariableRowTexts variableRow(const VariablesRead& read, std::size_t index) {
+  return linklib::FormatVariableRow(static_cast<uint32_t>(index + 1), read.first + static_cast<uint32_t>(index),
+                                    read.values[index]);
+}
+
+}  // namespace
+
+int ExitCodeOf(const CommandValue& value) {
+  if (const auto* exported = std::get_if<RecordsExported>(&value)) return exported->exitCode;
+  if (const auto* round = std::get_if<RoundFinished>(&value)) return round->exitCode;
+  if (const auto* line = std::get_if<LineServed>(&value)) return line->exitCode;
+  return ExitDone;
+}
+
+QStringList TextLines(const CommandValue& value) {
+  return std::visit(
+      Overloaded{
+          [](const FileRead& read) { return QStringList{QStringLiteral("%1\t%2").arg(read.file).arg(read.bytes)}; },
+          [](const ClockRead& read) { return QStringList{ctlaccess::FormatControllerClock(read.value)}; },
+          [](const ClockSet& set) { return QStringList{ctlaccess::FormatControllerClock(set.value)}; },
+          [](const RecordFound& found) {
+            return QStringList{QStringLiteral("%1\t%2").arg(found.answer.record).arg(searchText(found))};
+          },
+          [](const ControllerInfo& info) {
+            return QStringList{info.handlerVersion, ctlaccess::HeaderVersionText(info.summary)} +
+                   ctlaccess::HeaderSummaryLines(info.summary);
+          },
+          [](const PowerRead& power) { return QStringList{ctlaccess::FormatPowerReadings(power.readings)}; },
+          [](const VariablesRead& read) {
+            QStringList lines;
+            for (std::size_t index = 0; index < read.values.size(); ++index) {
+              const linklib::VariableRowTexts texts = variableRow(read, index);
+              lines << QStringList(texts.begin(), texts.end()).join(u'\t');
+            }
+            return lines;
+          },
+          [](const JournalChecked& checked) {
+            return QStringList{ctlaccess::HeaderVersionText(checked.summary)} +
+                   ctlaccess::HeaderSummaryLines(checked.summary);
+          },
+          [](const PortsListed& listed) {
+            QStringList lines;
+            for (const PortEntry& entry : listed.ports) {
+              const QString state = !entry.exists ? QStringLiteral("server")
+                                    : *entry.exists ? QStringLiteral("present")
+                                                    : QStringLiteral("missing");
+              lines << QStringLiteral("%1\t%2\t%3").arg(entry.port, entry.link, state);
+            }
+            return lines;
+          },
+          [](const RecordsExported&) { return QStringList{}; },
+          [](const PlainText& text) { return QStringList{text.text}; },
+          [](const RoundFinished& round) { return SummaryTable(round.results, round.width); },
+          [](const LineServed&) { return QStringList{}; },
+      },
+      value);
+}
+
+QJsonObject JsonFields(const CommandValue& value, Command command) {
+  QJsonObject fields = std::visit(
+      Overloaded{
+          [](const FileRead& read) {
+            return QJsonObject{{QStringLiteral("file"), read.file},
+                               {QStringLiteral("bytes"), static_cast<qint64>(read.bytes)},
+                               {QStringLiteral("resumedFrom"), static_cast<qint64>(read.resumedFrom)}};
+          },
+          [](const ClockRead& read) {
+            return QJsonObject{{QStringLiteral("text"), ctlaccess::FormatControllerClock(read.value)},
+                               {QStringLiteral("time"), isoMoment(read.value)},
+                               {QStringLiteral("weekday"), read.value.weekday}};
+          },
+          [](const ClockSet& set) {
+            return QJsonObject{{QStringLiteral("set"), isoMoment(set.value)},
+                               {QStringLiteral("weekday"), set.value.weekday}};
+          },
+          [](const RecordFound& found) {
+            return QJsonObject{
+                {QStringLiteral("text"), searchText(found)},
+                {QStringLiteral("key"), isoMoment(found.key)},
+                {QStringLiteral("record"), static_cast<qint64>(found.answer.record)},
+                {QStringLiteral("found"), found.answer.record == 0 ? QJsonValue::Null : isoMoment(found.answer)}};
+          },
+          [](const ControllerInfo& info) {
+            QJsonObject object = summaryFields(info.summary);
+            object.insert(QStringLiteral("handlerVersion"), info.handlerVersion);
+            return object;
+          },
+          [](const PowerRead& power) {
+            return QJsonObject{{QStringLiteral("text"), ctlaccess::FormatPowerReadings(power.readings)},
+                               {QStringLiteral("voltage"), reading(power.readings.voltage)},
+                               {QStringLiteral("frequency"), reading(power.readings.frequency)},
+                               {QStringLiteral("temperature"), reading(power.readings.temperature)}};
+          },
+          [](const VariablesRead& read) {
+            QJsonArray variables;
+            for (std::size_t index = 0; index < read.values.size(); ++index) {
+              const uint32_t bits = read.values[index];
+              const linklib::VariableRowTexts texts = variableRow(read, index);
+              variables.append(QJsonObject{{QStringLiteral("number"), static_cast<qint64>(read.first + index)},
+                                           {QStringLiteral("float"), reading(std::bit_cast<float>(bits))},
+                                           {QStringLiteral("unsigned"), static_cast<qint64>(bits)},
+                                           {QStringLiteral("bits"), texts[3].trimmed()},
+                                           {QStringLiteral("hex"), texts[4].trimmed()}});
+            }
+            return QJsonObject{{QStringLiteral("variables"), variables}};
+          },
+          [](const JournalChecked& checked) {
+            QJsonObject object = summaryFields(checked.summary);
+            object.insert(QStringLiteral("file"), checked.file);
+            return object;
+          },
+          [](const PortsListed& listed) {
+            QJsonArray ports;
+            for (const PortEntry& entry : listed.ports) {
+              ports.append(QJsonObject{{QStringLiteral("port"), entry.port},
+                                       {QStringLiteral("link"), entry.link},
+                                       {QStringLiteral("exists"), entry.exists ? QJsonValue(*entry.exists)
+                                                                               : QJsonValue(QJsonValue::Null)}});
+            }
+            return QJsonObject{{QStringLiteral("ports"), ports}, {QStringLiteral("settingsFile"), listed.settingsFile}};
+          },
+          [](const RecordsExported& exported) {
+            return QJsonObject{{QStringLiteral("records"), static_cast<qint64>(exported.records)}};
+          },
+          [](const PlainText& text) { return QJsonObject{{QStringLiteral("text"), text.text}}; },
+          [](const RoundFinished& round) {
+            return QJsonObject{{QStringLiteral("tasks"), static_cast<qint64>(round.results.size())},
+                               {QStringLiteral("exitCode"), round.exitCode}};
+          },
+          [](const LineServed& line) { return QJsonObject{{QStringLiteral("exitCode"), line.exitCode}}; },
+      },
+      value);
+  fields.insert(QStringLiteral("command"), CommandName(command));
+  return fields;
+}
+
+QStringList JsonLines(const CommandValue& value, Command command) {
+  auto compact = [](const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+  };
+  if (const auto* round = std::get_if<RoundFinished>(&value)) {
+    QStringList lines;
+    for (const TaskResult& result : round->results) lines << compact(result.toJson());
+    return lines;
+  }
+  if (std::holds_alternative<LineServed>(value)) return {};
+  return {compact(JsonFields(value, command))};
+}
+
+}  // namespace ctltool

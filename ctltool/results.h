@@ -1,0 +1,126 @@
+#pragma once
+// What each command gives back, typed, and the two printers that turn it into
+// output: the window's texts, or one JSON object with typed fields. A round
+// takes the same values, never printed text.
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "ctlaccess/services/clock.h"
+#include "ctlaccess/services/power.h"
+#include "ctlaccess/services/record_search.h"
+#include "ctltool/round_report.h"
+#include "ctltool/tool_options.h"
+#include "platform/expected.h"
+#include "zarven/zarven.h"
+
+namespace ctltool {
+
+// A journal or software image read into its file.
+struct FileRead {
+  QString file;
+  uint64_t bytes = 0;
+  uint64_t resumedFrom = 0;  // the bytes a partial file gave; 0: read from the start
+};
+
+struct ClockRead {
+  ctlaccess::ControllerDateTime value;
+};
+
+struct ClockSet {
+  ctlaccess::ControllerDateTime value;
+};
+
+struct RecordFound {
+  ctlaccess::RecordSearchKey key;
+  ctlaccess::RecordSearchKey answer;
+};
+
+// `info`: the handler's version text and the journal header's summary.
+struct ControllerInfo {
+  QString handlerVersion;
+  JournalHeaderInfo summary{};
+};
+
+struct PowerRead {
+  ctlaccess::PowerReadings readings;
+};
+
+struct VariablesRead {
+  uint16_t first = 0;
+  std::vector<uint32_t> values;
+};
+
+// `check`: a journal file's header, summarised.
+struct JournalChecked {
+  QString file;
+  JournalHeaderInfo summary{};
+};
+
+struct PortEntry {
+  QString port;
+  QString link;
+  std::optional<bool> exists;  // nothing for a device server, which is not reached here
+};
+
+struct PortsListed {
+  QString settingsFile;
+  std::vector<PortEntry> ports;
+};
+
+// `export`: the records went to their file or standard output. A journal cut
+// short, or a range that holds no record, is told and has its exit code.
+struct RecordsExported {
+  std::size_t records = 0;
+  int exitCode = 0;
+  QString problem;
+};
+
+// --help, the manual page, completions: text as it is.
+struct PlainText {
+  QString text;
+};
+
+// A round: what became of each task. The summary fits `width` characters.
+struct RoundFinished {
+  std::vector<TaskResult> results;
+  int exitCode = 0;
+  qsizetype width = 0;
+};
+
+// A round's line told its results as it went; only its exit code is left.
+struct LineServed {
+  int exitCode = 0;
+};
+
+using CommandValue = std::variant<FileRead, ClockRead, ClockSet, RecordFound, ControllerInfo, PowerRead, VariablesRead,
+                                  JournalChecked, PortsListed, RecordsExported, PlainText, RoundFinished, LineServed>;
+
+// What failed, one line, with its exit code; a read that kept what came says
+// how much and where.
+struct CommandFailure {
+  CommandFailure(int code, QString line) : exitCode(code), text(std::move(line)) {}
+
+  int exitCode = 0;
+  QString text;
+  uint64_t keptBytes = 0;
+  QString keptIn;
+};
+
+using CommandOutcome = platform::Expected<CommandValue, CommandFailure>;
+
+// The exit code of a command that gave `value`.
+int ExitCodeOf(const CommandValue& value);
+// The window's texts of a value, a line each.
+QStringList TextLines(const CommandValue& value);
+// The value's typed fields, "command" naming `command`.
+QJsonObject JsonFields(const CommandValue& value, Command command);
+// What --json prints of a value: one compact object, or for a round its
+// report's lines.
+QStringList JsonLines(const CommandValue& value, Command command);
+
+}  // namespace ctltool
