@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "tests/support/symbolic_link.h"
+
 namespace {
 
 QByteArray readFile(const QString& path) {
@@ -74,8 +76,9 @@ TEST_F(OutputFileTest, KeepsWhatWasWrittenUnderAnotherNameAndLeavesTheTarget) {
 }
 
 TEST_F(OutputFileTest, AKeptSymbolicLinkIsReplacedNotFollowed) {
+  if (!testsupport::canMakeSymbolicLinks(folder_.path())) GTEST_SKIP() << "this user can make no symbolic links here";
   writeFile(path(QStringLiteral("elsewhere")), "not to be touched");
-  ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere")), path(QStringLiteral("j.dat.partial"))));
+  ASSERT_TRUE(testsupport::makeSymbolicLink(path(QStringLiteral("elsewhere")), path(QStringLiteral("j.dat.partial"))));
   platform::OutputFile file(path(QStringLiteral("j.dat")), false);
   ASSERT_TRUE(file.open());
   ASSERT_TRUE(file.write("kept", 4));
