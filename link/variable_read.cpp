@@ -1,6 +1,7 @@
 #include "link/variable_read.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 
 #include "wire/payloads.h"
@@ -14,6 +15,13 @@ QString printed(const char* format, Values... values) {
   char text[64];
   std::snprintf(text, sizeof text, format, values...);
   return QString::fromLatin1(text);
+}
+
+// The float column as glibc's printf gives it; a NaN's sign is spelled out
+// here, since the C runtimes of Windows drop it or print it otherwise.
+QString printedFloat(float value) {
+  if (std::isnan(value)) return std::signbit(value) ? QStringLiteral(" -nan ") : QStringLiteral(" nan ");
+  return printed(" %0.7g ", static_cast<double>(value));
 }
 
 }  // namespace
@@ -54,7 +62,7 @@ QString FormatBits32(uint32_t value) {
 VariableRowTexts FormatVariableRow(uint32_t row, uint32_t number, uint32_t value) {
   return {
       printed(" %4u : %5lu ", row, static_cast<unsigned long>(number)),
-      printed(" %0.7g ", static_cast<double>(std::bit_cast<float>(value))),
+      printedFloat(std::bit_cast<float>(value)),
       printed(" %10lu ", static_cast<unsigned long>(value)),
       FormatBits32(value),
       printed(" %08X ", value),

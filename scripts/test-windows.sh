@@ -64,7 +64,7 @@ export DISPLAY=":$first_line"
 emulator() {
   local fifo="$work/emulator-$1"
   shift
-  start_and_wait "$fifo" sh -c 'out=$0; shift; exec "$@" >"$out"' "$fifo" \
+  start_and_wait "$fifo" sh -c 'exec "$@" >"$0"' "$fifo" \
     "$root/build/bin/ctlemu" --net 1 --journal-file "$work/journal.dat" --flash-file "$work/flash.bin" "$@"
   ready=${first_line#ready }
 }

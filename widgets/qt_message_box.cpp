@@ -1,6 +1,7 @@
 #include "widgets/qt_message_box.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 
 namespace widgets {
@@ -18,7 +19,8 @@ BoxAnswer QtMessageBoxes::show(const QString& text, const QString& caption, BoxT
     case BoxType::WarningYesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     case BoxType::WarningYesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
   }
-  QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+  // A caption that names the program by its path shows it as the system writes paths.
+  QMessageBox box(icon, QDir::toNativeSeparators(caption), text, buttons, QApplication::activeWindow());
   box.setObjectName(QStringLiteral("MessageBox%1").arg(static_cast<int>(type)));
   switch (box.exec()) {
     case QMessageBox::Yes: return BoxAnswer::Yes;

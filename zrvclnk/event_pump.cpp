@@ -1,18 +1,6 @@
 #include "zrvclnk/event_pump.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 namespace zrvclnk {
-
-bool QtEventPump::active() const {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app != nullptr && QThread::currentThread() == app->thread();
-}
-
-void QtEventPump::pump() {
-  if (active()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 
 ReadResult readPumping(Transport& transport, std::span<std::uint8_t> buffer, const Deadline& deadline,
                        EventPump& pump) {

@@ -28,8 +28,12 @@ class EventPump {
   Clock::time_point lastPump_{};
 };
 
-// The Qt application's events, when there is an application and this is its thread.
-class QtEventPump final : public EventPump {
+// The host's events while the library waits, one file per system: the Qt
+// application's events on Linux, where the library shares the host's Qt, when
+// there is an application and this is its thread; on Windows the thread's
+// messages other than input, when the thread has windows, which reach the
+// host's windows whichever Qt made them.
+class HostEventPump final : public EventPump {
  public:
   bool active() const override;
   void pump() override;

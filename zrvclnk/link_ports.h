@@ -69,7 +69,7 @@ class LinkPorts {
   const Port& at(int port) const { return ports_[static_cast<std::size_t>(port)]; }
 
   std::array<Port, kPortCount> ports_;
-  QtEventPump pump_;
+  HostEventPump pump_;
   bool waiting_ = false;  // a request or an open is waiting on a line
   std::string accessGroup_ = kSerialDeviceGroup;
 };

@@ -71,7 +71,8 @@ LinkError TcpTransport::connectTo(const void* address, int addressLength, int fa
     return error;
   };
   u_long nonBlocking = 1;
-  if (::ioctlsocket(s, FIONBIO, &nonBlocking) != 0) return fail(LinkError::DeviceIo);
+  // FIONBIO is an unsigned command code that the call takes as a long.
+  if (::ioctlsocket(s, static_cast<long>(FIONBIO), &nonBlocking) != 0) return fail(LinkError::DeviceIo);
   if (::connect(s, static_cast<const sockaddr*>(address), addressLength) != 0) {
     if (::WSAGetLastError() != WSAEWOULDBLOCK) return fail(connectError(::WSAGetLastError()));
     // Connecting can take long: the host's window repaints meanwhile.

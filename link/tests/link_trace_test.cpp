@@ -7,6 +7,7 @@
 
 #include "link/link_trace.h"
 #include "link/zrvclnk_api.h"
+#include "tests/support/symbolic_link.h"
 #include "wire/payloads.h"
 #include "wire/protocol.h"
 
@@ -36,7 +37,8 @@ TEST(LinkTrace, DescribesRequestsAndAnswersFromTheProtocolsLayout) {
 
 TEST(LinkTrace, WritesALinePerFrameAsItGoesAndNeverOverAFile) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("COM2.trace"));
+  // Not "COM2.trace": Windows opens the port COM2 for any name "COM2.<anything>".
+  const QString path = dir.filePath(QStringLiteral("line2.trace"));
   std::int64_t clock = 5'000'000;
   linklib::TraceWriter trace([&clock] { return clock; });
   const auto opened = trace.open(path);
@@ -60,8 +62,9 @@ TEST(LinkTrace, WritesALinePerFrameAsItGoesAndNeverOverAFile) {
 
   linklib::TraceWriter second;
   EXPECT_FALSE(second.open(path)) << "a trace never writes over a file";
+  if (!testsupport::canMakeSymbolicLinks(dir.path())) GTEST_SKIP() << "this user can make no symbolic links here";
   const QString link = dir.filePath(QStringLiteral("link.trace"));
-  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), link));
+  ASSERT_TRUE(testsupport::makeSymbolicLink(dir.filePath(QStringLiteral("elsewhere")), link));
   EXPECT_FALSE(second.open(link));
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("elsewhere"))));
 }

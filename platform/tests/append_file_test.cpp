@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/append_file.h"
+#include "tests/support/symbolic_link.h"
 
 namespace {
 
@@ -47,12 +48,13 @@ TEST(AppendFile, AppendsAndMendsALineCutShort) {
   EXPECT_EQ(contents(path), "{\"a\":1}\n{\"b\":\n{\"c\":3}\n");
 }
 
-TEST(AppendFile, NeverFollowsALinkNorWritesAFolder) {
+TEST(AppendFile, NeverFollowsALink) {
   QTemporaryDir dir;
+  if (!testsupport::canMakeSymbolicLinks(dir.path())) GTEST_SKIP() << "this user can make no symbolic links here";
   const QString victim = dir.filePath(QStringLiteral("victim"));
   put(victim, "keep");
   const QString link = dir.filePath(QStringLiteral("link"));
-  ASSERT_TRUE(QFile::link(victim, link));
+  ASSERT_TRUE(testsupport::makeSymbolicLink(victim, link));
   for (const auto creation : {AppendFile::Creation::New, AppendFile::Creation::OrAppend}) {
     AppendFile file;
     const auto opened = file.open(link, creation);
@@ -60,10 +62,19 @@ TEST(AppendFile, NeverFollowsALinkNorWritesAFolder) {
     EXPECT_FALSE(opened.failure().text.isEmpty());
   }
   EXPECT_EQ(contents(victim), "keep");
+}
+
+TEST(AppendFile, NeverWritesAFolderNorADevice) {
+  QTemporaryDir dir;
   AppendFile folder;
   EXPECT_FALSE(folder.open(dir.path(), AppendFile::Creation::OrAppend));
+#ifdef _WIN32
+  const QString nullDevice = QStringLiteral("NUL");
+#else
+  const QString nullDevice = QStringLiteral("/dev/null");
+#endif
   AppendFile device;
-  EXPECT_FALSE(device.open(QStringLiteral("/dev/null"), AppendFile::Creation::OrAppend)) << "a device is no log";
+  EXPECT_FALSE(device.open(nullDevice, AppendFile::Creation::OrAppend)) << "a device is no log";
 }
 
 }  // namespace

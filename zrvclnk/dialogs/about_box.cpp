@@ -1,16 +1,16 @@
-#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "zrvclnk/dialogs/host_windows.h"
 #include "zrvclnk/dialogs/link_dialogs.h"
 #include "zrvclnk/dialogs/window_support.h"
 
 namespace zrvclnk::dialogs {
 
 std::int32_t showAbout(const QString& title, const QString& name, const QString& remark1, const QString& remark2) {
-  QDialog dialog(hostWindow());
+  HostModalDialog dialog;
   dialog.setObjectName(QStringLiteral("DlgAbout"));
   dialog.setWindowTitle(title);
   dialog.setMinimumWidth(340);

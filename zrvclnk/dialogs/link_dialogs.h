@@ -1,13 +1,14 @@
 #pragma once
-// The library's own windows. Each needs the host's QApplication and is called
-// on its thread; modal ones open over the host's active window.
+// The library's own windows. Each needs a QApplication and is called on its
+// thread; modal ones open over the host's active window.
 #include <QString>
 #include <cstdint>
 
 namespace zrvclnk::dialogs {
 
-// Whether the windows can be shown: the host runs a QApplication and this is
-// its thread.
+// Whether the windows can be shown: an application of this library's Qt runs
+// on this thread. Where the library holds a Qt of its own (Windows), it makes
+// that application when the host has none of this Qt.
 bool guiAvailable();
 
 // Mode 0: the link of `port`, saved to the settings file. 0 when saved, 1 when

@@ -1,4 +1,3 @@
-#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -7,6 +6,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "zrvclnk/dialogs/host_windows.h"
 #include "zrvclnk/dialogs/link_dialogs.h"
 #include "zrvclnk/dialogs/window_support.h"
 #include "zrvclnk/link_ports.h"
@@ -23,7 +23,7 @@ QString presence(const PortSettings& settings) {
 }  // namespace
 
 std::int32_t choosePort(int port) {
-  QDialog dialog(hostWindow());
+  HostModalDialog dialog;
   dialog.setObjectName(QStringLiteral("DlgPortChoice"));
   dialog.setWindowTitle(QStringLiteral("Выбор порта"));
   auto* layout = new QVBoxLayout(&dialog);

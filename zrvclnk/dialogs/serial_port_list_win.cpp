@@ -3,6 +3,7 @@
 #include <string>
 #include <windows.h>
 
+#include "link/serial_device.h"
 #include "zrvclnk/dialogs/serial_port_list.h"
 
 namespace zrvclnk::dialogs {
@@ -31,7 +32,10 @@ std::vector<SerialPortEntry> availableSerialPorts() {
     const QString port = QString::fromWCharArray(data.data(), static_cast<qsizetype>(dataBytes / sizeof(wchar_t)))
                              .section(QChar(u'\0'), 0, 0)
                              .trimmed();
-    if (!port.isEmpty()) ports.push_back({port, QString::fromWCharArray(name.data(), nameLength)});
+    // Listed as the settings keep it, so that the port set finds itself here.
+    if (const auto device = linklib::serialDeviceName(port)) {
+      ports.push_back({*device, QString::fromWCharArray(name.data(), nameLength)});
+    }
   }
   ::RegCloseKey(key);
   QCollator numbers;

@@ -1,6 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -17,6 +17,7 @@
 
 #include "link/serial_device.h"
 #include "platform/ini_file.h"
+#include "zrvclnk/dialogs/host_windows.h"
 #include "zrvclnk/dialogs/link_dialogs.h"
 #include "zrvclnk/dialogs/serial_port_list.h"
 #include "zrvclnk/dialogs/window_support.h"
@@ -43,7 +44,7 @@ class SettingsDialog {
 
   int port_;
   PortSettings original_;
-  QDialog dialog_{hostWindow()};
+  HostModalDialog dialog_;
   QRadioButton* serial_ = nullptr;
   QRadioButton* tcp_ = nullptr;
   QComboBox* device_ = nullptr;
@@ -157,7 +158,7 @@ void SettingsDialog::build() {
     note->setWordWrap(true);
     layout->addWidget(note);
   }
-  auto* file = described(new QLabel(QStringLiteral("Файл настроек: %1").arg(settingsFilePath())), "LblSettingsFile",
+  auto* file = described(new QLabel(QStringLiteral("Файл настроек: %1").arg(QDir::toNativeSeparators(settingsFilePath()))), "LblSettingsFile",
                         QStringLiteral("Где библиотека связи хранит настройки"));
   file->setWordWrap(true);
   layout->addWidget(file);
@@ -241,7 +242,8 @@ void SettingsDialog::save() {
   writePortSettings(ini, port_, settings);
   if (!ini.save(path).ok()) {
     QMessageBox::warning(&dialog_, dialog_.windowTitle(),
-                         QStringLiteral("Не удалось записать файл настроек %1. Настройки не сохранены.").arg(path));
+                         QStringLiteral("Не удалось записать файл настроек %1. Настройки не сохранены.")
+                             .arg(QDir::toNativeSeparators(path)));
     return;
   }
   dialog_.accept();

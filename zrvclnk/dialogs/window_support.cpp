@@ -1,27 +1,15 @@
 #include "zrvclnk/dialogs/window_support.h"
 
-#include <QApplication>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 
-#include "zrvclnk/dialogs/link_dialogs.h"
+#include "zrvclnk/dialogs/host_windows.h"
 #include "zrvclnk/link_error.h"
 
 namespace zrvclnk::dialogs {
 
-bool guiAvailable() {
-  const auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  return app != nullptr && QThread::currentThread() == app->thread();
-}
-
-QWidget* hostWindow() {
-  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  return QApplication::activeWindow();
-}
-
 QWidget* makeLiveWindow(const char* objectName, const QString& title) {
-  auto* window = new QWidget(hostWindow(), Qt::Window);
+  auto* window = new QWidget(hostParent(), Qt::Window);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setObjectName(QString::fromLatin1(objectName));
   window->setWindowTitle(title);
@@ -50,8 +38,10 @@ QHBoxLayout* closingButtons(QWidget* window, std::initializer_list<QWidget*> ext
 std::int32_t showPortWindow(PortWindows& windows, int port, const std::function<QWidget*(int)>& make) {
   if (!isPortIndex(port)) return toCode(LinkError::PortIndex);
   QPointer<QWidget>& window = windows[static_cast<std::size_t>(port)];
+  const WId host = hostActiveWindow();
   if (window.isNull()) window = make(port);
   window->show();
+  keepOver(window, host);
   window->raise();
   window->activateWindow();
   return 0;

@@ -33,9 +33,6 @@ W* described(W* widget, const char* objectName, const QString& description) {
   return widget;
 }
 
-// The host's active window, for dialogs to open over.
-QWidget* hostWindow();
-
 // A window over the host's that stays open beside it and is deleted when closed.
 QWidget* makeLiveWindow(const char* objectName, const QString& title);
 // Calls `refresh` now and four times a second while `window` lives; the
@@ -47,7 +44,8 @@ QHBoxLayout* closingButtons(QWidget* window, std::initializer_list<QWidget*> ext
 
 using PortWindows = std::array<QPointer<QWidget>, kPortCount>;
 // Shows the window of `port`, made by `make` unless it is open already: one
-// window per port. 0, or the code for a port out of range.
+// window per port, over the host's active window. 0, or the code for a port
+// out of range.
 std::int32_t showPortWindow(PortWindows& windows, int port, const std::function<QWidget*(int)>& make);
 
 }  // namespace zrvclnk::dialogs
