@@ -148,6 +148,7 @@ void StripChart::setStrips(const std::vector<std::vector<StripLine>>& strips, bo
           {variablesOf(strip->lines()), strip->folded(),
            strip->yLocked() && !strip->normalised() ? std::optional(strip->plot()->yAxis->range()) : std::nullopt});
     }
+    strip->plot()->removeEventFilter(this);
     delete strip;
   }
   std::vector<std::pair<const std::vector<StripLine>*, const Kept*>> order;
@@ -186,7 +187,11 @@ void StripChart::setStrips(const std::vector<std::vector<StripLine>>& strips, bo
 
 std::vector<StripView*> StripChart::strips() const {
   std::vector<StripView*> shown;
-  for (int i = 0; i < SplStrips->count(); ++i) shown.push_back(static_cast<StripView*>(SplStrips->widget(i)));
+  // A strip being destroyed is still the splitter's widget while its plot
+  // dies and sends its last events here: it is no strip any more.
+  for (int i = 0; i < SplStrips->count(); ++i) {
+    if (auto* strip = qobject_cast<StripView*>(SplStrips->widget(i))) shown.push_back(strip);
+  }
   return shown;
 }
 
