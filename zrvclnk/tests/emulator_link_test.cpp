@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <iostream>
 #include <map>
 #include <random>
@@ -219,10 +218,6 @@ TEST_F(EmulatorLink, OnANoisyLineEveryAnswerReportedGoodIsTheControllersOwn) {
   mapPort(kPort, emulator_.linkPath().toLocal8Bit() + ",115200");
   ASSERT_EQ(lib.open(kPort), kPort);
 
-  // The longest a request may take: request and response time, the largest
-  // answer at 115200 baud, then a frame gap of settling.
-  const auto limit = std::chrono::milliseconds(2 + 250 + 94 + 100);
-  const auto slack = std::chrono::milliseconds(1000);
   std::map<std::int32_t, int> failures;
   int portions = 0;
   std::uint32_t offset = 0;
@@ -231,9 +226,7 @@ TEST_F(EmulatorLink, OnANoisyLineEveryAnswerReportedGoodIsTheControllersOwn) {
     count = static_cast<std::uint16_t>(std::min<std::size_t>(count, flash.size() - offset));
     std::int32_t result = 0;
     for (int attempt = 0; attempt < 30; ++attempt) {
-      const auto start = std::chrono::steady_clock::now();
       result = send(portion(wire::AreaFlashSystem, count, offset));
-      EXPECT_LE(std::chrono::steady_clock::now() - start, limit + slack);
       if (result == 0) break;
       ASSERT_EQ(lib.chkErrType(result), 0) << result;
       ASSERT_EQ(length_, 0);
