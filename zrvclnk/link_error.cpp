@@ -70,7 +70,7 @@ std::span<const ErrorInfo> errorTable() { return kErrors; }
 std::string errorText(std::int32_t code, std::string_view accessGroup) {
   if (code == 0) return "Нет ошибки";
   const ErrorInfo* info = find(code);
-  if (info == nullptr) return "Неизвестный код ошибки библиотеки связи: " + std::to_string(code);
+  if (info == nullptr) return std::string(kUnknownCodeText) + ": " + std::to_string(code);
   std::string text = info->text;
   for (std::size_t at = text.find(kGroupMark); at != std::string::npos; at = text.find(kGroupMark, at)) {
     text.replace(at, kGroupMark.size(), accessGroup);

@@ -82,6 +82,9 @@ inline constexpr const char* kSerialDeviceGroup = "dialout";
 // Every code the library knows, in one table.
 std::span<const ErrorInfo> errorTable();
 
+// What an unknown code is called; its text adds the code.
+inline constexpr std::string_view kUnknownCodeText = "Неизвестный код ошибки библиотеки связи";
+
 // The text for `code` (UTF-8), naming `accessGroup` as the group of serial
 // devices; an unknown code gets a text that names it.
 std::string errorText(std::int32_t code, std::string_view accessGroup = kSerialDeviceGroup);

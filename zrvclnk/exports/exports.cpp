@@ -1,5 +1,7 @@
 // The twelve functions of the link library's C interface; nothing else leaves
 // the library (hidden visibility and a version script, or a .def file).
+#include <mutex>
+#include <set>
 #include <string>
 #include <type_traits>
 
@@ -42,10 +44,20 @@ ZRV_EXPORT int32_t _zrvCL_fClose(int32_t port) { return toCode(LinkPorts::instan
 ZRV_EXPORT int32_t _zrvCL_fIsOpen(int32_t port) { return LinkPorts::instance().isOpen(port) ? 1 : 0; }
 
 ZRV_EXPORT const char* _zrvCL_fErr2str(int32_t code) {
-  // Valid until the next call, as the callers expect.
-  thread_local std::string text;
-  text = platform::utf8ToCp1251(zrvclnk::errorText(code, LinkPorts::instance().accessGroup()));
-  return text.c_str();
+  // Each text is kept while the library is loaded, so the pointer stays valid
+  // on every thread. No thread-local storage: a host that unloads the library
+  // would keep its threads' slots pointing into the unloaded image.
+  static std::mutex guard;
+  static std::set<std::string, std::less<>> texts;
+  const std::scoped_lock lock(guard);
+  std::string text = platform::utf8ToCp1251(zrvclnk::errorText(code, LinkPorts::instance().accessGroup()));
+  // Known codes give a few dozen texts; a caller running through unknown
+  // codes gets them without their numbers once the store is full.
+  constexpr std::size_t kTextsKept = 1024;
+  if (texts.size() >= kTextsKept && !texts.contains(text)) {
+    text = platform::utf8ToCp1251(std::string(zrvclnk::kUnknownCodeText));
+  }
+  return texts.insert(std::move(text)).first->c_str();
 }
 
 ZRV_EXPORT int32_t _zrvCL_fChkErrType(int32_t code) { return static_cast<int32_t>(zrvclnk::retryClass(code)); }

@@ -10,6 +10,8 @@
 #include <grp.h>
 #include <iostream>
 #include <string>
+#include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <optional>
@@ -62,6 +64,22 @@ TEST_F(LinkLibraryInterface, ErrorTextsAreWindows1251AndKnowTheStoppedCode) {
   EXPECT_TRUE(platform::fromCp1251(lib.err2str(-9999)).contains(QStringLiteral("-9999")));
   EXPECT_EQ(lib.chkErrType(toCode(LinkError::Timeout)), 0);
   EXPECT_NE(lib.chkErrType(toCode(LinkError::RefusedObject)), 0);
+}
+
+TEST_F(LinkLibraryInterface, AnErrorTextStaysValidWhateverIsAskedAfterItAndOnWhateverThread) {
+  const char* stopped = lib.err2str(-51);
+  std::vector<std::thread> askers;
+  for (int t = 0; t < 4; ++t) {
+    askers.emplace_back([this, t] {
+      for (int code = -1; code > -3000; --code) lib.err2str(code * 4 - t);
+    });
+  }
+  for (std::thread& asker : askers) asker.join();
+  EXPECT_EQ(platform::fromCp1251(stopped), QStringLiteral("Обмен остановлен пользователем"));
+  EXPECT_EQ(platform::fromCp1251(lib.err2str(-51)), QStringLiteral("Обмен остановлен пользователем"));
+  // Past the texts kept, an unknown code is still called unknown.
+  EXPECT_TRUE(platform::fromCp1251(lib.err2str(-77777)).startsWith(
+      QString::fromUtf8(zrvclnk::kUnknownCodeText.data(), static_cast<qsizetype>(zrvclnk::kUnknownCodeText.size()))));
 }
 
 TEST_F(LinkLibraryInterface, PortOutsideCom1ToCom16IsAnErrorCode) {
