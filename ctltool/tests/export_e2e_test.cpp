@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <vector>
 
 #include "ctltool/exit_codes.h"
 #include "tests/support/journal_writer.h"
+#include "tests/support/sparse_journal.h"
 #include "zarven/journal_export.h"
 
 namespace ctltool {
@@ -262,6 +264,52 @@ TEST_F(ExportTest, FormulaLikeNamesAreExportedQuotedAsText) {
     EXPECT_TRUE(lines.value(1).contains("-32768")) << lines.value(1).toStdString();
     EXPECT_FALSE(lines.value(1).contains("'-32768")) << lines.value(1).toStdString();
   }
+}
+
+// A journal of a gigabyte is exported with no more address space than a
+// tenth of it: the records are read in windows and the export streams. The
+// limit is on what the process may map, whatever it reads, not on how fast.
+// AddressSanitizer maps terabytes of shadow memory, so its build skips this.
+TEST_F(ExportTest, AGigabyteJournalIsExportedWithinAHundredMegabytesOfAddressSpaceBeyondTheProgram) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves its shadow memory as address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves its shadow memory as address space";
+#endif
+#endif
+  constexpr uint16_t kRecordSize = 65535;
+  constexpr std::size_t kRecords = (std::size_t{1} << 30) / kRecordSize + 1;
+  testsupport::WrittenJournal shape = testsupport::fiveTypeJournal(0);
+  shape.recordSize = kRecordSize;
+  const testsupport::WrittenJournal values = testsupport::fiveTypeJournal(11);
+  const QString journal = file(QStringLiteral("large.dat"));
+  ASSERT_TRUE(testsupport::writeSparseJournal(journal, shape, kRecords,
+                                              [&values](std::size_t i) { return values.records[i % 11]; }));
+  ASSERT_GE(QFileInfo(journal).size(), qint64{1} << 30);
+
+  // What a small export maps, and a hundred megabytes more for the large one.
+  auto exportUnder = [&](const QString& from, const QString& to, rlim_t addressSpace) {
+    QProcess process;
+    process.setChildProcessModifier([addressSpace] {
+      const rlimit limit{addressSpace, addressSpace};
+      ::setrlimit(RLIMIT_AS, &limit);
+    });
+    process.start(program_.filePath(QStringLiteral("ctltool")), {QStringLiteral("export"), from, QStringLiteral("-o"), to});
+    EXPECT_TRUE(process.waitForFinished(300000));
+    return ToolRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {},
+                   QString::fromUtf8(process.readAllStandardError())};
+  };
+  const QString small = write("small.dat", JournalWriter::write(testsupport::fiveTypeJournal(11)));
+  rlim_t base = rlim_t{64} << 20;
+  while (exportUnder(small, file(QStringLiteral("small.csv")), base).exitCode != ExitDone && base < (rlim_t{8} << 30)) {
+    QFile::remove(file(QStringLiteral("small.csv")));
+    base *= 2;
+  }
+  const ToolRun large = exportUnder(journal, file(QStringLiteral("large.csv")), base + (rlim_t{100} << 20));
+  ASSERT_EQ(large.exitCode, ExitDone) << "with " << (base >> 20) << " MiB + 100 MiB: " << large.err.toStdString();
+  const QByteArray csv = read(file(QStringLiteral("large.csv")));
+  EXPECT_EQ(csv.count('\n'), static_cast<qsizetype>(kRecords) + 1) << "the header line and every record";
 }
 
 }  // namespace
