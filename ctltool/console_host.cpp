@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ctltool/tool_text.h"
+#include "platform/file_copy.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal_text.h"
 
@@ -115,6 +116,14 @@ QString OperationText(Operation operation) {
     case Operation::Power: return Text::tr("reading the supply");
     case Operation::Variables: return Text::tr("reading the variables");
   }
+  return {};
+}
+
+QString OutputTargetProblem(const QString& target, bool force) {
+  if (const auto blocker = platform::outputBlocker(target)) {
+    return QStringLiteral("ctltool: %1").arg(FileProblemText(platform::fileProblem(*blocker, target)));
+  }
+  if (!force && platform::directoryEntryExists(target)) return Text::tr("ctltool: %1 exists; --force replaces it").arg(target);
   return {};
 }
 

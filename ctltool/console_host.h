@@ -81,6 +81,11 @@ class ConsoleProgress final : public ctlaccess::TransferView {
 
 // ctltool's words for a problem with a file.
 QString FileProblemText(const platform::Problem& problem);
+// Why nothing may be written at `target`, checked before a controller is
+// asked or a journal read: a link, device, pipe or socket is never replaced
+// or written through, and an existing file only with --force. Empty when
+// the target may be written.
+QString OutputTargetProblem(const QString& target, bool force);
 // ctltool's words for an operation with the controller.
 QString OperationText(ctlaccess::Operation operation);
 // The one line that says what failed, with its numbers; `linkName` names the

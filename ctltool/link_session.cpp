@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <optional>
 
 #include "ctlaccess/core/program_state.h"
@@ -32,6 +33,9 @@ namespace {
 
 using ctlaccess::Failure;
 using ctlaccess::FailureClass;
+
+// How often a stop is looked for while the line opens.
+constexpr int kStopLookMs = 50;
 
 // --device and --tcp through the link library's own per-run mapping.
 void mapPortForThisRun(const ToolOptions& options) {
@@ -118,7 +122,19 @@ class LinkSession::State {
   }
 
   platform::Expected<platform::Done, CommandFailure> openLink() {
+    // A stop while the line opens (dialling, a host lookup, a connect): the
+    // library lets this program's timers run while it waits, and closing the
+    // port gives the open up.
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, [this] {
+      if (pending_.stopAsked()) state_.library().functions.setEvent(state_.link.Port, 1);
+    });
+    stopWatch.start(kStopLookMs);
     const int32_t opened = state_.panel().OpenPort();
+    stopWatch.stop();
+    if (opened < 0 && pending_.stopAsked()) {
+      return CommandFailure{StoppedExitCode(), Text::tr("ctltool: stopped while %1 opened").arg(LinkName(options_))};
+    }
     if (opened < 0) {
       const QString address = linklib::effectiveSettings(libraryFolder(), options_.port).linkAddress();
       const QString link = options_.device.isEmpty() && options_.phone.isEmpty()
@@ -293,8 +309,9 @@ void LinkSession::close() { state_->close(); }
 CommandOutcome RunLinkCommand(const ToolOptions& options) {
   // Nothing is sent when there is nowhere to put what comes.
   const bool reads = options.command == Command::Journal || options.command == Command::Flash;
-  if (reads && !options.force && platform::directoryEntryExists(options.outputPath)) {
-    return CommandFailure{ExitFileNotWritten, Text::tr("ctltool: %1 exists; --force replaces it").arg(options.outputPath)};
+  if (const QString refused = reads ? OutputTargetProblem(options.outputPath, options.force) : QString();
+      !refused.isEmpty()) {
+    return CommandFailure{ExitFileNotWritten, refused};
   }
   LinkSession session(options);
   if (auto opened = session.open(); !opened) return opened.failure();

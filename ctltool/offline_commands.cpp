@@ -16,6 +16,8 @@
 #include "platform/file_copy.h"
 #include "platform/output_file.h"
 #include "platform/program_location.h"
+#include "platform/terminal.h"
+#include "platform/terminal_text.h"
 #include "zarven/journal_file.h"
 #include "zarven/zarven.h"
 
@@ -107,9 +109,11 @@ CommandOutcome RunPorts(const ToolOptions& options) {
 }
 
 CommandOutcome RunExport(const ToolOptions& options) {
-  const QString target = options.outputPath;
-  if (!target.isEmpty() && !options.force && platform::directoryEntryExists(target)) {
-    return CommandFailure{ExitFileNotWritten, Text::tr("ctltool: %1 exists; --force replaces it").arg(target)};
+  // "-" is standard output, as it is without -o.
+  const QString target = options.outputPath == u"-" ? QString() : options.outputPath;
+  if (const QString refused = target.isEmpty() ? QString() : OutputTargetProblem(target, options.force);
+      !refused.isEmpty()) {
+    return CommandFailure{ExitFileNotWritten, refused};
   }
   const zarven::OpenedJournal opened = zarven::openJournalFile(options.journalPath);
   if (!opened.journal) return CommandFailure{ExitFileNotWritten, openedJournalProblemText(opened, options.journalPath)};
@@ -117,7 +121,13 @@ CommandOutcome RunExport(const ToolOptions& options) {
   const zarven::TimeBounds bounds{options.from, options.to};
   zarven::ExportResult result;
   if (target.isEmpty()) {
-    result = zarven::exportWithin(journal, bounds, options.exportFormat, [](std::string_view piece) {
+    // A journal's names could move a terminal's cursor or set its title.
+    const bool terminal = platform::isTerminal(platform::StandardStream::Output);
+    result = zarven::exportWithin(journal, bounds, options.exportFormat, [terminal](std::string_view piece) {
+      if (terminal) {
+        const std::string safe = platform::terminalLines(piece);
+        return std::fwrite(safe.data(), 1, safe.size(), stdout) == safe.size();
+      }
       return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
     });
     if (result.failure == zarven::ExportFailure::Write || std::fflush(stdout) != 0) {

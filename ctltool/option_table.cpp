@@ -54,8 +54,9 @@ Expected<Done> flag(ToolOptions&, const QString&) { return Done{}; }
 
 const std::array kOptions = {
     OptionSpec{OptionId::Output, "-o", nullptr, ValueKind::File, "FILE", {},
-               QT_TRANSLATE_NOOP("Text", "the file to write (round: the folder DIR of its files; export: standard "
-                                            "output when not given)"), {},
+               QT_TRANSLATE_NOOP("Text", "the file to write, never a link, device, pipe or socket (round: the "
+                                            "folder DIR of its files; export: standard output when not given or -)"),
+               {},
                OptionGroup::Command, nullptr, false,
                [](ToolOptions& options, const QString& value) -> Expected<Done> {
                  if (value.isEmpty()) return problem(Text::tr("option -o needs a file name"));
@@ -212,7 +213,11 @@ const std::array kOptions = {
                QT_TRANSLATE_NOOP("Text", "map the port to this serial device for this run"), {}, OptionGroup::Link,
                "--device", false,
                [](ToolOptions& options, const QString& value) -> Expected<Done> {
-                 if (value.isEmpty()) return problem(Text::tr("option --device needs PATH[,BAUD]"));
+                 // What the link would not take would leave the port on its
+                 // own settings: a bad address is the user's mistake, told now.
+                 if (value.isEmpty() || !linklib::parseLinkAddress(value)) {
+                   return problem(Text::tr("bad --device \"%1\": PATH[,BAUD], BAUD a standard rate").arg(value));
+                 }
                  options.device = value;
                  return Done{};
                }},

@@ -18,6 +18,9 @@ template <typename... Handlers>
 struct Overloaded : Handlers... {
   using Handlers::operator()...;
 };
+// Clang before 17 deduces no aggregate's arguments by itself.
+template <typename... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // A controller's time stamp in ISO 8601; null for one that does not exist.
 QJsonValue isoMoment(int year, int month, int day, int hour, int minute, int second, int millisecond = 0) {

@@ -27,6 +27,11 @@ constexpr qint64 kRecordRoom = 64 * 1024;
 // How long the record may lag behind the bytes held: what came after it is
 // read again after a kill.
 constexpr qint64 kRecordEveryMs = 1000;
+// What is read again from the controller before going on: the last bytes the
+// partial file holds and as many spread over it. Another controller's bytes
+// of the same sizes differ in all of them.
+constexpr uint64_t kSampleBytes = 256;
+constexpr uint64_t kSpreadSamples = 3;
 
 QString kindName(ResumableKind kind) {
   return kind == ResumableKind::Journal ? QStringLiteral("journal") : QStringLiteral("flash");
@@ -55,7 +60,7 @@ QString sizesText(const std::vector<uint32_t>& sizes) {
 
 std::optional<PartialRecord> readRecord(const QString& path) {
   QFile file;
-  if (platform::openRegularFile(path, file) != platform::FileOpening::Opened) return std::nullopt;
+  if (!platform::openOwnFile(path, file)) return std::nullopt;
   const QByteArray text = file.read(kRecordRoom + 1);
   if (text.size() > kRecordRoom) return std::nullopt;
   const QJsonDocument document = QJsonDocument::fromJson(text);
@@ -152,18 +157,56 @@ QString ResumableRead::mismatch(const PartialRecord& record) const {
   return {};
 }
 
-Outcome<QByteArray> ResumableRead::controllerHeaderChecksum(uint32_t count) {
-  QCryptographicHash hash(QCryptographicHash::Sha256);
+Outcome<Done> ResumableRead::readFromController(const ctlaccess::TransferPhase& phase, uint32_t from, uint32_t to,
+                                                const std::function<void(QByteArrayView)>& take) {
   ctlaccess::PortionHooks hooks;
-  hooks.takePortion = [&hash](std::span<const uint8_t> data) {
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
+  hooks.takePortion = [&take](std::span<const uint8_t> data) {
+    take(QByteArrayView(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
   };
   ctlaccess::FixedPortionSize panelSize(state_.linkSettings.PortionSize);
-  const auto read = ctlaccess::ReadAreaPortions(state_.transport(), ctlaccess::AreaJournalHeader, count,
-                                                ctlaccess::TransferPortionSizer(state_, panelSize),
-                                                ctlaccess::Operation::JournalHeader, hooks);
+  const auto read = ctlaccess::ReadAreaPortions(state_.transport(), phase.area, to,
+                                                ctlaccess::TransferPortionSizer(state_, panelSize), phase.operation,
+                                                hooks, from);
+  if (!read) return read.failure();
+  return Done{};
+}
+
+Outcome<QByteArray> ResumableRead::controllerHeaderChecksum(uint32_t count) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  const auto read = readFromController(phases_.front(), 0, count, [&hash](QByteArrayView data) { hash.addData(data); });
   if (!read) return read.failure();
   return hash.result();
+}
+
+Outcome<QString> ResumableRead::sampleMismatch(uint64_t held) {
+  const uint64_t length = std::min(kSampleBytes, held);
+  std::vector<uint64_t> starts{held - length};
+  for (uint64_t k = 1; k <= kSpreadSamples; ++k) starts.push_back(std::min(held * k / (kSpreadSamples + 1), held - length));
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  // The journal's header was compared whole already.
+  const std::size_t firstPhase = kind_ == ResumableKind::Journal ? 1 : 0;
+  for (const uint64_t start : starts) {
+    uint64_t phaseStart = 0;
+    for (std::size_t index = 0; index < phases_.size(); ++index) {
+      const uint64_t phaseEnd = phaseStart + phases_[index].byteCount;
+      const uint64_t from = std::max(start, phaseStart);
+      const uint64_t to = std::min(start + length, phaseEnd);
+      if (index >= firstPhase && from < to) {
+        QByteArray controller;
+        const auto read = readFromController(phases_[index], static_cast<uint32_t>(from - phaseStart),
+                                             static_cast<uint32_t>(to - phaseStart),
+                                             [&controller](QByteArrayView data) { controller.append(data); });
+        if (!read) return read.failure();
+        const auto kept = file_.readAt(from, to - from);
+        if (!kept || *kept != controller) {
+          return Text::tr("the controller's bytes %1 to %2 are not those kept").arg(from).arg(to - 1);
+        }
+      }
+      phaseStart = phaseEnd;
+    }
+  }
+  return QString();
 }
 
 void ResumableRead::resetChecksums() {
@@ -174,11 +217,10 @@ void ResumableRead::resetChecksums() {
 
 bool ResumableRead::takeHeldBytes(uint64_t count) {
   resetChecksums();
-  QFile file;
-  if (platform::openRegularFile(PartialPath(target_), file) != platform::FileOpening::Opened) return false;
   while (written_ < count) {
-    const QByteArray chunk = file.read(std::min<qint64>(64 * 1024, static_cast<qint64>(count - written_)));
-    if (chunk.isEmpty()) return false;
+    const auto read = file_.readAt(written_, std::min<uint64_t>(64 * 1024, count - written_));
+    if (!read || read->isEmpty()) return false;
+    const QByteArray& chunk = *read;
     const auto span = std::span(reinterpret_cast<const uint8_t*>(chunk.constData()), static_cast<std::size_t>(chunk.size()));
     checksum_.addData(chunk);
     const uint64_t header = kind_ == ResumableKind::Journal ? sizes_.front() : 0;
@@ -191,6 +233,7 @@ bool ResumableRead::takeHeldBytes(uint64_t count) {
 }
 
 Outcome<uint64_t> ResumableRead::resumeFrom(const std::vector<ctlaccess::TransferPhase>& phases) {
+  phases_ = phases;
   sizes_.clear();
   for (const ctlaccess::TransferPhase& phase : phases) sizes_.push_back(phase.byteCount);
   const QString partial = PartialPath(target_);
@@ -198,6 +241,7 @@ Outcome<uint64_t> ResumableRead::resumeFrom(const std::vector<ctlaccess::Transfe
   if (!platform::directoryEntryExists(partial) && !platform::directoryEntryExists(recordPath)) return uint64_t{0};
   auto startOver = [this, &partial](const QString& why) -> Outcome<uint64_t> {
     tell_(Text::tr("ctltool: %1 is not joined to this read (%2): reading from the start").arg(partial, why));
+    file_.close();
     resetChecksums();
     return uint64_t{0};
   };
@@ -206,6 +250,13 @@ Outcome<uint64_t> ResumableRead::resumeFrom(const std::vector<ctlaccess::Transfe
   const QString why = mismatch(*record);
   if (!why.isEmpty()) return startOver(why);
   if (record->bytes == 0) return uint64_t{0};
+  // The length is known before a byte is hashed: a file longer than the
+  // whole read is no partial of it, however its record reads.
+  const auto length = file_.openHeld(partial);
+  if (!length) return startOver(Text::tr("it is not a file of this user's own that only they may write"));
+  if (*length < record->bytes || *length > total()) {
+    return startOver(Text::tr("it holds %1 bytes, its record says %2 of %3").arg(*length).arg(record->bytes).arg(total()));
+  }
   if (!takeHeldBytes(record->bytes) || checksum_.result() != record->checksum) {
     return startOver(Text::tr("its bytes are not those its record describes"));
   }
@@ -215,6 +266,9 @@ Outcome<uint64_t> ResumableRead::resumeFrom(const std::vector<ctlaccess::Transfe
     if (!header) return header.failure();
     if (*header != record->headerChecksum) return startOver(Text::tr("the controller's journal header changed"));
   }
+  const auto sampled = sampleMismatch(record->bytes);
+  if (!sampled) return sampled.failure();
+  if (!sampled->isEmpty()) return startOver(*sampled);
   tell_(Text::tr("ctltool: going on from byte %1 of %2 kept in %3").arg(record->bytes).arg(total()).arg(partial));
   held_ = record->bytes;
   return held_;
@@ -239,7 +293,8 @@ Outcome<Done> ResumableRead::writeRecord() {
 }
 
 Outcome<Done> ResumableRead::begin() {
-  if (const auto opened = file_.open(PartialPath(target_), held_); !opened) return ctlaccess::LocalFailure(opened.failure());
+  const auto opened = held_ > 0 ? file_.keepFirst(held_) : file_.create(PartialPath(target_));
+  if (!opened) return ctlaccess::LocalFailure(opened.failure());
   return writeRecord();
 }
 

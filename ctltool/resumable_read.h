@@ -8,7 +8,10 @@
 // read goes, so it may tell of fewer bytes than the file holds, never more.
 // A later read goes on from them only when every one of these still holds
 // (the journal header read again from the controller as far as the partial
-// file holds it); otherwise it reads from the start and says why.
+// file holds it, and the partial file's last bytes and a few spread over it
+// read again and compared byte for byte); otherwise it reads from the start
+// and says why. The partial file and its record count only when they are the
+// user's own, reached through no link, and no one else may write them.
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -76,6 +79,12 @@ class ResumableRead final : public ctlaccess::TransferSink {
   QString mismatch(const PartialRecord& record) const;
   // The checksum of the first `count` bytes of the controller's journal header.
   ctlaccess::Outcome<QByteArray> controllerHeaderChecksum(uint32_t count);
+  // The controller's bytes [from, to) of `phase`'s area, handed to `take`.
+  ctlaccess::Outcome<ctlaccess::Done> readFromController(const ctlaccess::TransferPhase& phase, uint32_t from, uint32_t to,
+                                                         const std::function<void(QByteArrayView)>& take);
+  // Where the controller's bytes differ from the first `held` of the partial
+  // file, read again in a few places; empty when they are the same.
+  ctlaccess::Outcome<QString> sampleMismatch(uint64_t held);
   // Reads the first `count` bytes of the partial file into the checksums;
   // false when it holds fewer or cannot be read.
   bool takeHeldBytes(uint64_t count);
@@ -89,6 +98,7 @@ class ResumableRead final : public ctlaccess::TransferSink {
   platform::Replacing replacing_;
   QString portion_;
   std::function<void(const QString&)> tell_;
+  std::vector<ctlaccess::TransferPhase> phases_;
   std::vector<uint32_t> sizes_;
   std::optional<uint32_t> reportedSize_;
   platform::PartialFile file_;

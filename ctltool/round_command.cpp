@@ -21,7 +21,10 @@
 #include "ctltool/exit_codes.h"
 #include "ctltool/round_report.h"
 #include "ctltool/tool_text.h"
+#include "link/port_settings.h"
+#include "platform/host_address.h"
 #include "platform/output_file.h"
+#include "platform/own_folder.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal.h"
 #include "platform/terminal_text.h"
@@ -100,6 +103,20 @@ struct LineWork {
   QElapsedTimer readTimer;
 };
 
+// What two lines of the plan cannot use at once, as the system reaches it: a
+// device by its real path (a link to it is the same device), a device server
+// by its address ("localhost" and 127.0.0.1 are one server).
+QString reachedResource(const RoundLine& line) {
+  const auto address = line.device.isEmpty() ? std::nullopt : linklib::parseLinkAddress(line.device);
+  if (!address) return line.resource;
+  if (address->kind == linklib::LinkKind::Serial) {
+    const QString real = QFileInfo(address->device).canonicalFilePath();
+    return real.isEmpty() ? line.resource : real;
+  }
+  const auto resolved = platform::hostAddress(address->host);
+  return resolved ? QStringLiteral("tcp:%1:%2").arg(*resolved).arg(address->tcpPort) : line.resource;
+}
+
 QString secondsSince(const QElapsedTimer& timer) {
   return QString::number(static_cast<double>(timer.elapsed()) / 1000.0, 'f', 0);
 }
@@ -116,7 +133,7 @@ class Round {
         result.name = controller.name;
         result.task = task;
         const QFileInfo file(QDir(options_.outputPath).filePath(controller.name + u'/' + RoundTaskFile(task)));
-        if (file.exists()) {
+        if (TaskDoneBefore(file.filePath())) {
           result.status = TaskStatus::Skipped;
           result.file = file.filePath();
           result.bytes = static_cast<uint64_t>(file.size());
@@ -131,6 +148,7 @@ class Round {
       if (line == lines_.end()) {
         lines_.push_back(std::make_unique<LineWork>());
         lines_.back()->line = controller.line;
+        lines_.back()->line.resource = reachedResource(controller.line);
         line = std::prev(lines_.end());
       }
       (*line)->controllers.push_back(std::move(left));
@@ -331,6 +349,35 @@ class Round {
   bool stopping_ = false;
 };
 
+// Why the round may not write into `folder`; empty when it is the user's own
+// or not there yet.
+QString foreignFolderProblem(const QString& folder) {
+  switch (platform::folderOwnership(folder)) {
+    case platform::FolderOwnership::Missing:
+    case platform::FolderOwnership::Own: return {};
+    case platform::FolderOwnership::SymbolicLink:
+      return Text::tr("ctltool: %1 is a symbolic link; a round writes only into folders of its user's own").arg(folder);
+    case platform::FolderOwnership::NotFolder: return Text::tr("ctltool: %1 is not a folder").arg(folder);
+    case platform::FolderOwnership::Foreign:
+      return Text::tr("ctltool: %1 is another user's folder or one others may write; a round writes only into folders "
+                      "of its user's own")
+          .arg(folder);
+  }
+  return {};
+}
+
+// The first of DIR and the controllers' folders in it the round may not
+// write into, made when missing (DIR only); empty when all are the user's own.
+QString roundFoldersProblem(const QString& folder, const RoundPlan& plan) {
+  if (QString refused = foreignFolderProblem(folder); !refused.isEmpty()) return refused;
+  if (!QDir().mkpath(folder)) return Text::tr("ctltool: cannot make the folder %1").arg(folder);
+  if (QString refused = foreignFolderProblem(folder); !refused.isEmpty()) return refused;
+  for (const PlannedController& controller : plan.controllers) {
+    if (QString refused = foreignFolderProblem(QDir(folder).filePath(controller.name)); !refused.isEmpty()) return refused;
+  }
+  return {};
+}
+
 }  // namespace
 
 CommandOutcome RunRound(const ToolOptions& options) {
@@ -346,8 +393,8 @@ CommandOutcome RunRound(const ToolOptions& options) {
     return CommandFailure{ExitBadUsage,
                           Text::tr("ctltool: --report %1 would replace the plan; nothing was run").arg(options.reportPath)};
   }
-  if (!QDir().mkpath(options.outputPath)) {
-    return CommandFailure{ExitFileNotWritten, Text::tr("ctltool: cannot make the folder %1").arg(options.outputPath)};
+  if (const QString refused = roundFoldersProblem(options.outputPath, plan); !refused.isEmpty()) {
+    return CommandFailure{ExitFileNotWritten, refused + u'\n' + Text::tr("ctltool: nothing was run")};
   }
   Round round(options, plan);
   return round.run();

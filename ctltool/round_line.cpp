@@ -92,6 +92,9 @@ ToolOptions taskOptions(const ToolOptions& line, const PlannedController& contro
       options.command = task == RoundTask::Journal ? Command::Journal : Command::Flash;
       options.outputPath = file;
       options.resume = true;
+      // The round found no file of this task done before: whatever stands at
+      // the name is replaced, never followed.
+      options.force = true;
       break;
     case RoundTask::Info: options.command = Command::Info; break;
     case RoundTask::Clock: options.command = Command::Clock; break;
@@ -189,12 +192,18 @@ class LineRun {
       if (result.resumedFrom != 0) result.note.clear();
     } else {
       const QByteArray text = QJsonDocument(JsonFields(*outcome, options.command)).toJson(QJsonDocument::Indented);
-      if (const auto written = platform::WriteWholeFile(file, text, platform::Replacing::Refused); !written) {
+      if (const auto written = platform::WriteWholeFile(file, text, platform::Replacing::Allowed); !written) {
         result.status = TaskStatus::Failed;
         result.exitCode = ExitFileNotWritten;
         result.error = QStringLiteral("ctltool: %1").arg(FileProblemText(written.failure()));
         return result;
       }
+    }
+    if (const auto recorded = RecordTaskDone(file); !recorded) {
+      result.status = TaskStatus::Failed;
+      result.exitCode = ExitFileNotWritten;
+      result.error = QStringLiteral("ctltool: %1").arg(FileProblemText(recorded.failure()));
+      return result;
     }
     result.status = TaskStatus::Done;
     result.file = file;

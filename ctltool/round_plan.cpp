@@ -56,7 +56,7 @@ struct CsvRecord {
 };
 
 // RFC 4180 records: a field in double quotes may hold the separator, line
-// breaks and "" for a quote; blanks around a field without quotes go. Lines
+// breaks and "" for a quote; blanks around a field go, outside its quotes. Lines
 // that hold nothing are passed over.
 std::vector<CsvRecord> csvRecords(const QString& text, QChar separator) {
   std::vector<CsvRecord> records;
@@ -100,6 +100,8 @@ std::vector<CsvRecord> csvRecords(const QString& text, QChar separator) {
       field.clear();
     } else if (c == separator) {
       endField();
+    } else if (fieldQuoted && (c == u' ' || c == u'\t')) {
+      // A blank after the closing quote, before the separator.
     } else if (c == u'\n') {
       ++line;
       endRecord();
@@ -215,7 +217,10 @@ RoundPlan ReadRoundPlan(const QByteArray& bytes) {
   }
   if (!plan.problems.isEmpty()) return plan;
 
-  std::map<QString, int> names;                         // name: its line
+  // Names compared as a file system that ignores case or composes letters
+  // would compare them: one folder each.
+  auto nameKey = [](const QString& name) { return name.normalized(QString::NormalizationForm_C).toCaseFolded(); };
+  std::map<QString, int> names;                         // name's key: its line
   std::map<std::pair<QString, int>, int> controllers;   // line and network number: its line
   for (std::size_t index = 1; index < records.size(); ++index) {
     const CsvRecord& record = records[index];
@@ -245,10 +250,10 @@ RoundPlan ReadRoundPlan(const QByteArray& bytes) {
       bad(Text::tr("bad name \"%1\": letters, digits, - _ and ., not first a point, at most %2 characters")
               .arg(controller.name)
               .arg(kNameRoom));
-    } else if (const auto earlier = names.find(controller.name); earlier != names.end()) {
+    } else if (const auto earlier = names.find(nameKey(controller.name)); earlier != names.end()) {
       bad(Text::tr("name \"%1\" is line %2's already").arg(controller.name).arg(earlier->second));
     } else {
-      names[controller.name] = record.line;
+      names[nameKey(controller.name)] = record.line;
     }
 
     const QString lineText = record.fields[columns[QStringLiteral("line")]];

@@ -19,8 +19,8 @@ inline constexpr std::array kRoundTasks = {RoundTask::Journal, RoundTask::Flash,
 // "journal", "clock-set", …: the task as the plan names it.
 QString RoundTaskName(RoundTask task);
 std::optional<RoundTask> RoundTaskNamed(const QString& name);
-// The file the task leaves in its controller's folder; a task whose file is
-// there is done.
+// The file the task leaves in its controller's folder (a task is done when
+// the file matches its record, round_report.h).
 QString RoundTaskFile(RoundTask task);
 
 // How a line is reached: a port of the link library's own settings, or one

@@ -1,5 +1,8 @@
 #include "ctltool/round_report.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <algorithm>
 #include <array>
@@ -7,6 +10,8 @@
 
 #include "ctltool/exit_codes.h"
 #include "ctltool/tool_text.h"
+#include "platform/output_file.h"
+#include "platform/regular_file.h"
 #include "platform/terminal_text.h"
 
 namespace ctltool {
@@ -201,6 +206,47 @@ QString RateText(double bytesPerSecond) {
   if (bytesPerSecond >= 1e6) return QStringLiteral("%1 MB/s").arg(bytesPerSecond / 1e6, 0, 'f', 1);
   if (bytesPerSecond >= 1e3) return QStringLiteral("%1 KB/s").arg(bytesPerSecond / 1e3, 0, 'f', 1);
   return QStringLiteral("%1 B/s").arg(bytesPerSecond, 0, 'f', 0);
+}
+
+namespace {
+
+// A record is a line of JSON; anything much larger is no record of ours.
+constexpr qint64 kDoneRecordRoom = 4096;
+
+// The SHA-256 of a file opened, from where it stands.
+std::optional<QString> checksumOf(QFile& opened) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&opened)) return std::nullopt;
+  return QString::fromLatin1(hash.result().toHex());
+}
+
+}  // namespace
+
+QString TaskDoneRecordPath(const QString& file) { return file + QStringLiteral(".done"); }
+
+platform::Expected<platform::Done> RecordTaskDone(const QString& file) {
+  QFile opened;
+  const auto checksum = platform::openOwnFile(file, opened) ? checksumOf(opened) : std::nullopt;
+  if (!checksum) return platform::fileProblem(platform::FileFault::CannotRead, file);
+  const QJsonObject facts{{QStringLiteral("bytes"), opened.size()}, {QStringLiteral("sha256"), *checksum}};
+  return platform::WriteWholeFile(TaskDoneRecordPath(file), QJsonDocument(facts).toJson(QJsonDocument::Compact),
+                                  platform::Replacing::Allowed);
+}
+
+bool TaskDoneBefore(const QString& file) {
+  QFile record;
+  if (!platform::openOwnFile(TaskDoneRecordPath(file), record)) return false;
+  const QByteArray text = record.read(kDoneRecordRoom + 1);
+  if (text.size() > kDoneRecordRoom) return false;
+  const QJsonObject recorded = QJsonDocument::fromJson(text).object();
+  // The file and its record are this user's own, and the length is compared
+  // before a byte is hashed, all through one descriptor.
+  QFile opened;
+  if (!platform::openOwnFile(file, opened) || recorded.value(QStringLiteral("bytes")).toInteger(-1) != opened.size()) {
+    return false;
+  }
+  const auto checksum = checksumOf(opened);
+  return checksum && *checksum == recorded.value(QStringLiteral("sha256")).toString();
 }
 
 }  // namespace ctltool

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ctltool/round_plan.h"
+#include "platform/expected.h"
 
 namespace ctltool {
 
@@ -40,6 +41,16 @@ struct TaskResult {
 };
 
 QString TaskStatusName(TaskStatus status);
+
+// Where a finished task's file is vouched for: FILE.done beside it holds the
+// file's length and SHA-256 as the task left it. A later round skips the
+// task only while the file still matches; any other file at the name, a
+// planted one included, is read or asked again and replaced.
+QString TaskDoneRecordPath(const QString& file);
+// Writes the record of `file` as it is now.
+platform::Expected<platform::Done> RecordTaskDone(const QString& file);
+// Whether `file` and its record are this user's own and still match.
+bool TaskDoneBefore(const QString& file);
 
 // 0 when every task is done or was before; otherwise the worst code among
 // the others: a stop (130, 143, 129), a file not written (5), a link not

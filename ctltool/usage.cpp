@@ -90,9 +90,11 @@ QStringList planParagraphs() {
           .arg(wire::kMaxNetNumber)
           .arg(taskNames()),
       Text::tr("Each task leaves one file, written whole: DIR/NAME/journal.dat, flash.bin, and info.json, "
-               "clock.json, clock-set.json, power.json holding what --json prints. A task whose file is there is "
-               "skipped, so a second run with the same DIR does only what is left, and reads left unfinished go on "
-               "from their partial files. --portion, --attempts-series and --odd-size apply to every line."),
+               "clock.json, clock-set.json, power.json holding what --json prints, with FILE.done, its length and "
+               "SHA-256. A task whose file still matches its FILE.done is skipped, so a second run with the same DIR "
+               "does only what is left, and reads left unfinished go on from their partial files. DIR and DIR/NAME "
+               "must be folders of the user's own that no one else may write. --portion, --attempts-series and "
+               "--odd-size apply to every line."),
       Text::tr("On a terminal a live table shows each line at work on standard error; the summary (with --json the "
                "report's lines) goes to standard output. A plan with an unknown column, a name given twice, a bad "
                "line or an unknown task runs nothing: each problem is named with its line number, exit code 1."),

@@ -36,6 +36,17 @@ bool directoryEntryExists(const QString& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(fileSystemPath(path), error));
 }
 
+std::optional<FileFault> outputBlocker(const QString& path) {
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(fileSystemPath(path), error);
+  if (std::filesystem::is_symlink(status)) return FileFault::SymbolicLink;
+  if (std::filesystem::is_block_file(status) || std::filesystem::is_character_file(status) ||
+      std::filesystem::is_fifo(status) || std::filesystem::is_socket(status)) {
+    return FileFault::NotRegular;
+  }
+  return std::nullopt;
+}
+
 bool sameFile(const QString& first, const QString& second) {
   std::error_code error;
   return std::filesystem::equivalent(fileSystemPath(first), fileSystemPath(second), error) && !error;

@@ -3,8 +3,9 @@
 // beside the target that nobody else can reach (where the system allows, a
 // file with no name at all, so a program killed in the middle leaves nothing
 // behind), and it takes the target's place in one step once complete. Nothing
-// that stands at a guessable name is ever followed or overwritten; a failure
-// leaves the target as it was.
+// that stands at a guessable name is ever followed or overwritten, a device,
+// named pipe or socket at the target is never replaced, and a failure leaves
+// the target as it was.
 #include <QByteArrayView>
 #include <QString>
 #include <cstddef>

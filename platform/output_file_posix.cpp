@@ -60,6 +60,9 @@ Expected<Done> OutputFile::failure(FileFault fault, const QString& path) {
 Expected<Done> OutputFile::open() {
   discard();
   const QFileInfo target(target_);
+  // Nothing replaces a device, a named pipe or a socket (a link is replaced,
+  // never written through).
+  if (outputBlocker(target_) == FileFault::NotRegular) return fileProblem(FileFault::NotRegular, target_);
   if (replacing_ == Replacing::Refused && directoryEntryExists(target_)) {
     return fileProblem(FileFault::Exists, target_);
   }
@@ -105,6 +108,7 @@ Expected<Done> OutputFile::place() {
     temporary_.clear();
     return Done{};
   }
+  if (outputBlocker(target_) == FileFault::NotRegular) return fileProblem(FileFault::NotRegular, target_);
   if (temporary_.isEmpty()) {
     for (int attempt = 0; temporary_.isEmpty(); ++attempt) {
       const QByteArray name = freshNameBeside(target_);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/descriptor_posix.h"
+#include "platform/file_copy.h"
 #include "platform/partial_file.h"
 
 namespace platform {
@@ -16,33 +17,57 @@ Expected<Done> PartialFile::failure(FileFault fault, const QString& path) const 
   return fileProblem(fault, path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-Expected<Done> PartialFile::open(const QString& path, uint64_t kept) {
+Expected<Done> PartialFile::create(const QString& path) {
   close();
   path_ = path;
   const QByteArray name = QFile::encodeName(path);
-  // Anew, whatever stood at the name goes first, and the file is created
-  // exclusively; going on, only a file of this user's with no other name.
-  if (kept == 0 && ::unlink(name.constData()) != 0 && errno != ENOENT) {
-    return failure(FileFault::CannotWrite, path);
-  }
-  const int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (kept == 0 ? O_CREAT | O_EXCL : 0);
-  const int fd = ::open(name.constData(), flags, 0666);
+  // Whatever stood at the name goes first, and the file is created exclusively.
+  if (::unlink(name.constData()) != 0 && errno != ENOENT) return failure(FileFault::CannotWrite, path);
+  const int fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return failure(FileFault::CannotCreate, path);
+  handle_ = fd;
+  return Done{};
+}
+
+Expected<uint64_t> PartialFile::openHeld(const QString& path) {
+  close();
+  path_ = path;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ELOOP) return fileProblem(FileFault::SymbolicLink, path);
-    return failure(kept == 0 ? FileFault::CannotCreate : FileFault::CannotWrite, path);
+    return fileProblem(FileFault::CannotRead, path, QString::fromLocal8Bit(std::strerror(errno)));
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1 ||
+      (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     ::close(fd);
     return fileProblem(FileFault::NotRegular, path);
   }
   handle_ = fd;
-  if (static_cast<uint64_t>(info.st_size) < kept) {
-    close();
-    return fileProblem(FileFault::CannotRead, path);
+  return static_cast<uint64_t>(info.st_size);
+}
+
+Expected<QByteArray> PartialFile::readAt(uint64_t offset, uint64_t count) {
+  if (handle_ < 0) return fileProblem(FileFault::CannotRead, path_);
+  QByteArray bytes(static_cast<qsizetype>(count), Qt::Uninitialized);
+  qsizetype got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(static_cast<int>(handle_), bytes.data() + got, static_cast<std::size_t>(bytes.size() - got),
+                              static_cast<off_t>(offset + static_cast<uint64_t>(got)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fileProblem(FileFault::CannotRead, path_, QString::fromLocal8Bit(std::strerror(errno)));
+    if (n == 0) break;
+    got += n;
   }
-  if (::ftruncate(fd, static_cast<off_t>(kept)) != 0 || ::lseek(fd, static_cast<off_t>(kept), SEEK_SET) < 0) {
-    auto failed = failure(FileFault::CannotWrite, path);
+  bytes.truncate(got);
+  return bytes;
+}
+
+Expected<Done> PartialFile::keepFirst(uint64_t kept) {
+  if (handle_ < 0) return fileProblem(FileFault::CannotWrite, path_);
+  if (::ftruncate(static_cast<int>(handle_), static_cast<off_t>(kept)) != 0 ||
+      ::lseek(static_cast<int>(handle_), static_cast<off_t>(kept), SEEK_SET) < 0) {
+    auto failed = failure(FileFault::CannotWrite, path_);
     close();
     return failed;
   }
@@ -66,6 +91,7 @@ Expected<Done> PartialFile::placeAs(const QString& target, Replacing replacing) 
   // Without replacing, a target that appeared meanwhile is kept: link()
   // fails where rename() would take its place.
   if (replacing == Replacing::Allowed) {
+    if (outputBlocker(target) == FileFault::NotRegular) return fileProblem(FileFault::NotRegular, target);
     if (::rename(from.constData(), to.constData()) != 0) return failure(FileFault::CannotWrite, target);
     return Done{};
   }

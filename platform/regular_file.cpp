@@ -7,8 +7,11 @@
 
 namespace platform {
 
-FileOpening openRegularFile(const QString& name, QFile& file) {
-  const int descriptor = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+namespace {
+
+FileOpening openChecked(const QString& name, QFile& file, bool own) {
+  const int descriptor =
+      ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (own ? O_NOFOLLOW : 0));
   if (descriptor < 0) return FileOpening::CannotOpen;
   struct stat info {};
   FileOpening result = FileOpening::Opened;
@@ -17,6 +20,8 @@ FileOpening openRegularFile(const QString& name, QFile& file) {
   } else if (S_ISDIR(info.st_mode)) {
     result = FileOpening::Folder;
   } else if (!S_ISREG(info.st_mode)) {
+    result = FileOpening::NotRegular;
+  } else if (own && (info.st_uid != ::geteuid() || info.st_nlink != 1 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)) {
     result = FileOpening::NotRegular;
   } else if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
     result = FileOpening::CannotOpen;
@@ -28,5 +33,11 @@ FileOpening openRegularFile(const QString& name, QFile& file) {
   }
   return result;
 }
+
+}  // namespace
+
+FileOpening openRegularFile(const QString& name, QFile& file) { return openChecked(name, file, false); }
+
+bool openOwnFile(const QString& name, QFile& file) { return openChecked(name, file, true) == FileOpening::Opened; }
 
 }  // namespace platform

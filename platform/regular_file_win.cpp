@@ -44,4 +44,22 @@ FileOpening openRegularFile(const QString& name, QFile& file) {
   return FileOpening::Opened;
 }
 
+bool openOwnFile(const QString& name, QFile& file) {
+  // Who else may write it is the folder's and the file's access lists'
+  // business here; the owner and the one name are what is checked.
+  const HANDLE handle = windows::openNotFollowing(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (!windows::isPlainFile(handle, true) || !windows::ownedByCurrentUser(handle)) {
+    ::CloseHandle(handle);
+    return false;
+  }
+  const int descriptor = windows::adoptHandle(handle, _O_RDONLY);
+  if (descriptor < 0) return false;
+  if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    ::_close(descriptor);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace platform

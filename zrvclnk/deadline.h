@@ -12,6 +12,8 @@ class TimeSource {
  public:
   virtual ~TimeSource() = default;
   virtual Clock::time_point now() const = 0;
+  // Whether the waits against this time were given up (CancellableTime).
+  virtual bool cancelled() const { return false; }
 };
 
 class SteadyTimeSource final : public TimeSource {
@@ -21,6 +23,25 @@ class SteadyTimeSource final : public TimeSource {
 
 // The process's real clock.
 const TimeSource& steadyTime();
+
+// A clock whose waits can be given up from a call the host makes while one
+// runs (the host's stop while a line opens): once cancelled, it runs far
+// ahead, so every deadline taken before expires at once and each wait ends
+// at its next slice. Deadlines taken after run their time again, for what
+// must still be said on the line (a modem's dialling aborted).
+class CancellableTime final : public TimeSource {
+ public:
+  explicit CancellableTime(const TimeSource& base) : base_(&base) {}
+  Clock::time_point now() const override { return cancelled_ ? base_->now() + kFarAhead : base_->now(); }
+  bool cancelled() const override { return cancelled_; }
+  void cancel() { cancelled_ = true; }
+  void restart() { cancelled_ = false; }
+
+ private:
+  static constexpr std::chrono::hours kFarAhead{24 * 365};
+  const TimeSource* base_;
+  bool cancelled_ = false;
+};
 
 class Deadline {
  public:

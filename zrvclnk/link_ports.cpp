@@ -65,7 +65,17 @@ std::int32_t LinkPorts::open(int port) {
   std::shared_ptr<Transport> transport = makeTransport(settings, dial);
   const Duration wait = settings.kind == LinkKind::Tcp ? kTcpConnectTimeout : settings.connectTimeout;
   const WaitingCall call(waiting_);
-  if (const LinkError error = transport->open(Deadline(steadyTime(), wait)); error != LinkError::None) {
+  entry.time.restart();
+  entry.opening = true;
+  LinkError error = transport->open(Deadline(entry.time, wait));
+  entry.opening = false;
+  if (entry.time.cancelled()) {
+    // Closed while it opened: whatever the line came to, it is given up.
+    if (error == LinkError::None) transport->close();
+    entry.time.restart();
+    return toCode(LinkError::NotOpen);
+  }
+  if (error != LinkError::None) {
     ++entry.statistics.lineErrors;
     if (error == LinkError::Permission && settings.kind == LinkKind::Serial) {
       accessGroup_ = accessGroupOf(settings.device);
@@ -83,6 +93,7 @@ LinkError LinkPorts::close(int port) {
   if (!isPortIndex(port)) return LinkError::PortIndex;
   // Taken out of the entry first: closing a modem link waits, and a call
   // that comes in meanwhile must find the port closed.
+  if (at(port).opening) at(port).time.cancel();
   const std::shared_ptr<Transport> transport = std::move(at(port).transport);
   if (transport) transport->close();
   return LinkError::None;

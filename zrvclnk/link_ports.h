@@ -6,7 +6,8 @@
 // Calls come from the host's GUI thread. A call that waits on the line lets
 // the host's events run, and so a timer may call in again: a second request
 // or open while one runs is refused with LinkError::Busy; a close goes
-// through and the waiting call then ends with LinkError::NotOpen.
+// through and the waiting call then ends with LinkError::NotOpen, an open
+// (dialling, a host lookup, a connect) at its next slice.
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -62,6 +63,9 @@ class LinkPorts {
     TrafficLog traffic;
     std::vector<std::uint8_t> lastRequest;
     AnswerTiming learnt;  // of the open link
+    // The clock of the link's waits; a close while the link opens cancels it.
+    CancellableTime time{steadyTime()};
+    bool opening = false;
   };
 
   std::unique_ptr<Transport> makeTransport(const PortSettings& settings, const std::string& dial);

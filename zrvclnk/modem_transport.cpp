@@ -73,7 +73,9 @@ LinkError ModemTransport::open(const Deadline& deadline) {
           // Any character aborts dialling; then the modem must be back on hook.
           error = LinkError::ModemConnectTimeout;
           (void)line_->writeAll(bytesOf("\r"), Deadline(*time_, kCommandWait));
-          hangUp();
+          // Given up by the host: the aborted dial left the modem on hook,
+          // and the host is not kept waiting for a hang-up besides.
+          if (!time_->cancelled()) hangUp();
           break;
       }
     }

@@ -222,6 +222,26 @@ INSTANTIATE_TEST_SUITE_P(Signals, CtltoolStopTest,
                                            StopCase{"KillThatLetsNothingRun", SIGKILL, -1}),
                          [](const ::testing::TestParamInfo<StopCase>& param) { return std::string(param.param.name); });
 
+// Ctrl+C while a modem dials a number that never answers: the stop is taken
+// at once, not after the library's connect timeout (a minute by default),
+// and the run ends as any stopped run does.
+TEST_F(CtltoolTest, CtrlCWhileAModemDialsEndsTheRunWithExit130) {
+  startController({QStringLiteral("--modem"), QStringLiteral("--modem-connect-ms"), QStringLiteral("600000"),
+                   QStringLiteral("--log")});
+  QProcess process;
+  start(process, {QStringLiteral("clock"), QStringLiteral("--phone"), QStringLiteral("5551234"), QStringLiteral("--device"),
+                  emulator_.linkPath()});
+  ASSERT_TRUE(emulator_.waitForLog(QStringLiteral("modem <- ATD"), std::chrono::seconds(30)))
+      << emulator_.errorLog().toStdString();
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  // Far short of the connect timeout; the stop itself takes a few of the
+  // library's 20 ms waits.
+  ASSERT_TRUE(process.waitForFinished(10000)) << "the stop waited for the connect timeout";
+  const ToolRun stopped = finished(process);
+  EXPECT_EQ(stopped.exitCode, 130) << stopped.err.toStdString();
+  EXPECT_TRUE(stopped.err.contains(QStringLiteral("ctltool: stopped while"))) << stopped.err.toStdString();
+}
+
 // Under a Russian locale ctltool speaks Russian, and no message mixes the
 // two languages: what is not Russian is a quoted text of the library, a
 // name the user gave, or ctltool's own words for its options.

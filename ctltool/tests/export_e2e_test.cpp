@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <vector>
 
 #include "ctltool/exit_codes.h"
 #include "tests/support/journal_writer.h"
+#include "tests/support/sparse_journal.h"
 #include "zarven/journal_export.h"
 
 namespace ctltool {
@@ -184,6 +189,127 @@ TEST_F(ExportTest, ARangeWithoutRecordsEndsWithExitCodeSeven) {
   const ToolRun later = run({journal, QStringLiteral("--from"), QStringLiteral("2030-01-01")});
   EXPECT_EQ(later.exitCode, ExitNothingExported) << later.err.toStdString();
   EXPECT_TRUE(later.err.contains(QStringLiteral("holds records from 2024-01-01T00:00:00.000"))) << later.err.toStdString();
+}
+
+// What stands at -o is never replaced or written through: a named pipe, a
+// device node, a link (dangling or not, --force or not). "-" is standard
+// output.
+TEST_F(ExportTest, APipeADeviceOrALinkAtTheTargetIsRefusedAndADashIsStandardOutput) {
+  const auto bytes = JournalWriter::write(testsupport::fiveTypeJournal(3));
+  const QString journal = write("j.dat", bytes);
+  const QString fifo = file(QStringLiteral("pipe"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString elsewhere = file(QStringLiteral("elsewhere.csv"));
+  const QString dangling = file(QStringLiteral("dangling.csv"));
+  ASSERT_TRUE(QFile::link(elsewhere, dangling));
+  const QString kept = write("kept.csv", {'k', 'e', 'p', 't'});
+  const QString linked = file(QStringLiteral("linked.csv"));
+  ASSERT_TRUE(QFile::link(kept, linked));
+  struct Case {
+    QString target;
+    const char* message;
+  };
+  // A device node of the test's own (the null device's numbers), where this
+  // user may make one: the system's own is not put at stake.
+  const QString device = file(QStringLiteral("null"));
+  const bool haveDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  std::vector<Case> cases{{fifo, "is not a regular file"}, {dangling, "is a symbolic link"}, {linked, "is a symbolic link"}};
+  if (haveDevice) cases.push_back({device, "is not a regular file"});
+  for (const Case& c : cases) {
+    for (const QStringList& force : {QStringList{}, QStringList{QStringLiteral("--force")}}) {
+      const ToolRun refused = run(QStringList{journal, QStringLiteral("-o"), c.target} + force);
+      EXPECT_EQ(refused.exitCode, ExitFileNotWritten) << c.target.toStdString();
+      EXPECT_TRUE(refused.err.contains(QString::fromLatin1(c.message))) << refused.err.toStdString();
+    }
+  }
+  struct stat info {};
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  if (haveDevice) {
+    ASSERT_EQ(::lstat(QFile::encodeName(device).constData(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+  }
+  EXPECT_FALSE(QFile::exists(elsewhere));
+  EXPECT_EQ(read(kept), QByteArray("kept"));
+  EXPECT_TRUE(QFileInfo(linked).isSymLink());
+
+  const ToolRun dash = run({journal, QStringLiteral("-o"), QStringLiteral("-")});
+  EXPECT_EQ(dash.exitCode, ExitDone) << dash.err.toStdString();
+  EXPECT_EQ(dash.out, expected(bytes, {0, 1, 2}));
+  EXPECT_FALSE(QFile::exists(file(QStringLiteral("-"))));
+}
+
+// Names a spreadsheet would run as formulas are written as text, in plain
+// CSV and for Excel alike; numbers stay numbers.
+TEST_F(ExportTest, FormulaLikeNamesAreExportedQuotedAsText) {
+  testsupport::WrittenJournal written = testsupport::fiveTypeJournal(2);
+  written.variables[0].nameCp1251 = "=1+1";
+  written.variables[1].nameCp1251 = "@SUM(A1)";
+  written.variables[2].nameCp1251 = "+CONCAT(\"A\";\"B\")";
+  written.variables[3].nameCp1251 = "-2";
+  const QString journal = write("formulas.dat", JournalWriter::write(written));
+  for (const QStringList& format : {QStringList{}, QStringList{QStringLiteral("--excel")}}) {
+    const ToolRun exported = run(QStringList{journal} + format);
+    ASSERT_EQ(exported.exitCode, ExitDone) << exported.err.toStdString();
+    const QList<QByteArray> lines = exported.out.split('\n');
+    const QByteArray header = lines.value(0).trimmed();
+    for (const QByteArray& cell : QByteArray(header).replace('"', "").split(format.isEmpty() ? ',' : ';')) {
+      EXPECT_FALSE(cell.startsWith('=') || cell.startsWith('+') || cell.startsWith('-') || cell.startsWith('@'))
+          << header.toStdString();
+    }
+    EXPECT_TRUE(header.contains("'=1+1")) << header.toStdString();
+    EXPECT_TRUE(header.contains("'@SUM(A1)")) << header.toStdString();
+    EXPECT_TRUE(header.contains("'-2")) << header.toStdString();
+    // The first record's i16 value is the lowest: a negative number, unquoted.
+    EXPECT_TRUE(lines.value(1).contains("-32768")) << lines.value(1).toStdString();
+    EXPECT_FALSE(lines.value(1).contains("'-32768")) << lines.value(1).toStdString();
+  }
+}
+
+// A journal of a gigabyte is exported with no more address space than a
+// tenth of it: the records are read in windows and the export streams. The
+// limit is on what the process may map, whatever it reads, not on how fast.
+// AddressSanitizer maps terabytes of shadow memory, so its build skips this.
+TEST_F(ExportTest, AGigabyteJournalIsExportedWithinAHundredMegabytesOfAddressSpaceBeyondTheProgram) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves its shadow memory as address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves its shadow memory as address space";
+#endif
+#endif
+  constexpr uint16_t kRecordSize = 65535;
+  constexpr std::size_t kRecords = (std::size_t{1} << 30) / kRecordSize + 1;
+  testsupport::WrittenJournal shape = testsupport::fiveTypeJournal(0);
+  shape.recordSize = kRecordSize;
+  const testsupport::WrittenJournal values = testsupport::fiveTypeJournal(11);
+  const QString journal = file(QStringLiteral("large.dat"));
+  ASSERT_TRUE(testsupport::writeSparseJournal(journal, shape, kRecords,
+                                              [&values](std::size_t i) { return values.records[i % 11]; }));
+  ASSERT_GE(QFileInfo(journal).size(), qint64{1} << 30);
+
+  // What a small export maps, and a hundred megabytes more for the large one.
+  auto exportUnder = [&](const QString& from, const QString& to, rlim_t addressSpace) {
+    QProcess process;
+    process.setChildProcessModifier([addressSpace] {
+      const rlimit limit{addressSpace, addressSpace};
+      ::setrlimit(RLIMIT_AS, &limit);
+    });
+    process.start(program_.filePath(QStringLiteral("ctltool")), {QStringLiteral("export"), from, QStringLiteral("-o"), to});
+    EXPECT_TRUE(process.waitForFinished(300000));
+    return ToolRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {},
+                   QString::fromUtf8(process.readAllStandardError())};
+  };
+  const QString small = write("small.dat", JournalWriter::write(testsupport::fiveTypeJournal(11)));
+  rlim_t base = rlim_t{64} << 20;
+  while (exportUnder(small, file(QStringLiteral("small.csv")), base).exitCode != ExitDone && base < (rlim_t{8} << 30)) {
+    QFile::remove(file(QStringLiteral("small.csv")));
+    base *= 2;
+  }
+  const ToolRun large = exportUnder(journal, file(QStringLiteral("large.csv")), base + (rlim_t{100} << 20));
+  ASSERT_EQ(large.exitCode, ExitDone) << "with " << (base >> 20) << " MiB + 100 MiB: " << large.err.toStdString();
+  const QByteArray csv = read(file(QStringLiteral("large.csv")));
+  EXPECT_EQ(csv.count('\n'), static_cast<qsizetype>(kRecords) + 1) << "the header line and every record";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <csignal>
+#include <unistd.h>
 #include <random>
 
 #include "ctltool/tests/ctltool_fixture.h"
@@ -85,10 +86,13 @@ TEST_F(ResumeTest, AfterACutLineOnlyTheMissingPartIsReceivedAndTheFileIsByteExac
   EXPECT_TRUE(rest.err.contains(QStringLiteral("going on from byte %1 of %2").arg(held).arg(journal.size())))
       << rest.err.toStdString();
   EXPECT_EQ(QJsonDocument::fromJson(rest.out.toUtf8()).object().value(QStringLiteral("resumedFrom")).toInteger(), held);
-  // Two sizes, the header read again to see it is the same, and the data
-  // from where the partial file ends.
+  // Two sizes, the header read again to see it is the same, at most four
+  // short pieces of the data held read again to compare, and the data from
+  // where the partial file ends.
   const qsizetype dataLeft = journal.size() - held;
-  EXPECT_EQ(requests(rest.err), 2 + (headerSize + 1023) / 1024 + (dataLeft + 1023) / 1024) << rest.err.toStdString();
+  const qsizetype reading = 2 + (headerSize + 1023) / 1024 + (dataLeft + 1023) / 1024;
+  EXPECT_GT(requests(rest.err), reading) << rest.err.toStdString();
+  EXPECT_LE(requests(rest.err), reading + 4) << rest.err.toStdString();
 }
 
 TEST_F(ResumeTest, TwentyCutsAtRandomPointsEachResumedEndByteExact) {
@@ -120,8 +124,8 @@ TEST_F(ResumeTest, TwentyCutsAtRandomPointsEachResumedEndByteExact) {
 struct ForeignPartial {
   const char* name;
   const char* why;  // what the second read says before it starts over
-  // FIRST, RENAMED (the same sizes, another header) and LONGER stand for the
-  // journals served.
+  // FIRST, RENAMED (the same sizes, another header), CHANGED (the same
+  // header, other records) and LONGER stand for the journals served.
   QStringList secondController;
   QStringList toolArguments;  // both reads; the journal by default
   QStringList secondToolArguments;
@@ -141,6 +145,9 @@ TEST_P(ForeignPartialTest, IsNeverJoinedToTheTarget) {
   const QString first = serve(makeJournal(3000, &headerSize), QStringLiteral("first.bin"));
   const QString sameSizes = serve(makeJournal(3000, &headerSize, "Котельная №3"), QStringLiteral("renamed.bin"));
   const QString longer = serve(makeJournal(3100, &headerSize), QStringLiteral("longer.bin"));
+  QByteArray otherRecords = makeJournal(3000, &headerSize);
+  for (qsizetype at = headerSize; at < otherRecords.size(); ++at) otherRecords[at] = static_cast<char>(otherRecords[at] ^ 0x5a);
+  const QString changed = serve(otherRecords, QStringLiteral("changed.bin"));
   const QStringList tool = c.toolArguments.isEmpty() ? QStringList{QStringLiteral("journal")} : c.toolArguments;
   const bool flash = tool.front() == u"flash";
 
@@ -154,6 +161,7 @@ TEST_P(ForeignPartialTest, IsNeverJoinedToTheTarget) {
   second.replaceInStrings(QStringLiteral("FIRST"), first);
   second.replaceInStrings(QStringLiteral("RENAMED"), sameSizes);
   second.replaceInStrings(QStringLiteral("LONGER"), longer);
+  second.replaceInStrings(QStringLiteral("CHANGED"), changed);
   const QStringList again = tool + c.secondToolArguments;
   const ToolRun resumed = resume(second, again);
   ASSERT_EQ(resumed.exitCode, ExitDone) << resumed.err.toStdString();
@@ -200,6 +208,59 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        {},
                        [](const QString&, const QString& record) { ASSERT_TRUE(QFile::remove(record)); }},
+        ForeignPartial{"RecordsChanged", "the controller's bytes",
+                       {QStringLiteral("--journal-file"), QStringLiteral("CHANGED")},
+                       {},
+                       {}},
+        ForeignPartial{"ImageOfAnotherController", "the controller's bytes",
+                       {QStringLiteral("--seed"), QStringLiteral("99")},
+                       {QStringLiteral("flash")},
+                       {}},
+        ForeignPartial{"PartialWritableByOthers", "not a file of this user's own",
+                       {QStringLiteral("--journal-file"), QStringLiteral("FIRST")},
+                       {},
+                       {},
+                       [](const QString& partial, const QString&) {
+                         ASSERT_TRUE(QFile::setPermissions(partial, QFile::permissions(partial) | QFile::WriteOther));
+                       }},
+        ForeignPartial{"RecordWritableByOthers", "no readable record",
+                       {QStringLiteral("--journal-file"), QStringLiteral("FIRST")},
+                       {},
+                       {},
+                       [](const QString&, const QString& record) {
+                         ASSERT_TRUE(QFile::setPermissions(record, QFile::permissions(record) | QFile::WriteGroup));
+                       }},
+        ForeignPartial{"PartialOfAnotherUser", "not a file of this user's own",
+                       {QStringLiteral("--journal-file"), QStringLiteral("FIRST")},
+                       {},
+                       {},
+                       [](const QString& partial, const QString&) {
+                         // As root the file is given to nobody; a user who
+                         // cannot give files away lets others write it.
+                         if (::geteuid() == 0) {
+                           ASSERT_EQ(::chown(QFile::encodeName(partial).constData(), 65534, 65534), 0);
+                         } else {
+                           ASSERT_TRUE(QFile::setPermissions(partial, QFile::permissions(partial) | QFile::WriteOther));
+                         }
+                       }},
+        ForeignPartial{"PartialALink", "not a file of this user's own",
+                       {QStringLiteral("--journal-file"), QStringLiteral("FIRST")},
+                       {},
+                       {},
+                       [](const QString& partial, const QString&) {
+                         // The same bytes, kept elsewhere and linked to.
+                         const QString elsewhere = partial + QStringLiteral(".elsewhere");
+                         ASSERT_TRUE(QFile::rename(partial, elsewhere));
+                         ASSERT_TRUE(QFile::link(elsewhere, partial));
+                       }},
+        ForeignPartial{"PartialOverlong", "it holds 17179869184 bytes",
+                       {QStringLiteral("--journal-file"), QStringLiteral("FIRST")},
+                       {},
+                       {},
+                       [](const QString& partial, const QString&) {
+                         QFile file(partial);
+                         ASSERT_TRUE(file.resize(qint64{16} << 30));
+                       }},
         ForeignPartial{"ImageSizeChanged", "the areas were 524288 bytes, now 589824",
                        {QStringLiteral("--flash-size"), QString::number(0x90000)},
                        {QStringLiteral("flash")},

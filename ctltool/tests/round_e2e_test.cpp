@@ -1,5 +1,6 @@
 // Servicing rounds as an engineer runs them: the real ctltool with its lines'
 // processes, controllers behind ctlemu device servers on TCP.
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -106,9 +107,11 @@ TEST_F(RoundTest, EightControllersOnFourJobsGiveByteExactFilesAndSixteenDoneTask
   for (qsizetype row = 1; row <= 16; ++row) {
     EXPECT_EQ(table[row].split(u' ', Qt::SkipEmptyParts).value(2), QStringLiteral("done")) << table[row].toStdString();
   }
-  // Nothing but the files of the tasks: no partial file, no temporary.
+  // Nothing but the files of the tasks and their records: no partial file,
+  // no temporary.
   EXPECT_EQ(QDir(folder() + QStringLiteral("/k1")).entryList(QDir::Files | QDir::Hidden),
-            (QStringList{QStringLiteral("clock.json"), QStringLiteral("journal.dat")}));
+            (QStringList{QStringLiteral("clock.json"), QStringLiteral("clock.json.done"), QStringLiteral("journal.dat"),
+                         QStringLiteral("journal.dat.done")}));
 }
 
 TEST_F(RoundTest, ACutLineFailsAloneAndTheNextRoundDoesOnlyWhatIsLeft) {
@@ -273,6 +276,76 @@ TEST_F(RoundTest, AUserWhoIsNotRootRunsARoundAndItsResumption) {
   EXPECT_EQ(resumed.exitCode, ExitDone) << resumed.err.toStdString() << resumed.out.toStdString();
   EXPECT_EQ(readFile(roundFolder + QStringLiteral("/k1/journal.dat")), journal);
   EXPECT_TRUE(QFileInfo::exists(roundFolder + QStringLiteral("/k1/power.json")));
+}
+
+// What another user, or anything else, put where the round writes: DIR made
+// by another user, a link at a controller's folder, a file at a task's name
+// that no round of this user's vouched for. The first two stop the round
+// before anything runs, and nothing is written where the link leads; the
+// third is read anew and replaced.
+TEST_F(RoundTest, PlantedFoldersAreRefusedAndAPlantedFileIsNotTakenForDone) {
+  qsizetype headerSize = 0;
+  const QByteArray journal = makeJournal(300, &headerSize);
+  writePlan({QStringLiteral("boiler-1,tcp:%1,33,journal").arg(startServer(journal)),
+             QStringLiteral("boiler-2,tcp:%1,33,journal").arg(startServer(journal))});
+  const QString elsewhere = output(QStringLiteral("elsewhere"));
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+
+  // A link at boiler-1.
+  ASSERT_TRUE(QDir().mkpath(folder()));
+  ASSERT_TRUE(QFile::link(elsewhere, folder() + QStringLiteral("/boiler-1")));
+  const ToolRun linked = round();
+  EXPECT_EQ(linked.exitCode, ExitFileNotWritten) << linked.err.toStdString();
+  EXPECT_TRUE(linked.err.contains(QStringLiteral("boiler-1 is a symbolic link"))) << linked.err.toStdString();
+  EXPECT_TRUE(linked.err.contains(QStringLiteral("nothing was run"))) << linked.err.toStdString();
+  EXPECT_TRUE(QDir(elsewhere).isEmpty());
+  ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("/boiler-1")));
+
+  // A folder others may write.
+  ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("/boiler-2")));
+  ASSERT_EQ(::chmod(QFile::encodeName(folder() + QStringLiteral("/boiler-2")).constData(), 0777), 0);
+  const ToolRun open = round();
+  EXPECT_EQ(open.exitCode, ExitFileNotWritten) << open.err.toStdString();
+  EXPECT_TRUE(open.err.contains(QStringLiteral("or one others may write"))) << open.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("boiler-2"), QStringLiteral("journal.dat"))));
+  ASSERT_EQ(::chmod(QFile::encodeName(folder() + QStringLiteral("/boiler-2")).constData(), 0755), 0);
+
+  // A file no round vouched for, and one changed after its round.
+  writeFile(file(QStringLiteral("boiler-2"), QStringLiteral("journal.dat")), "FAKE");
+  ASSERT_EQ(round().exitCode, ExitDone);
+  EXPECT_EQ(readFile(file(QStringLiteral("boiler-1"), QStringLiteral("journal.dat"))), journal);
+  EXPECT_EQ(readFile(file(QStringLiteral("boiler-2"), QStringLiteral("journal.dat"))), journal);
+  QFile changed(file(QStringLiteral("boiler-1"), QStringLiteral("journal.dat")));
+  ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+  changed.seek(headerSize + 5);
+  changed.write("x");
+  changed.close();
+  const QString reportFile = output(QStringLiteral("report.jsonl"));
+  ASSERT_EQ(round({QStringLiteral("--report"), reportFile}).exitCode, ExitDone);
+  const auto lines = report(reportFile);
+  EXPECT_EQ(status(lines.at(QStringLiteral("boiler-1 journal"))), QStringLiteral("done"));
+  EXPECT_EQ(status(lines.at(QStringLiteral("boiler-2 journal"))), QStringLiteral("skipped"));
+  EXPECT_EQ(readFile(file(QStringLiteral("boiler-1"), QStringLiteral("journal.dat"))), journal);
+}
+
+// In a shared folder another user made DIR first: the round refuses it.
+TEST_F(RoundTest, ARoundFolderAnotherUserMadeIsRefused) {
+  const testsupport::UnprivilegedUser user;
+  if (!user.unavailable().isEmpty()) GTEST_SKIP() << user.unavailable().toStdString();
+  if (!user.dropsPrivileges()) GTEST_SKIP() << "needs a second user: run as root";
+  qsizetype headerSize = 0;
+  writePlan({QStringLiteral("boiler-1,tcp:%1,33,journal").arg(startServer(makeJournal(100, &headerSize)))});
+  const QString shared = user.folder() + QStringLiteral("/shared");
+  const QString planted = shared + QStringLiteral("/round");
+  QProcess plant;
+  user.start(plant, QStringLiteral("/bin/sh"),
+             {QStringLiteral("-c"), QStringLiteral("mkdir -m 1777 '%1' && mkdir -m 0777 '%2'").arg(shared, planted)});
+  ASSERT_TRUE(plant.waitForFinished(30000));
+  ASSERT_EQ(plant.exitCode(), 0) << plant.readAllStandardError().toStdString();
+  const ToolRun refused = runPlain({QStringLiteral("round"), plan(), QStringLiteral("-o"), planted});
+  EXPECT_EQ(refused.exitCode, ExitFileNotWritten) << refused.err.toStdString();
+  EXPECT_TRUE(refused.err.contains(QStringLiteral("is another user's folder"))) << refused.err.toStdString();
+  EXPECT_TRUE(QDir(planted).isEmpty());
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlan{"ColumnTwice", "name,line,net,tasks,net\n", "line 1: column \"net\" given twice"},
         BadPlan{"DuplicateName", "name,line,net,tasks\nk1,COM2,33,journal\n\nk1,COM3,33,clock\n",
                 "line 4: name \"k1\" is line 2's already"},
+        BadPlan{"NameTwiceInAnotherCase", "name,line,net,tasks\nBoiler,COM2,33,journal\nboiler,COM3,33,clock\n",
+                "line 3: name \"boiler\" is line 2's already"},
+        BadPlan{"NameTwiceComposedOtherwise",
+                "name,line,net,tasks\n\xC3\x85s,COM2,33,journal\n\xE2\x84\xABs,COM3,33,clock\n",
+                "line 3: name \"\xE2\x84\xABs\" is line 2's already"},
         BadPlan{"BadLine", "name,line,net,tasks\nk1,COM2,33,journal\nk2,com3,33,journal\n",
                 "line 3: bad line \"com3\": COMn, a device PATH[,BAUD], tcp:HOST:PORT or phone:NUMBER@COMn"},
         BadPlan{"UnknownTask", "name,line,net,tasks\nk1,COM2,33,journal erase\n",
@@ -64,6 +69,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlan{"Empty", "", "the plan is empty: it needs the header name,line,net,tasks and a controller"},
         BadPlan{"HeaderOnly", "name,line,net,tasks\n", "the plan names no controller"}),
     [](const ::testing::TestParamInfo<BadPlan>& param) { return std::string(param.param.name); });
+
+TEST(RoundPlanTest, BlanksAroundAQuotedFieldGo) {
+  const RoundPlan plan = ReadRoundPlan("name,line,net,tasks\n \"k1\" , \"/dev/ttyUSB0,9600\"\t,33, journal \n");
+  ASSERT_TRUE(plan.problems.isEmpty()) << plan.problems.join(u'\n').toStdString();
+  ASSERT_EQ(plan.controllers.size(), 1u);
+  EXPECT_EQ(plan.controllers.front().name, QStringLiteral("k1"));
+  EXPECT_EQ(plan.controllers.front().line.device, QStringLiteral("/dev/ttyUSB0,9600"));
+}
 
 TEST(RoundPlanTest, NamesEveryProblemNotOnlyTheFirst) {
   const RoundPlan plan = ReadRoundPlan("name,line,net,tasks\nk1,COM99,33,journal\nk2,COM2,0,erase\n");

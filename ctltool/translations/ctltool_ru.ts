@@ -284,10 +284,6 @@
         <translation>ctltool: %1: данные обрезаны, выгружено записей: %2 из %3</translation>
     </message>
     <message>
-        <source>the file to write (round: the folder DIR of its files; export: standard output when not given)</source>
-        <translation>файл, в который писать (обход: папка DIR его файлов; export: без параметра — стандартный вывод)</translation>
-    </message>
-    <message>
         <source>option -o needs a file name</source>
         <translation>параметру -o нужно имя файла</translation>
     </message>
@@ -382,10 +378,6 @@
     <message>
         <source>map the port to this serial device for this run</source>
         <translation>связать порт с этим последовательным устройством на время запуска</translation>
-    </message>
-    <message>
-        <source>option --device needs PATH[,BAUD]</source>
-        <translation>параметру --device нужен PATH[,BAUD]</translation>
     </message>
     <message>
         <source>map the port to this serial device server for this run</source>
@@ -724,10 +716,6 @@
         <translation>PLAN — файл CSV с заголовком name,line,net,tasks (в любом порядке; поле с запятой берётся в &quot;&quot;), по контроллеру в строке: name — имя папки для его файлов (буквы, цифры, - _ и ., не с точки); line — COMn, устройство PATH[,BAUD], tcp:HOST:PORT или phone:NUMBER@COMn (модем); net — его сетевой номер, от %1 до %2; tasks — задачи из %3 через пробел.</translation>
     </message>
     <message>
-        <source>Each task leaves one file, written whole: DIR/NAME/journal.dat, flash.bin, and info.json, clock.json, clock-set.json, power.json holding what --json prints. A task whose file is there is skipped, so a second run with the same DIR does only what is left, and reads left unfinished go on from their partial files. --portion, --attempts-series and --odd-size apply to every line.</source>
-        <translation>Каждая задача оставляет один файл, записанный целиком: DIR/NAME/journal.dat, flash.bin и info.json, clock.json, clock-set.json, power.json с тем, что выводит --json. Задача, файл которой уже есть, пропускается, так что повторный запуск с той же DIR делает только оставшееся, а незаконченные чтения продолжаются с их частичных файлов. --portion, --attempts-series и --odd-size действуют на каждую линию.</translation>
-    </message>
-    <message>
         <source>On a terminal a live table shows each line at work on standard error; the summary (with --json the report&apos;s lines) goes to standard output. A plan with an unknown column, a name given twice, a bad line or an unknown task runs nothing: each problem is named with its line number, exit code 1.</source>
         <translation>На терминале живая таблица в стандартном потоке ошибок показывает каждую работающую линию; итог (с --json — строки отчёта) выводится на стандартный вывод. План с неизвестным столбцом, повторённым именем, неверной линией или неизвестной задачей ничего не запускает: каждая ошибка называется с номером строки, код выхода 1.</translation>
     </message>
@@ -894,6 +882,46 @@
     <message>
         <source>an attempt without an answer %1 ms</source>
         <translation>попытка без ответа %1 мс</translation>
+    </message>
+    <message>
+        <source>ctltool: stopped while %1 opened</source>
+        <translation>ctltool: остановлено, пока открывалась линия %1</translation>
+    </message>
+    <message>
+        <source>the file to write, never a link, device, pipe or socket (round: the folder DIR of its files; export: standard output when not given or -)</source>
+        <translation>файл, в который писать, но не ссылка, устройство, канал или сокет (обход: папка DIR его файлов; export: без параметра или с - — стандартный вывод)</translation>
+    </message>
+    <message>
+        <source>bad --device &quot;%1&quot;: PATH[,BAUD], BAUD a standard rate</source>
+        <translation>неверный --device «%1»: PATH[,BAUD], BAUD — стандартная скорость</translation>
+    </message>
+    <message>
+        <source>the controller&apos;s bytes %1 to %2 are not those kept</source>
+        <translation>байты контроллера с %1 по %2 не те, что сохранены</translation>
+    </message>
+    <message>
+        <source>it is not a file of this user&apos;s own that only they may write</source>
+        <translation>это не собственный файл пользователя, в который может писать только он</translation>
+    </message>
+    <message>
+        <source>it holds %1 bytes, its record says %2 of %3</source>
+        <translation>в нём %1 байт, а в его записи — %2 из %3</translation>
+    </message>
+    <message>
+        <source>ctltool: %1 is a symbolic link; a round writes only into folders of its user&apos;s own</source>
+        <translation>ctltool: %1 — символьная ссылка; обход пишет только в собственные папки пользователя</translation>
+    </message>
+    <message>
+        <source>ctltool: %1 is not a folder</source>
+        <translation>ctltool: %1 — не папка</translation>
+    </message>
+    <message>
+        <source>ctltool: %1 is another user&apos;s folder or one others may write; a round writes only into folders of its user&apos;s own</source>
+        <translation>ctltool: %1 — папка другого пользователя или папка, в которую могут писать другие; обход пишет только в собственные папки пользователя</translation>
+    </message>
+    <message>
+        <source>Each task leaves one file, written whole: DIR/NAME/journal.dat, flash.bin, and info.json, clock.json, clock-set.json, power.json holding what --json prints, with FILE.done, its length and SHA-256. A task whose file still matches its FILE.done is skipped, so a second run with the same DIR does only what is left, and reads left unfinished go on from their partial files. DIR and DIR/NAME must be folders of the user&apos;s own that no one else may write. --portion, --attempts-series and --odd-size apply to every line.</source>
+        <translation>Каждая задача оставляет один файл, записанный целиком: DIR/NAME/journal.dat, flash.bin и info.json, clock.json, clock-set.json, power.json с тем, что выводит --json, а рядом FILE.done с его длиной и SHA-256. Задача, файл которой всё ещё совпадает со своим FILE.done, пропускается, так что повторный запуск с той же DIR делает только оставшееся, а незаконченные чтения продолжаются с их частичных файлов. DIR и DIR/NAME должны быть собственными папками пользователя, в которые никто другой не может писать. --portion, --attempts-series и --odd-size действуют на каждую линию.</translation>
     </message>
 </context>
 </TS>

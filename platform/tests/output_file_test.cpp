@@ -79,6 +79,22 @@ TEST_F(OutputFileTest, ASymbolicLinkAtTheTargetIsReplacedNotFollowed) {
   EXPECT_EQ(readFile(path(QStringLiteral("j.dat"))), QByteArray("written"));
 }
 
+TEST_F(OutputFileTest, ANamedPipeAtTheTargetStaysOneWhateverIsAllowed) {
+  const QString pipe = path(QStringLiteral("j.dat"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  for (const Replacing replacing : {Replacing::Refused, Replacing::Allowed}) {
+    const auto written = platform::WriteWholeFile(pipe, "written", replacing);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.failure().fault, platform::FileFault::NotRegular);
+  }
+  struct stat info {};
+  ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("j.dat")})
+      << "nothing left beside it";
+}
+
 TEST_F(OutputFileTest, NothingIsLeftWhenTheFileIsGivenUp) {
   writeFile(path(QStringLiteral("j.dat")), "old");
   {
