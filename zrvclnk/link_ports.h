@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "link/link_trace.h"
 #include "zrvclnk/answer_timing.h"
 #include "zrvclnk/event_pump.h"
 #include "zrvclnk/link_error.h"
@@ -62,8 +63,12 @@ class LinkPorts {
     TrafficLog traffic;
     std::vector<std::uint8_t> lastRequest;
     AnswerTiming learnt;  // of the open link
+    // The port's trace, when the run names one: made at the first open, kept
+    // through later ones so that one file holds the whole run.
+    std::unique_ptr<linklib::TraceWriter> trace;
   };
 
+  void openTrace(int port);
   std::unique_ptr<Transport> makeTransport(const PortSettings& settings, const std::string& dial);
   Port& at(int port) { return ports_[static_cast<std::size_t>(port)]; }
   const Port& at(int port) const { return ports_[static_cast<std::size_t>(port)]; }
