@@ -1,12 +1,16 @@
 #include "ctltool/link_session.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <chrono>
+#include <thread>
 #include <optional>
 
 #include "ctlaccess/core/program_state.h"
 #include "ctlaccess/journal/journal_download.h"
 #include "ctlaccess/services/clock.h"
+#include "ctlaccess/services/clock_offset.h"
 #include "ctlaccess/services/controller_info.h"
 #include "ctlaccess/services/flash_readout.h"
 #include "ctlaccess/services/object_read.h"
@@ -77,9 +81,16 @@ class LinkSession::State {
 
   platform::Expected<platform::Done, CommandFailure> open() {
     mapPortForThisRun(options_);
+    if (auto traced = askForTrace(); !traced) return traced.failure();
     if (!state_.Start()) return CommandFailure{ExitLinkNotOpened, Text::tr("ctltool: the link library cannot be used")};
     state_.UseLinkOptions(options_.port, options_.netNumber, options_.portionSize, options_.phone);
-    return openLink();
+    auto opened = openLink();
+    // The library makes the trace as it opens the port; it writes into no
+    // file it did not make, so one that is not there now was refused.
+    if (!options_.tracePath.isEmpty() && !platform::directoryEntryExists(options_.tracePath)) {
+      return CommandFailure{ExitFileNotWritten, Text::tr("ctltool: the trace %1 cannot be made").arg(options_.tracePath)};
+    }
+    return opened;
   }
 
   CommandOutcome run(const ToolOptions& command) {
@@ -113,6 +124,17 @@ class LinkSession::State {
   }
 
  private:
+  // --trace through the link library's own per-run variable. A trace is
+  // never written over, and the folder it goes to must be there.
+  platform::Expected<platform::Done, CommandFailure> askForTrace() {
+    if (options_.tracePath.isEmpty()) return platform::Done{};
+    if (platform::directoryEntryExists(options_.tracePath)) {
+      return CommandFailure{ExitFileNotWritten, Text::tr("ctltool: %1 exists; a trace is never written over").arg(options_.tracePath)};
+    }
+    qputenv(linklib::traceVariable(options_.port).constData(), QFile::encodeName(options_.tracePath));
+    return platform::Done{};
+  }
+
   QString libraryFolder() const {
     return platform::moduleFolder(reinterpret_cast<const void*>(state_.library().functions.request));
   }
@@ -204,17 +226,33 @@ class LinkSession::State {
     });
   }
 
+  // The offset is measured before a set, so the set says what it corrected.
   CommandOutcome clock() {
+    const auto offset = ctlaccess::MeasureClockOffset(state_);
+    if (!offset) return failed(offset.failure());
     if (options_.setClock) {
-      const QDateTime moment = options_.clockSetting.value_or(QDateTime::currentDateTime());
+      if (options_.clockSetting) {
+        const ctlaccess::ControllerDateTime value = ctlaccess::ClockSetting(fieldsOf(*options_.clockSetting));
+        const auto written = ctlaccess::WriteControllerClock(state_, value);
+        if (!written) return failed(written.failure());
+        return ClockSet{value, *offset, std::nullopt};
+      }
+      // The clock takes whole seconds and starts its second afresh when set:
+      // sent as this computer's second begins, it is off by no more than
+      // the write took, not by the fraction of a second it was sent at.
+      const qint64 intoSecond = QDateTime::currentMSecsSinceEpoch() % 1000;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000 - intoSecond));
+      QElapsedTimer writing;
+      writing.start();
+      const QDateTime moment = QDateTime::currentDateTime();
       const ctlaccess::ControllerDateTime value = ctlaccess::ClockSetting(fieldsOf(moment));
       const auto written = ctlaccess::WriteControllerClock(state_, value);
       if (!written) return failed(written.failure());
-      return ClockSet{value};
+      return ClockSet{value, *offset, static_cast<double>(writing.nsecsElapsed()) / 1e9};
     }
     const auto value = ctlaccess::ReadControllerClock(state_);
     if (!value) return failed(value.failure());
-    return ClockRead{*value};
+    return ClockRead{*value, *offset};
   }
 
   CommandOutcome find() {

@@ -5,10 +5,12 @@
 #include <QJsonDocument>
 #include <bit>
 #include <cmath>
+#include <type_traits>
 
 #include "ctlaccess/services/controller_info.h"
 #include "ctltool/command_table.h"
 #include "ctltool/exit_codes.h"
+#include "ctltool/tool_text.h"
 #include "link/variable_read.h"
 
 namespace ctltool {
@@ -45,6 +47,85 @@ QJsonValue isoMoment(const ctlaccess::RecordSearchKey& key) {
 // A reading as a JSON number; NaN and infinities, which JSON lacks, as null.
 QJsonValue reading(double value) { return std::isfinite(value) ? QJsonValue(value) : QJsonValue::Null; }
 
+// "offset +2.503 s ± 0.004 s": the controller ahead of this computer by so much.
+QString offsetText(const ctlaccess::ClockOffset& offset) {
+  return ClockFindingsText(ClockFindings{offset.offset, offset.uncertainty, {}});
+}
+
+QJsonObject offsetFields(const ctlaccess::ClockOffset& offset) {
+  return {{QStringLiteral("offset"), offset.offset},
+          {QStringLiteral("uncertainty"), offset.uncertainty},
+          {QStringLiteral("measuredAt"), offset.atUtc.toString(Qt::ISODateWithMs)}};
+}
+
+QString milliseconds(std::int64_t microseconds) {
+  return QString::number(static_cast<double>(microseconds) / 1000.0, 'f', 1);
+}
+
+QStringList traceLines(const TraceSummarised& traced) {
+  const linklib::TraceSummary& summary = traced.summary;
+  QStringList lines{Text::tr("%1: %2 exchanges, %3 answered, %4 retries, %5 noise bytes")
+                        .arg(traced.file)
+                        .arg(summary.exchanges)
+                        .arg(summary.answers)
+                        .arg(summary.retries)
+                        .arg(summary.noiseBytes)};
+  for (const auto& [result, count] : summary.failures) lines << Text::tr("%1 failed with %2").arg(count).arg(result);
+  for (const auto& [result, count] : summary.retryCauses) {
+    lines << Text::tr("%1 retries after %2").arg(count).arg(result);
+  }
+  for (const auto& [reason, count] : summary.droppedFrames) {
+    lines << Text::tr("%1 frames not taken: %2").arg(count).arg(QString::fromStdString(reason));
+  }
+  for (const linklib::TraceExchange& slow : summary.slowest) {
+    lines << Text::tr("slow answer: %1 ms at %2 ms, %3")
+                 .arg(milliseconds(slow.endedAt - slow.sentAt), milliseconds(slow.sentAt),
+                      QString::fromStdString(slow.request));
+  }
+  for (const linklib::TraceGap& gap : summary.gaps) {
+    lines << Text::tr("silence: %1 ms at %2 ms").arg(milliseconds(gap.length), milliseconds(gap.at));
+  }
+  if (summary.badLines > 0) lines << Text::tr("%n line(s) that are no trace line left out", nullptr, static_cast<int>(summary.badLines));
+  return lines;
+}
+
+QJsonObject traceFields(const TraceSummarised& traced) {
+  const linklib::TraceSummary& summary = traced.summary;
+  const auto counts = [](const auto& byKey) {
+    QJsonObject object;
+    for (const auto& [key, count] : byKey) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(key)>, std::string>) {
+        object.insert(QString::fromStdString(key), static_cast<qint64>(count));
+      } else {
+        object.insert(QString::number(key), static_cast<qint64>(count));
+      }
+    }
+    return object;
+  };
+  QJsonArray slowest;
+  for (const linklib::TraceExchange& slow : summary.slowest) {
+    slowest.append(QJsonObject{{QStringLiteral("at"), static_cast<qint64>(slow.sentAt)},
+                               {QStringLiteral("microseconds"), static_cast<qint64>(slow.endedAt - slow.sentAt)},
+                               {QStringLiteral("request"), QString::fromStdString(slow.request)}});
+  }
+  QJsonArray gaps;
+  for (const linklib::TraceGap& gap : summary.gaps) {
+    gaps.append(QJsonObject{{QStringLiteral("at"), static_cast<qint64>(gap.at)},
+                            {QStringLiteral("microseconds"), static_cast<qint64>(gap.length)}});
+  }
+  return {{QStringLiteral("file"), traced.file},
+          {QStringLiteral("exchanges"), static_cast<qint64>(summary.exchanges)},
+          {QStringLiteral("answers"), static_cast<qint64>(summary.answers)},
+          {QStringLiteral("retries"), static_cast<qint64>(summary.retries)},
+          {QStringLiteral("failures"), counts(summary.failures)},
+          {QStringLiteral("retryCauses"), counts(summary.retryCauses)},
+          {QStringLiteral("droppedFrames"), counts(summary.droppedFrames)},
+          {QStringLiteral("noiseBytes"), static_cast<qint64>(summary.noiseBytes)},
+          {QStringLiteral("slowest"), slowest},
+          {QStringLiteral("gaps"), gaps},
+          {QStringLiteral("badLines"), static_cast<qint64>(summary.badLines)}};
+}
+
 QJsonObject summaryFields(const JournalHeaderInfo& summary) {
   return {{QStringLiteral("controllerName"), ctlaccess::HeaderControllerName(summary)},
           {QStringLiteral("versionText"), ctlaccess::HeaderVersionText(summary)},
@@ -80,8 +161,13 @@ QStringList TextLines(const CommandValue& value) {
   return std::visit(
       Overloaded{
           [](const FileRead& read) { return QStringList{QStringLiteral("%1\t%2").arg(read.file).arg(read.bytes)}; },
-          [](const ClockRead& read) { return QStringList{ctlaccess::FormatControllerClock(read.value)}; },
-          [](const ClockSet& set) { return QStringList{ctlaccess::FormatControllerClock(set.value)}; },
+          [](const ClockRead& read) {
+            return QStringList{ctlaccess::FormatControllerClock(read.value), offsetText(read.offset)};
+          },
+          [](const ClockSet& set) {
+            return QStringList{ctlaccess::FormatControllerClock(set.value),
+                               Text::tr("corrected %1").arg(offsetText(set.corrected))};
+          },
           [](const RecordFound& found) {
             return QStringList{QStringLiteral("%1\t%2").arg(found.answer.record).arg(searchText(found))};
           },
@@ -113,6 +199,7 @@ QStringList TextLines(const CommandValue& value) {
             return lines;
           },
           [](const RecordsExported&) { return QStringList{}; },
+          [](const TraceSummarised& traced) { return traceLines(traced); },
           [](const PlainText& text) { return QStringList{text.text}; },
           [](const RoundFinished& round) { return SummaryTable(round.results, round.width); },
           [](const LineServed&) { return QStringList{}; },
@@ -129,13 +216,18 @@ QJsonObject JsonFields(const CommandValue& value, Command command) {
                                {QStringLiteral("resumedFrom"), static_cast<qint64>(read.resumedFrom)}};
           },
           [](const ClockRead& read) {
-            return QJsonObject{{QStringLiteral("text"), ctlaccess::FormatControllerClock(read.value)},
-                               {QStringLiteral("time"), isoMoment(read.value)},
-                               {QStringLiteral("weekday"), read.value.weekday}};
+            QJsonObject object = offsetFields(read.offset);
+            object.insert(QStringLiteral("text"), ctlaccess::FormatControllerClock(read.value));
+            object.insert(QStringLiteral("time"), isoMoment(read.value));
+            object.insert(QStringLiteral("weekday"), read.value.weekday);
+            return object;
           },
           [](const ClockSet& set) {
-            return QJsonObject{{QStringLiteral("set"), isoMoment(set.value)},
-                               {QStringLiteral("weekday"), set.value.weekday}};
+            QJsonObject object = offsetFields(set.corrected);
+            object.insert(QStringLiteral("set"), isoMoment(set.value));
+            if (set.setUncertainty) object.insert(QStringLiteral("setUncertainty"), *set.setUncertainty);
+            object.insert(QStringLiteral("weekday"), set.value.weekday);
+            return object;
           },
           [](const RecordFound& found) {
             return QJsonObject{
@@ -186,6 +278,7 @@ QJsonObject JsonFields(const CommandValue& value, Command command) {
           [](const RecordsExported& exported) {
             return QJsonObject{{QStringLiteral("records"), static_cast<qint64>(exported.records)}};
           },
+          [](const TraceSummarised& traced) { return traceFields(traced); },
           [](const PlainText& text) { return QJsonObject{{QStringLiteral("text"), text.text}}; },
           [](const RoundFinished& round) {
             return QJsonObject{{QStringLiteral("tasks"), static_cast<qint64>(round.results.size())},

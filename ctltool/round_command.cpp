@@ -116,7 +116,7 @@ class Round {
         result.name = controller.name;
         result.task = task;
         const QFileInfo file(QDir(options_.outputPath).filePath(controller.name + u'/' + RoundTaskFile(task)));
-        if (file.exists()) {
+        if (file.exists() && !RoundTaskRunsEachRound(task)) {
           result.status = TaskStatus::Skipped;
           result.file = file.filePath();
           result.bytes = static_cast<uint64_t>(file.size());

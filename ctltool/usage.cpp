@@ -92,7 +92,10 @@ QStringList planParagraphs() {
       Text::tr("Each task leaves one file, written whole: DIR/NAME/journal.dat, flash.bin, and info.json, "
                "clock.json, clock-set.json, power.json holding what --json prints. A task whose file is there is "
                "skipped, so a second run with the same DIR does only what is left, and reads left unfinished go on "
-               "from their partial files. --portion, --attempts-series and --odd-size apply to every line."),
+               "from their partial files; only clock is read again each round. Each clock reading and set is "
+               "appended to DIR/NAME/clock.jsonl, and the summary shows the offset and the drift since the last "
+               "visit or set, flagged past --drift-limit or --offset-limit. --portion, --attempts-series, "
+               "--odd-size and the limits apply to every line."),
       Text::tr("On a terminal a live table shows each line at work on standard error; the summary (with --json the "
                "report's lines) goes to standard output. A plan with an unknown column, a name given twice, a bad "
                "line or an unknown task runs nothing: each problem is named with its line number, exit code 1."),

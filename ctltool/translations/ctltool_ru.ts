@@ -724,10 +724,6 @@
         <translation>PLAN — файл CSV с заголовком name,line,net,tasks (в любом порядке; поле с запятой берётся в &quot;&quot;), по контроллеру в строке: name — имя папки для его файлов (буквы, цифры, - _ и ., не с точки); line — COMn, устройство PATH[,BAUD], tcp:HOST:PORT или phone:NUMBER@COMn (модем); net — его сетевой номер, от %1 до %2; tasks — задачи из %3 через пробел.</translation>
     </message>
     <message>
-        <source>Each task leaves one file, written whole: DIR/NAME/journal.dat, flash.bin, and info.json, clock.json, clock-set.json, power.json holding what --json prints. A task whose file is there is skipped, so a second run with the same DIR does only what is left, and reads left unfinished go on from their partial files. --portion, --attempts-series and --odd-size apply to every line.</source>
-        <translation>Каждая задача оставляет один файл, записанный целиком: DIR/NAME/journal.dat, flash.bin и info.json, clock.json, clock-set.json, power.json с тем, что выводит --json. Задача, файл которой уже есть, пропускается, так что повторный запуск с той же DIR делает только оставшееся, а незаконченные чтения продолжаются с их частичных файлов. --portion, --attempts-series и --odd-size действуют на каждую линию.</translation>
-    </message>
-    <message>
         <source>On a terminal a live table shows each line at work on standard error; the summary (with --json the report&apos;s lines) goes to standard output. A plan with an unknown column, a name given twice, a bad line or an unknown task runs nothing: each problem is named with its line number, exit code 1.</source>
         <translation>На терминале живая таблица в стандартном потоке ошибок показывает каждую работающую линию; итог (с --json — строки отчёта) выводится на стандартный вывод. План с неизвестным столбцом, повторённым именем, неверной линией или неизвестной задачей ничего не запускает: каждая ошибка называется с номером строки, код выхода 1.</translation>
     </message>
@@ -894,6 +890,110 @@
     <message>
         <source>an attempt without an answer %1 ms</source>
         <translation>попытка без ответа %1 мс</translation>
+    </message>
+    <message>
+        <source>summarise a trace that --trace wrote, offline: exchanges, retries and their causes, failures by code as --stats counts them, the gaps and the slowest answers</source>
+        <translation>сводка трассировки, записанной с --trace, без связи: обмены, повторы и их причины, ошибки по кодам, как их считает --stats, паузы и самые медленные ответы</translation>
+    </message>
+    <message>
+        <source>ctltool: the trace %1 cannot be made</source>
+        <translation>ctltool: трассировку %1 создать нельзя</translation>
+    </message>
+    <message>
+        <source>ctltool: %1 exists; a trace is never written over</source>
+        <translation>ctltool: %1 уже есть; трассировка никогда не пишется поверх</translation>
+    </message>
+    <message>
+        <source>ctltool: %1 is a folder, not a trace</source>
+        <translation>ctltool: %1 — папка, а не трассировка</translation>
+    </message>
+    <message>
+        <source>ctltool: %1 is no regular file: a trace is read from a file only</source>
+        <translation>ctltool: %1 — не обычный файл: трассировка читается только из файла</translation>
+    </message>
+    <message>
+        <source>ctltool: %1 is too large for a trace</source>
+        <translation>ctltool: %1 слишком велик для трассировки</translation>
+    </message>
+    <message>
+        <source>write the link&apos;s traffic to FILE as it goes, for support: every frame each way, the noise and how each exchange ended; FILE must not exist (round: a file of that name in the folder of each line&apos;s first controller)</source>
+        <translation>записывать обмен по линии в FILE по ходу, для поддержки: каждый кадр в обе стороны, помехи и итог каждого обмена; FILE не должен существовать (обход: файл с этим именем в папке первого контроллера каждой линии)</translation>
+    </message>
+    <message>
+        <source>option --trace needs a file name</source>
+        <translation>параметру --trace нужно имя файла</translation>
+    </message>
+    <message>
+        <source>flag a controller clock that drifts more than PPM millionths from one visit to the next (default %1, about %2 s a day)</source>
+        <translation>отмечать часы контроллера, уходящие больше чем на PPM миллионных от визита к визиту (по умолчанию %1, около %2 с в сутки)</translation>
+    </message>
+    <message>
+        <source>bad --drift-limit &quot;%1&quot;: a number of ppm above 0</source>
+        <translation>неверный --drift-limit &quot;%1&quot;: число ppm больше 0</translation>
+    </message>
+    <message>
+        <source>flag a controller clock that is off this computer&apos;s by more than SECONDS (default %1)</source>
+        <translation>отмечать часы контроллера, расходящиеся с часами этого компьютера больше чем на SECONDS (по умолчанию %1)</translation>
+    </message>
+    <message>
+        <source>bad --offset-limit &quot;%1&quot;: a number of seconds above 0</source>
+        <translation>неверный --offset-limit &quot;%1&quot;: число секунд больше 0</translation>
+    </message>
+    <message>
+        <source>%1: %2 exchanges, %3 answered, %4 retries, %5 noise bytes</source>
+        <translation>%1: обменов %2, с ответом %3, повторов %4, байтов помех %5</translation>
+    </message>
+    <message>
+        <source>%1 failed with %2</source>
+        <translation>%1 завершились с %2</translation>
+    </message>
+    <message>
+        <source>%1 retries after %2</source>
+        <translation>%1 повторов после %2</translation>
+    </message>
+    <message>
+        <source>%1 frames not taken: %2</source>
+        <translation>%1 кадров не принято: %2</translation>
+    </message>
+    <message>
+        <source>slow answer: %1 ms at %2 ms, %3</source>
+        <translation>медленный ответ: %1 мс на %2 мс, %3</translation>
+    </message>
+    <message>
+        <source>silence: %1 ms at %2 ms</source>
+        <translation>пауза: %1 мс на %2 мс</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n line(s) that are no trace line left out</source>
+        <translation>
+            <numerusform>%n строка не из трассировки пропущена</numerusform>
+            <numerusform>%n строки не из трассировки пропущены</numerusform>
+            <numerusform>%n строк не из трассировки пропущено</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>corrected %1</source>
+        <translation>исправлено: %1</translation>
+    </message>
+    <message>
+        <source>offset %1 s ± %2 s</source>
+        <translation>расхождение %1 с ± %2 с</translation>
+    </message>
+    <message>
+        <source>drift %1 ± %2 ppm</source>
+        <translation>уход %1 ± %2 ppm</translation>
+    </message>
+    <message>
+        <source>OFFSET FLAGGED</source>
+        <translation>РАСХОЖДЕНИЕ ВЕЛИКО</translation>
+    </message>
+    <message>
+        <source>DRIFT FLAGGED</source>
+        <translation>УХОД ВЕЛИК</translation>
+    </message>
+    <message>
+        <source>Each task leaves one file, written whole: DIR/NAME/journal.dat, flash.bin, and info.json, clock.json, clock-set.json, power.json holding what --json prints. A task whose file is there is skipped, so a second run with the same DIR does only what is left, and reads left unfinished go on from their partial files; only clock is read again each round. Each clock reading and set is appended to DIR/NAME/clock.jsonl, and the summary shows the offset and the drift since the last visit or set, flagged past --drift-limit or --offset-limit. --portion, --attempts-series, --odd-size and the limits apply to every line.</source>
+        <translation>Каждая задача оставляет один файл, записанный целиком: DIR/NAME/journal.dat, flash.bin и info.json, clock.json, clock-set.json, power.json с тем, что выводит --json. Задача, файл которой уже есть, пропускается, так что повторный запуск с той же DIR делает только оставшееся, а незаконченные чтения продолжаются с их частичных файлов; только clock читается заново в каждом обходе. Каждое чтение и установка часов дописываются в DIR/NAME/clock.jsonl, а сводка показывает расхождение и уход часов с прошлого визита или установки, с отметкой сверх --drift-limit или --offset-limit. --portion, --attempts-series, --odd-size и пороги действуют на каждую линию.</translation>
     </message>
 </context>
 </TS>
