@@ -29,11 +29,22 @@ const Example kExamples[] = {
                                   "reads only what is missing")},
     {"ctltool clock --set now --port COM3",
      QT_TRANSLATE_NOOP("Text", "set the controller clock on COM3 to the PC's time")},
+    {"ctltool clock --device /dev/ttyUSB0",
+     QT_TRANSLATE_NOOP("Text", "how far the controller clock is off the PC's, timed at the change of its second: "
+                                  "\"offset +2.503 s ± 0.004 s\"")},
+    {"ctltool journal --device /dev/ttyUSB0 -o boiler-2.dat --trace boiler-2.trace",
+     QT_TRANSLATE_NOOP("Text", "the read with its traffic in boiler-2.trace for support")},
+    {"ctltool trace boiler-2.trace",
+     QT_TRANSLATE_NOOP("Text", "that trace summarised: exchanges, retries and their causes, gaps, the slowest "
+                                  "answers")},
     {"ctltool info --json", QT_TRANSLATE_NOOP("Text", "the controller's versions and journal summary as JSON")},
     {"ctltool export boiler-2.dat --from 2024-06-01 --to 2024-06-02 --excel -o june.csv",
      QT_TRANSLATE_NOOP("Text", "the records of 1 June 2024 for a Russian spreadsheet")},
     {"ctltool round plan.csv -o round-2024-06 --jobs 8 --report round-2024-06/report.jsonl",
      QT_TRANSLATE_NOOP("Text", "a servicing round over every controller of plan.csv, eight lines at once")},
+    {"ctltool round plan.csv -o boilers --drift-limit 10",
+     QT_TRANSLATE_NOOP("Text", "a round that adds each clock's visit to boilers/NAME/clock.jsonl and flags a clock "
+                                  "that drifts more than 10 ppm since the last visit")},
 };
 
 // `text` broken into lines of at most kWidth characters, each after `indent`

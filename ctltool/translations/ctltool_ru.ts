@@ -995,5 +995,21 @@
         <source>Each task leaves one file, written whole: DIR/NAME/journal.dat, flash.bin, and info.json, clock.json, clock-set.json, power.json holding what --json prints. A task whose file is there is skipped, so a second run with the same DIR does only what is left, and reads left unfinished go on from their partial files; only clock is read again each round. Each clock reading and set is appended to DIR/NAME/clock.jsonl, and the summary shows the offset and the drift since the last visit or set, flagged past --drift-limit or --offset-limit. --portion, --attempts-series, --odd-size and the limits apply to every line.</source>
         <translation>Каждая задача оставляет один файл, записанный целиком: DIR/NAME/journal.dat, flash.bin и info.json, clock.json, clock-set.json, power.json с тем, что выводит --json. Задача, файл которой уже есть, пропускается, так что повторный запуск с той же DIR делает только оставшееся, а незаконченные чтения продолжаются с их частичных файлов; только clock читается заново в каждом обходе. Каждое чтение и установка часов дописываются в DIR/NAME/clock.jsonl, а сводка показывает расхождение и уход часов с прошлого визита или установки, с отметкой сверх --drift-limit или --offset-limit. --portion, --attempts-series, --odd-size и пороги действуют на каждую линию.</translation>
     </message>
+    <message>
+        <source>how far the controller clock is off the PC&apos;s, timed at the change of its second: &quot;offset +2.503 s ± 0.004 s&quot;</source>
+        <translation>насколько часы контроллера расходятся с часами ПК, по моменту смены их секунды: &quot;расхождение +2.503 с ± 0.004 с&quot;</translation>
+    </message>
+    <message>
+        <source>the read with its traffic in boiler-2.trace for support</source>
+        <translation>чтение с записью обмена в boiler-2.trace для поддержки</translation>
+    </message>
+    <message>
+        <source>that trace summarised: exchanges, retries and their causes, gaps, the slowest answers</source>
+        <translation>сводка этой трассировки: обмены, повторы и их причины, паузы, самые медленные ответы</translation>
+    </message>
+    <message>
+        <source>a round that adds each clock&apos;s visit to boilers/NAME/clock.jsonl and flags a clock that drifts more than 10 ppm since the last visit</source>
+        <translation>обход, дописывающий каждый визит часов в boilers/NAME/clock.jsonl и отмечающий часы, ушедшие больше чем на 10 ppm с прошлого визита</translation>
+    </message>
 </context>
 </TS>
