@@ -90,6 +90,11 @@ const std::vector<CommandSpec>& commands() {
          }}},
        QT_TRANSLATE_NOOP("Text", "COUNT variables from START: number, float, unsigned, bits, hexadecimal"),
        linkOptionsAnd({}), {}, RunLinkCommand},
+      {Command::LinkCheck, "linkcheck", false, {},
+       QT_TRANSLATE_NOOP("Text", "what the link is, how it behaves in a few seconds of small and large reads, "
+                                    "and what that means: a journal's and a software image's read time at the "
+                                    "best portion size, and advice"),
+       linkOptionsAnd({}), {}, RunLinkCommand},
       {Command::Check, "check", false, {journalFile()},
        QT_TRANSLATE_NOOP("Text", "check and summarise a journal file, offline; only its header is read"),
        {OptionId::Json}, {}, RunCheck},

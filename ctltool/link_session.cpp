@@ -12,6 +12,7 @@
 #include "ctlaccess/services/clock.h"
 #include "ctlaccess/services/clock_offset.h"
 #include "ctlaccess/services/controller_info.h"
+#include "ctlaccess/services/link_check.h"
 #include "ctlaccess/services/flash_readout.h"
 #include "ctlaccess/services/object_read.h"
 #include "ctlaccess/services/power.h"
@@ -28,6 +29,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/file_copy.h"
 #include "platform/program_location.h"
+#include "platform/serial_adapter.h"
 #include "platform/terminal.h"
 #include "wire/bytes.h"
 
@@ -107,6 +109,7 @@ class LinkSession::State {
       case Command::Info: return info();
       case Command::Power: return power();
       case Command::Vars: return vars();
+      case Command::LinkCheck: return linkCheck();
       default: break;
     }
     return CommandFailure{ExitInternalFailure,
@@ -140,7 +143,10 @@ class LinkSession::State {
   }
 
   platform::Expected<platform::Done, CommandFailure> openLink() {
+    QElapsedTimer opening;
+    opening.start();
     const int32_t opened = state_.panel().OpenPort();
+    openSeconds_ = static_cast<double>(opening.nsecsElapsed()) / 1e9;
     if (opened < 0) {
       const QString address = linklib::effectiveSettings(libraryFolder(), options_.port).linkAddress();
       const QString link = options_.device.isEmpty() && options_.phone.isEmpty()
@@ -290,6 +296,21 @@ class LinkSession::State {
     return PowerRead{*readings};
   }
 
+  CommandOutcome linkCheck() {
+    const linklib::PortSettings settings = linklib::effectiveSettings(libraryFolder(), options_.port);
+    LinkChecked checked;
+    checked.link = settings.linkAddress();
+    checked.openSeconds = openSeconds_;
+    if (settings.kind == linklib::LinkKind::Serial) {
+      checked.adapter = platform::serialAdapterFacts(settings.device);
+      checked.lowLatency = platform::lowLatencyOfOpenDevice(settings.device);
+    }
+    auto check = ctlaccess::CheckLink(state_);
+    if (!check) return failed(check.failure());
+    checked.check = std::move(*check);
+    return checked;
+  }
+
   // The variable read of linktest, through the request transport: counted,
   // checked and tried again like every other request.
   CommandOutcome vars() {
@@ -314,6 +335,7 @@ class LinkSession::State {
   ctlaccess::SeriesExchangePolicy policy_;
   ctlaccess::ProgramState state_;
   bool lineLost_ = false;
+  double openSeconds_ = 0;
   std::optional<ctlaccess::AdaptivePortionSize> adaptive_;
 };
 

@@ -126,6 +126,116 @@ QJsonObject traceFields(const TraceSummarised& traced) {
           {QStringLiteral("badLines"), static_cast<qint64>(summary.badLines)}};
 }
 
+QString duration(double seconds) {
+  if (seconds >= 3600) return QStringLiteral("%1 h %2 min").arg(static_cast<int>(seconds / 3600)).arg(static_cast<int>(seconds / 60) % 60);
+  if (seconds >= 60) return QStringLiteral("%1 min %2 s").arg(static_cast<int>(seconds / 60)).arg(static_cast<int>(seconds) % 60);
+  return QStringLiteral("%1 s").arg(seconds, 0, 'f', 1);
+}
+
+// The damaged share of the answers at `size`.
+double damagedShare(const ctlaccess::LinkCheckSize& size) {
+  const int answers = size.answered + size.damaged;
+  return answers == 0 ? 0 : static_cast<double>(size.damaged) / answers;
+}
+
+QStringList linkCheckLines(const LinkChecked& checked) {
+  const ctlaccess::LinkCheck& check = checked.check;
+  QStringList lines{Text::tr("link: %1, opened in %2 ms").arg(checked.link).arg(checked.openSeconds * 1000, 0, 'f', 1)};
+  if (const auto& adapter = checked.adapter) {
+    lines << Text::tr("adapter: driver %1, USB %2:%3 \"%4\" \"%5\", serial number \"%6\"")
+                 .arg(adapter->driver, adapter->vendorId, adapter->productId, adapter->manufacturer, adapter->product,
+                      adapter->serialNumber);
+    if (!adapter->byIdPath.isEmpty()) lines << Text::tr("stable name: %1").arg(adapter->byIdPath);
+    if (adapter->latencyTimerMs) lines << Text::tr("latency timer: %1 ms").arg(*adapter->latencyTimerMs);
+  }
+  if (checked.lowLatency) {
+    lines << (*checked.lowLatency ? Text::tr("low latency: asked of the driver while open")
+                                  : Text::tr("low latency: off"));
+  }
+  lines << Text::tr("round trip: min %1 ms, median %2 ms, 95th percentile %3 ms")
+               .arg(check.roundTripMin * 1000, 0, 'f', 1)
+               .arg(check.roundTripMedian * 1000, 0, 'f', 1)
+               .arg(check.roundTrip95 * 1000, 0, 'f', 1);
+  if (check.turnaround) lines << Text::tr("turnaround: %1 ms").arg(*check.turnaround * 1000, 0, 'f', 1);
+  lines << (check.nominalByteRate > 0
+                ? Text::tr("byte rate: %1 a second, of %2 at the baud rate").arg(check.byteRate, 0, 'f', 0).arg(check.nominalByteRate)
+                : Text::tr("byte rate: %1 a second").arg(check.byteRate, 0, 'f', 0));
+  for (const auto& [size, counted] : check.sizes) {
+    lines << Text::tr("%1 bytes: %2 attempts, %3 damaged, %4 without an answer")
+                 .arg(size).arg(counted.attempts).arg(counted.damaged).arg(counted.silent);
+  }
+  if (check.bestSize > 0) {
+    lines << Text::tr("best portion size %1: a journal of %2 bytes in about %3, a software image in about %4")
+                 .arg(check.bestSize)
+                 .arg(check.journalBytes)
+                 .arg(duration(check.journalSeconds), duration(check.flashSeconds));
+  }
+  if (checked.adapter && checked.adapter->latencyTimerMs && *checked.adapter->latencyTimerMs > 1) {
+    lines << Text::tr("advice: the adapter holds each answer up to %1 ms; set its latency timer to 1 ms: echo 1 | "
+                      "sudo tee /sys/bus/usb-serial/devices/%2/latency_timer")
+                 .arg(*checked.adapter->latencyTimerMs)
+                 .arg(checked.adapter->ttyName);
+  }
+  if (check.nominalByteRate > 0 && check.byteRate > 0 && check.byteRate < 0.8 * check.nominalByteRate) {
+    lines << Text::tr("advice: the line moves %1 bytes a second, well below the %2 of its baud rate: the rate is not "
+                      "held (a device server or adapter between, or another rate on the way)")
+                 .arg(check.byteRate, 0, 'f', 0)
+                 .arg(check.nominalByteRate);
+  }
+  if (!check.sizes.empty() && damagedShare(check.sizes.rbegin()->second) > 0.05) {
+    lines << Text::tr("advice: %1% of the %2-byte answers came damaged: a read will be slow; the line's noise "
+                      "makes %3 the best size")
+                 .arg(damagedShare(check.sizes.rbegin()->second) * 100, 0, 'f', 0)
+                 .arg(check.sizes.rbegin()->first)
+                 .arg(check.bestSize);
+  }
+  if (check.stopped) lines << Text::tr("stopped before its end: the figures are of what came");
+  return lines;
+}
+
+QJsonObject linkCheckFields(const LinkChecked& checked) {
+  const ctlaccess::LinkCheck& check = checked.check;
+  QJsonObject fields{{QStringLiteral("link"), checked.link},
+                     {QStringLiteral("openSeconds"), checked.openSeconds},
+                     {QStringLiteral("roundTripMin"), check.roundTripMin},
+                     {QStringLiteral("roundTripMedian"), check.roundTripMedian},
+                     {QStringLiteral("roundTrip95"), check.roundTrip95},
+                     {QStringLiteral("turnaround"), check.turnaround ? QJsonValue(*check.turnaround) : QJsonValue::Null},
+                     {QStringLiteral("byteRate"), check.byteRate},
+                     {QStringLiteral("nominalByteRate"), static_cast<qint64>(check.nominalByteRate)},
+                     {QStringLiteral("byteDamageRate"), check.byteDamageRate},
+                     {QStringLiteral("bestPortionSize"), check.bestSize},
+                     {QStringLiteral("journalBytes"), static_cast<qint64>(check.journalBytes)},
+                     {QStringLiteral("journalSeconds"), check.journalSeconds},
+                     {QStringLiteral("flashSeconds"), check.flashSeconds},
+                     {QStringLiteral("stopped"), check.stopped}};
+  QJsonArray sizes;
+  for (const auto& [size, counted] : check.sizes) {
+    sizes.append(QJsonObject{{QStringLiteral("size"), size},
+                             {QStringLiteral("attempts"), counted.attempts},
+                             {QStringLiteral("answered"), counted.answered},
+                             {QStringLiteral("damaged"), counted.damaged},
+                             {QStringLiteral("silent"), counted.silent}});
+  }
+  fields.insert(QStringLiteral("sizes"), sizes);
+  if (const auto& adapter = checked.adapter) {
+    fields.insert(QStringLiteral("adapter"),
+                  QJsonObject{{QStringLiteral("tty"), adapter->ttyName},
+                              {QStringLiteral("driver"), adapter->driver},
+                              {QStringLiteral("usb"), adapter->usb},
+                              {QStringLiteral("vendorId"), adapter->vendorId},
+                              {QStringLiteral("productId"), adapter->productId},
+                              {QStringLiteral("manufacturer"), adapter->manufacturer},
+                              {QStringLiteral("product"), adapter->product},
+                              {QStringLiteral("serialNumber"), adapter->serialNumber},
+                              {QStringLiteral("byId"), adapter->byIdPath},
+                              {QStringLiteral("latencyTimerMs"), adapter->latencyTimerMs ? QJsonValue(*adapter->latencyTimerMs)
+                                                                                          : QJsonValue::Null}});
+  }
+  fields.insert(QStringLiteral("lowLatency"), checked.lowLatency ? QJsonValue(*checked.lowLatency) : QJsonValue::Null);
+  return fields;
+}
+
 QJsonObject summaryFields(const JournalHeaderInfo& summary) {
   return {{QStringLiteral("controllerName"), ctlaccess::HeaderControllerName(summary)},
           {QStringLiteral("versionText"), ctlaccess::HeaderVersionText(summary)},
@@ -200,6 +310,7 @@ QStringList TextLines(const CommandValue& value) {
           },
           [](const RecordsExported&) { return QStringList{}; },
           [](const TraceSummarised& traced) { return traceLines(traced); },
+          [](const LinkChecked& checked) { return linkCheckLines(checked); },
           [](const PlainText& text) { return QStringList{text.text}; },
           [](const RoundFinished& round) { return SummaryTable(round.results, round.width); },
           [](const LineServed&) { return QStringList{}; },
@@ -279,6 +390,7 @@ QJsonObject JsonFields(const CommandValue& value, Command command) {
             return QJsonObject{{QStringLiteral("records"), static_cast<qint64>(exported.records)}};
           },
           [](const TraceSummarised& traced) { return traceFields(traced); },
+          [](const LinkChecked& checked) { return linkCheckFields(checked); },
           [](const PlainText& text) { return QJsonObject{{QStringLiteral("text"), text.text}}; },
           [](const RoundFinished& round) {
             return QJsonObject{{QStringLiteral("tasks"), static_cast<qint64>(round.results.size())},

@@ -12,6 +12,8 @@
 
 #include "ctlaccess/services/clock.h"
 #include "ctlaccess/services/clock_offset.h"
+#include "ctlaccess/services/link_check.h"
+#include "platform/serial_adapter.h"
 #include "ctlaccess/services/power.h"
 #include "ctlaccess/services/record_search.h"
 #include "ctltool/round_report.h"
@@ -89,6 +91,15 @@ struct RecordsExported {
   QString problem;
 };
 
+// `linkcheck`: what the link is, how it behaved, what that means.
+struct LinkChecked {
+  QString link;                                      // the address opened
+  std::optional<platform::SerialAdapterFacts> adapter;  // a serial device's, where the system knows them
+  std::optional<bool> lowLatency;                    // the driver's low-latency state while open
+  double openSeconds = 0;                            // the open (a device server's connect)
+  ctlaccess::LinkCheck check;
+};
+
 // `trace`: a trace file summarised.
 struct TraceSummarised {
   QString file;
@@ -113,7 +124,7 @@ struct LineServed {
 };
 
 using CommandValue = std::variant<FileRead, ClockRead, ClockSet, RecordFound, ControllerInfo, PowerRead, VariablesRead,
-                                  JournalChecked, PortsListed, RecordsExported, TraceSummarised, PlainText, RoundFinished, LineServed>;
+                                  JournalChecked, PortsListed, RecordsExported, TraceSummarised, LinkChecked, PlainText, RoundFinished, LineServed>;
 
 // What failed, one line, with its exit code; a read that kept what came says
 // how much and where.

@@ -36,6 +36,7 @@ enum class Command {
   Info,
   Power,
   Vars,
+  LinkCheck,
   Check,
   Export,
   Ports,

@@ -29,6 +29,9 @@ const Example kExamples[] = {
                                   "reads only what is missing")},
     {"ctltool clock --set now --port COM3",
      QT_TRANSLATE_NOOP("Text", "set the controller clock on COM3 to the PC's time")},
+    {"ctltool linkcheck --device /dev/ttyUSB0,9600",
+     QT_TRANSLATE_NOOP("Text", "before a long read: the adapter, the line's round trip, byte rate and damage, the "
+                                  "journal's read time at the best portion size, and advice")},
     {"ctltool clock --device /dev/ttyUSB0",
      QT_TRANSLATE_NOOP("Text", "how far the controller clock is off the PC's, timed at the change of its second: "
                                   "\"offset +2.503 s ± 0.004 s\"")},

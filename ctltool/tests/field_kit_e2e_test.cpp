@@ -161,5 +161,68 @@ TEST_F(ClockRoundTest, DriftAcrossVisitsIsMeasuredAndASetBetweenIsNotCounted) {
       << number(afterSet, "driftPpm") << " ± " << number(afterSet, "driftUncertaintyPpm");
 }
 
+// linkcheck's prediction of a journal read against the read itself, on a
+// clean line held at the baud rate: the time in requests --stats tells.
+struct LineRate {
+  const char* baud;
+  const char* records;
+};
+
+class LinkcheckRateTest : public CtltoolTest, public ::testing::WithParamInterface<LineRate> {};
+
+TEST_P(LinkcheckRateTest, PredictsAJournalReadWithinTenPercent) {
+  startController({QStringLiteral("--baud"), QString::fromLatin1(GetParam().baud), QStringLiteral("--journal-records"),
+                   QString::fromLatin1(GetParam().records)});
+  const QString rate = QStringLiteral(",") + QString::fromLatin1(GetParam().baud);
+  const ToolRun check = runPlain({QStringLiteral("linkcheck"), QStringLiteral("--json"), QStringLiteral("--device"),
+                                  emulator_.linkPath() + rate});
+  ASSERT_EQ(check.exitCode, ExitDone) << check.err.toStdString();
+  const double predicted = number(jsonOf(check.out), "journalSeconds");
+  const ToolRun read = runPlain({QStringLiteral("journal"), QStringLiteral("--stats"), QStringLiteral("-o"),
+                                 output(QStringLiteral("j.bin")), QStringLiteral("--device"), emulator_.linkPath() + rate});
+  ASSERT_EQ(read.exitCode, ExitDone) << read.err.toStdString();
+  const QRegularExpressionMatch spent =
+      QRegularExpression(QStringLiteral("COM2: ([0-9.]+) s in requests")).match(read.err);
+  ASSERT_TRUE(spent.hasMatch()) << read.err.toStdString();
+  const double actual = spent.captured(1).toDouble();
+  EXPECT_NEAR(predicted, actual, 0.1 * actual) << check.out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanLines, LinkcheckRateTest,
+                         ::testing::Values(LineRate{"9600", "150"}, LineRate{"115200", "2500"}),
+                         [](const ::testing::TestParamInfo<LineRate>& info) {
+                           return std::string("Baud") + info.param.baud;
+                         });
+
+// Bit flips both ways at one byte in a thousand: the damage the model
+// measures is that rate within a factor of 1.5.
+TEST_F(CtltoolTest, LinkcheckReportsTheLinesDamageRate) {
+  constexpr double kFlipRate = 1e-3;
+  startController({QStringLiteral("--bit-flip-rate"), QString::number(kFlipRate), QStringLiteral("--noise-both-ways"),
+                   QStringLiteral("--seed"), QStringLiteral("5")});
+  const ToolRun check = run({QStringLiteral("linkcheck"), QStringLiteral("--json")});
+  ASSERT_EQ(check.exitCode, ExitDone) << check.err.toStdString();
+  const double damage = number(jsonOf(check.out), "byteDamageRate");
+  EXPECT_GE(damage, kFlipRate / 1.5) << check.out.toStdString();
+  EXPECT_LE(damage, kFlipRate * 1.5) << check.out.toStdString();
+  const ToolRun text = run({QStringLiteral("linkcheck")});
+  EXPECT_TRUE(text.out.contains(QStringLiteral("advice: "))) << text.out.toStdString();
+}
+
+TEST_F(CtltoolTest, LinkcheckReportsTheTurnaround) {
+  startController({QStringLiteral("--turnaround-ms"), QStringLiteral("300")});
+  const ToolRun check = run({QStringLiteral("linkcheck"), QStringLiteral("--json")});
+  ASSERT_EQ(check.exitCode, ExitDone) << check.err.toStdString();
+  EXPECT_NEAR(number(jsonOf(check.out), "turnaround"), 0.3, 0.03) << check.out.toStdString();
+}
+
+// A controller that does not answer: a clear failure, not a hang.
+TEST_F(CtltoolTest, LinkcheckOfAControllerThatDoesNotAnswerFails) {
+  startController({});
+  const ToolRun check = run({QStringLiteral("linkcheck"), QStringLiteral("--net"), QStringLiteral("40")});
+  EXPECT_EQ(check.exitCode, ExitNoAnswer) << check.err.toStdString();
+  EXPECT_FALSE(check.err.isEmpty());
+}
+
 }  // namespace
 }  // namespace ctltool

@@ -1011,5 +1011,77 @@
         <source>a round that adds each clock&apos;s visit to boilers/NAME/clock.jsonl and flags a clock that drifts more than 10 ppm since the last visit</source>
         <translation>обход, дописывающий каждый визит часов в boilers/NAME/clock.jsonl и отмечающий часы, ушедшие больше чем на 10 ppm с прошлого визита</translation>
     </message>
+    <message>
+        <source>what the link is, how it behaves in a few seconds of small and large reads, and what that means: a journal&apos;s and a software image&apos;s read time at the best portion size, and advice</source>
+        <translation>что за линия, как она ведёт себя за несколько секунд малых и больших чтений и что это значит: время чтения журнала и ПО при лучшем размере порции и советы</translation>
+    </message>
+    <message>
+        <source>link: %1, opened in %2 ms</source>
+        <translation>линия: %1, открыта за %2 мс</translation>
+    </message>
+    <message>
+        <source>adapter: driver %1, USB %2:%3 &quot;%4&quot; &quot;%5&quot;, serial number &quot;%6&quot;</source>
+        <translation>адаптер: драйвер %1, USB %2:%3 &quot;%4&quot; &quot;%5&quot;, серийный номер &quot;%6&quot;</translation>
+    </message>
+    <message>
+        <source>stable name: %1</source>
+        <translation>постоянное имя: %1</translation>
+    </message>
+    <message>
+        <source>latency timer: %1 ms</source>
+        <translation>таймер задержки: %1 мс</translation>
+    </message>
+    <message>
+        <source>low latency: asked of the driver while open</source>
+        <translation>низкая задержка: запрошена у драйвера, пока порт открыт</translation>
+    </message>
+    <message>
+        <source>low latency: off</source>
+        <translation>низкая задержка: выключена</translation>
+    </message>
+    <message>
+        <source>turnaround: %1 ms</source>
+        <translation>задержка ответа: %1 мс</translation>
+    </message>
+    <message>
+        <source>byte rate: %1 a second, of %2 at the baud rate</source>
+        <translation>скорость: %1 байт/с из %2 по скорости линии</translation>
+    </message>
+    <message>
+        <source>byte rate: %1 a second</source>
+        <translation>скорость: %1 байт/с</translation>
+    </message>
+    <message>
+        <source>%1 bytes: %2 attempts, %3 damaged, %4 without an answer</source>
+        <translation>%1 байт: попыток %2, искажено %3, без ответа %4</translation>
+    </message>
+    <message>
+        <source>best portion size %1: a journal of %2 bytes in about %3, a software image in about %4</source>
+        <translation>лучший размер порции %1: журнал из %2 байт примерно за %3, ПО примерно за %4</translation>
+    </message>
+    <message>
+        <source>advice: the adapter holds each answer up to %1 ms; set its latency timer to 1 ms: echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer</source>
+        <translation>совет: адаптер задерживает каждый ответ до %1 мс; поставьте таймер задержки 1 мс: echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer</translation>
+    </message>
+    <message>
+        <source>advice: the line moves %1 bytes a second, well below the %2 of its baud rate: the rate is not held (a device server or adapter between, or another rate on the way)</source>
+        <translation>совет: линия передаёт %1 байт/с, намного меньше %2 по её скорости: скорость не держится (сервер или адаптер на пути или другая скорость по дороге)</translation>
+    </message>
+    <message>
+        <source>advice: %1% of the %2-byte answers came damaged: a read will be slow; the line&apos;s noise makes %3 the best size</source>
+        <translation>совет: %1% ответов по %2 байт пришли искажёнными: чтение будет медленным; при таких помехах лучший размер %3</translation>
+    </message>
+    <message>
+        <source>stopped before its end: the figures are of what came</source>
+        <translation>остановлено до конца: цифры по тому, что пришло</translation>
+    </message>
+    <message>
+        <source>round trip: min %1 ms, median %2 ms, 95th percentile %3 ms</source>
+        <translation>время обмена: мин. %1 мс, медиана %2 мс, 95-й процентиль %3 мс</translation>
+    </message>
+    <message>
+        <source>before a long read: the adapter, the line&apos;s round trip, byte rate and damage, the journal&apos;s read time at the best portion size, and advice</source>
+        <translation>перед долгим чтением: адаптер, время обмена по линии, скорость и искажения, время чтения журнала при лучшем размере порции и советы</translation>
+    </message>
 </context>
 </TS>
