@@ -307,6 +307,13 @@ class LinkSession::State {
     }
     auto check = ctlaccess::CheckLink(state_);
     if (!check) return failed(check.failure());
+    // Stopped as every command is: the exit code says so, and half a run's
+    // figures would only mislead.
+    if (check->stopped) {
+      ctlaccess::Failure stopped(ctlaccess::FailureClass::Stopped);
+      stopped.operation = ctlaccess::Operation::JournalData;
+      return failed(stopped);
+    }
     checked.check = std::move(*check);
     return checked;
   }

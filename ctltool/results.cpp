@@ -189,7 +189,6 @@ QStringList linkCheckLines(const LinkChecked& checked) {
                  .arg(check.sizes.rbegin()->first)
                  .arg(check.bestSize);
   }
-  if (check.stopped) lines << Text::tr("stopped before its end: the figures are of what came");
   return lines;
 }
 
@@ -207,8 +206,7 @@ QJsonObject linkCheckFields(const LinkChecked& checked) {
                      {QStringLiteral("bestPortionSize"), check.bestSize},
                      {QStringLiteral("journalBytes"), static_cast<qint64>(check.journalBytes)},
                      {QStringLiteral("journalSeconds"), check.journalSeconds},
-                     {QStringLiteral("flashSeconds"), check.flashSeconds},
-                     {QStringLiteral("stopped"), check.stopped}};
+                     {QStringLiteral("flashSeconds"), check.flashSeconds}};
   QJsonArray sizes;
   for (const auto& [size, counted] : check.sizes) {
     sizes.append(QJsonObject{{QStringLiteral("size"), size},

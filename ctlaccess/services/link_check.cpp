@@ -73,6 +73,13 @@ Outcome<LinkCheck> CheckLink(ProgramState& state, const LinkCheckLimits& limits)
   for (int round = 0; round < limits.portionsEachSize && !check.stopped; ++round) {
     if (static_cast<double>(elapsed.elapsed()) / 1000.0 >= limits.seconds) break;
     for (const uint16_t size : sizes) {
+      // A stop clears Busy while the host's messages run, as between a
+      // transfer's portions; a read that is answered does not look at it.
+      transport.host().pending->letRun();
+      if (state.link.Busy == 0) {
+        check.stopped = true;
+        break;
+      }
       PortionWatch watch(size);
       const auto answer = transport.ReadAreaPortion(wire::AreaJournalData, size, 0, Operation::JournalData, false, &watch);
       PortionReport& report = watch.report();

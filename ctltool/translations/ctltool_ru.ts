@@ -1072,10 +1072,6 @@
         <translation>совет: %1% ответов по %2 байт пришли искажёнными: чтение будет медленным; при таких помехах лучший размер %3</translation>
     </message>
     <message>
-        <source>stopped before its end: the figures are of what came</source>
-        <translation>остановлено до конца: цифры по тому, что пришло</translation>
-    </message>
-    <message>
         <source>round trip: min %1 ms, median %2 ms, 95th percentile %3 ms</source>
         <translation>время обмена: мин. %1 мс, медиана %2 мс, 95-й процентиль %3 мс</translation>
     </message>
