@@ -24,7 +24,7 @@ Expected<Done> problem(const QString& text) { return Problem{text, {}}; }
 const std::vector<OptionId> kLinkOptions = {OptionId::Json,   OptionId::Progress, OptionId::Stats,
                                             OptionId::Port,   OptionId::Device,   OptionId::Tcp,
                                             OptionId::Net,    OptionId::Portion,  OptionId::Phone,
-                                            OptionId::AttemptsSeries};
+                                            OptionId::AttemptsSeries, OptionId::Trace};
 
 std::vector<OptionId> linkOptionsAnd(std::initializer_list<OptionId> own) {
   std::vector<OptionId> options(own);
@@ -90,6 +90,11 @@ const std::vector<CommandSpec>& commands() {
          }}},
        QT_TRANSLATE_NOOP("Text", "COUNT variables from START: number, float, unsigned, bits, hexadecimal"),
        linkOptionsAnd({}), {}, RunLinkCommand},
+      {Command::LinkCheck, "linkcheck", false, {},
+       QT_TRANSLATE_NOOP("Text", "what the link is, how it behaves in a few seconds of small and large reads, "
+                                    "and what that means: a journal's and a software image's read time at the "
+                                    "best portion size, and advice"),
+       linkOptionsAnd({}), {}, RunLinkCommand},
       {Command::Check, "check", false, {journalFile()},
        QT_TRANSLATE_NOOP("Text", "check and summarise a journal file, offline; only its header is read"),
        {OptionId::Json}, {}, RunCheck},
@@ -101,6 +106,17 @@ const std::vector<CommandSpec>& commands() {
       {Command::Ports, "ports", false, {},
        QT_TRANSLATE_NOOP("Text", "COM1 to COM16: the link each maps to, and whether its device exists"),
        {OptionId::Json, OptionId::Port, OptionId::Device, OptionId::Tcp}, {}, RunPorts},
+      {Command::Trace, "trace",
+       false,
+       {{"FILE", ValueKind::File, {},
+         [](ToolOptions& options, const QString& word) -> Expected<Done> {
+           options.tracePath = word;
+           return Done{};
+         }}},
+       QT_TRANSLATE_NOOP("Text", "summarise a trace that --trace wrote, offline: exchanges, retries and their "
+                                    "causes, failures by code as --stats counts them, the gaps and the slowest "
+                                    "answers"),
+       {OptionId::Json}, {}, RunTrace},
       {Command::Round, "round",
        false,
        {{"PLAN", ValueKind::File, {},
@@ -111,10 +127,11 @@ const std::vector<CommandSpec>& commands() {
        QT_TRANSLATE_NOOP("Text", "a servicing round: the tasks of every controller of PLAN, several lines at "
                                     "once, files in DIR/NAME/ (see Round plans below)"),
        {OptionId::Output, OptionId::Jobs, OptionId::Report, OptionId::OddSize, OptionId::Portion,
-        OptionId::AttemptsSeries, OptionId::Json},
+        OptionId::AttemptsSeries, OptionId::Json, OptionId::DriftLimit, OptionId::OffsetLimit, OptionId::Trace},
        {OptionId::Output}, RunRound},
       {Command::RoundLine, "round-line", true, {}, "", {OptionId::Output, OptionId::OddSize, OptionId::Portion,
-                                                          OptionId::AttemptsSeries},
+                                                          OptionId::AttemptsSeries, OptionId::DriftLimit,
+                                                          OptionId::OffsetLimit, OptionId::Trace},
        {OptionId::Output}, RunRoundLine},
       {Command::Help, "help", true, {}, "", {}, {}, RunHelp},
       {Command::Complete, "__complete", true, {}, "", {}, {}, RunComplete},

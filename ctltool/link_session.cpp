@@ -1,14 +1,19 @@
 #include "ctltool/link_session.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 #include <optional>
 
 #include "ctlaccess/core/program_state.h"
 #include "ctlaccess/journal/journal_download.h"
 #include "ctlaccess/services/clock.h"
+#include "ctlaccess/services/clock_offset.h"
 #include "ctlaccess/services/controller_info.h"
+#include "ctlaccess/services/link_check.h"
 #include "ctlaccess/services/flash_readout.h"
 #include "ctlaccess/services/object_read.h"
 #include "ctlaccess/services/power.h"
@@ -25,6 +30,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/file_copy.h"
 #include "platform/program_location.h"
+#include "platform/serial_adapter.h"
 #include "platform/terminal.h"
 #include "wire/bytes.h"
 
@@ -81,9 +87,16 @@ class LinkSession::State {
 
   platform::Expected<platform::Done, CommandFailure> open() {
     mapPortForThisRun(options_);
+    if (auto traced = askForTrace(); !traced) return traced.failure();
     if (!state_.Start()) return CommandFailure{ExitLinkNotOpened, Text::tr("ctltool: the link library cannot be used")};
     state_.UseLinkOptions(options_.port, options_.netNumber, options_.portionSize, options_.phone);
-    return openLink();
+    auto opened = openLink();
+    // The library makes the trace as it opens the port; it writes into no
+    // file it did not make, so one that is not there now was refused.
+    if (!options_.tracePath.isEmpty() && !platform::directoryEntryExists(options_.tracePath)) {
+      return CommandFailure{ExitFileNotWritten, Text::tr("ctltool: the trace %1 cannot be made").arg(options_.tracePath)};
+    }
+    return opened;
   }
 
   CommandOutcome run(const ToolOptions& command) {
@@ -100,6 +113,7 @@ class LinkSession::State {
       case Command::Info: return info();
       case Command::Power: return power();
       case Command::Vars: return vars();
+      case Command::LinkCheck: return linkCheck();
       default: break;
     }
     return CommandFailure{ExitInternalFailure,
@@ -117,6 +131,17 @@ class LinkSession::State {
   }
 
  private:
+  // --trace through the link library's own per-run variable. A trace is
+  // never written over, and the folder it goes to must be there.
+  platform::Expected<platform::Done, CommandFailure> askForTrace() {
+    if (options_.tracePath.isEmpty()) return platform::Done{};
+    if (platform::directoryEntryExists(options_.tracePath)) {
+      return CommandFailure{ExitFileNotWritten, Text::tr("ctltool: %1 exists; a trace is never written over").arg(options_.tracePath)};
+    }
+    qputenv(linklib::traceVariable(options_.port).constData(), QFile::encodeName(options_.tracePath));
+    return platform::Done{};
+  }
+
   QString libraryFolder() const {
     return platform::moduleFolder(reinterpret_cast<const void*>(state_.library().functions.request));
   }
@@ -130,7 +155,10 @@ class LinkSession::State {
       if (pending_.stopAsked()) state_.library().functions.setEvent(state_.link.Port, 1);
     });
     stopWatch.start(kStopLookMs);
+    QElapsedTimer opening;
+    opening.start();
     const int32_t opened = state_.panel().OpenPort();
+    openSeconds_ = static_cast<double>(opening.nsecsElapsed()) / 1e9;
     stopWatch.stop();
     if (opened < 0 && pending_.stopAsked()) {
       return CommandFailure{StoppedExitCode(), Text::tr("ctltool: stopped while %1 opened").arg(LinkName(options_))};
@@ -220,17 +248,33 @@ class LinkSession::State {
     });
   }
 
+  // The offset is measured before a set, so the set says what it corrected.
   CommandOutcome clock() {
+    const auto offset = ctlaccess::MeasureClockOffset(state_);
+    if (!offset) return failed(offset.failure());
     if (options_.setClock) {
-      const QDateTime moment = options_.clockSetting.value_or(QDateTime::currentDateTime());
+      if (options_.clockSetting) {
+        const ctlaccess::ControllerDateTime value = ctlaccess::ClockSetting(fieldsOf(*options_.clockSetting));
+        const auto written = ctlaccess::WriteControllerClock(state_, value);
+        if (!written) return failed(written.failure());
+        return ClockSet{value, *offset, std::nullopt};
+      }
+      // The clock takes whole seconds and starts its second afresh when set:
+      // sent as this computer's second begins, it is off by no more than
+      // the write took, not by the fraction of a second it was sent at.
+      const qint64 intoSecond = QDateTime::currentMSecsSinceEpoch() % 1000;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000 - intoSecond));
+      QElapsedTimer writing;
+      writing.start();
+      const QDateTime moment = QDateTime::currentDateTime();
       const ctlaccess::ControllerDateTime value = ctlaccess::ClockSetting(fieldsOf(moment));
       const auto written = ctlaccess::WriteControllerClock(state_, value);
       if (!written) return failed(written.failure());
-      return ClockSet{value};
+      return ClockSet{value, *offset, static_cast<double>(writing.nsecsElapsed()) / 1e9};
     }
     const auto value = ctlaccess::ReadControllerClock(state_);
     if (!value) return failed(value.failure());
-    return ClockRead{*value};
+    return ClockRead{*value, *offset};
   }
 
   CommandOutcome find() {
@@ -268,6 +312,28 @@ class LinkSession::State {
     return PowerRead{*readings};
   }
 
+  CommandOutcome linkCheck() {
+    const linklib::PortSettings settings = linklib::effectiveSettings(libraryFolder(), options_.port);
+    LinkChecked checked;
+    checked.link = settings.linkAddress();
+    checked.openSeconds = openSeconds_;
+    if (settings.kind == linklib::LinkKind::Serial) {
+      checked.adapter = platform::serialAdapterFacts(settings.device);
+      checked.lowLatency = platform::lowLatencyOfOpenDevice(settings.device);
+    }
+    auto check = ctlaccess::CheckLink(state_);
+    if (!check) return failed(check.failure());
+    // Stopped as every command is: the exit code says so, and half a run's
+    // figures would only mislead.
+    if (check->stopped) {
+      ctlaccess::Failure stopped(ctlaccess::FailureClass::Stopped);
+      stopped.operation = ctlaccess::Operation::JournalData;
+      return failed(stopped);
+    }
+    checked.check = std::move(*check);
+    return checked;
+  }
+
   // The variable read of linktest, through the request transport: counted,
   // checked and tried again like every other request.
   CommandOutcome vars() {
@@ -292,6 +358,7 @@ class LinkSession::State {
   ctlaccess::SeriesExchangePolicy policy_;
   ctlaccess::ProgramState state_;
   bool lineLost_ = false;
+  double openSeconds_ = 0;
   std::optional<ctlaccess::AdaptivePortionSize> adaptive_;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/program_location.h"
 #include "platform/terminal.h"
 #include "platform/terminal_text.h"
+#include "platform/regular_file.h"
 #include "zarven/journal_file.h"
 #include "zarven/zarven.h"
 
@@ -69,6 +70,10 @@ QString emptyRangeText(const ToolOptions& options, const zarven::JournalReader& 
            options.to ? momentText(options.to) : Text::tr("the last"), options.journalPath,
            momentText(journal.time(0)), momentText(journal.time(journal.recordCount() - 1)));
 }
+
+// A trace holds about three characters a byte of traffic: this is days of a
+// busy line, and well within the memory of the computers it runs on.
+constexpr qint64 kLargestTrace = qint64{1} << 30;
 
 }  // namespace
 
@@ -166,6 +171,26 @@ CommandOutcome RunExport(const ToolOptions& options) {
     exported.problem = emptyRangeText(options, journal);
   }
   return exported;
+}
+
+CommandOutcome RunTrace(const ToolOptions& options) {
+  const QString& path = options.tracePath;
+  QFile file;
+  switch (platform::openRegularFile(path, file)) {
+    case platform::FileOpening::Opened: break;
+    case platform::FileOpening::Folder:
+      return CommandFailure{ExitFileNotWritten, Text::tr("ctltool: %1 is a folder, not a trace").arg(path)};
+    case platform::FileOpening::NotRegular:
+      return CommandFailure{ExitFileNotWritten, Text::tr("ctltool: %1 is no regular file: a trace is read from a file only").arg(path)};
+    case platform::FileOpening::CannotOpen:
+      return CommandFailure{ExitFileNotWritten, Text::tr("ctltool: cannot open %1").arg(path)};
+  }
+  if (file.size() > kLargestTrace) {
+    return CommandFailure{ExitFileNotWritten, Text::tr("ctltool: %1 is too large for a trace").arg(path)};
+  }
+  const QByteArray text = file.read(kLargestTrace);
+  if (file.error() != QFileDevice::NoError) return CommandFailure{ExitFileNotWritten, Text::tr("ctltool: cannot read %1").arg(path)};
+  return TraceSummarised{path, linklib::SummariseTrace(text)};
 }
 
 }  // namespace ctltool

@@ -12,5 +12,7 @@ CommandOutcome RunCheck(const ToolOptions& options);
 CommandOutcome RunExport(const ToolOptions& options);
 // COM1 to COM16: the link each maps to, and whether its device exists.
 CommandOutcome RunPorts(const ToolOptions& options);
+// `trace FILE`: the summary of a trace that --trace wrote.
+CommandOutcome RunTrace(const ToolOptions& options);
 
 }  // namespace ctltool

@@ -52,6 +52,18 @@ std::optional<zarven::RecordTime> exportBound(const QString& text) {
 
 Expected<Done> flag(ToolOptions&, const QString&) { return Done{}; }
 
+// A threshold: a positive decimal number, at most `highest`.
+std::optional<double> limitOf(const QString& text, double highest) {
+  static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,6})?$"));
+  if (!decimal.match(text).hasMatch()) return std::nullopt;
+  const double value = text.toDouble();
+  if (value <= 0 || value > highest) return std::nullopt;
+  return value;
+}
+
+constexpr double kHighestDriftLimit = 1e6;    // ppm: a clock that runs twice as fast
+constexpr double kHighestOffsetLimit = 1e8;   // seconds: about three years
+
 const std::array kOptions = {
     OptionSpec{OptionId::Output, "-o", nullptr, ValueKind::File, "FILE", {},
                QT_TRANSLATE_NOOP("Text", "the file to write, never a link, device, pipe or socket (round: the "
@@ -279,6 +291,39 @@ const std::array kOptions = {
                    return problem(Text::tr("bad --attempts-series \"%1\": 1 to %2").arg(value).arg(kMaxAttemptsSeries));
                  }
                  options.attemptsSeries = static_cast<int>(*number);
+                 return Done{};
+               }},
+    OptionSpec{OptionId::Trace, "--trace", nullptr, ValueKind::File, "FILE", {},
+               QT_TRANSLATE_NOOP("Text", "write the link's traffic to FILE as it goes, for support: every frame "
+                                            "each way, the noise and how each exchange ended; FILE must not exist "
+                                            "(round: a file of that name in the folder of each line's first "
+                                            "controller)"), {},
+               OptionGroup::Link, nullptr, true,
+               [](ToolOptions& options, const QString& value) -> Expected<Done> {
+                 if (value.isEmpty()) return problem(Text::tr("option --trace needs a file name"));
+                 options.tracePath = value;
+                 return Done{};
+               }},
+    OptionSpec{OptionId::DriftLimit, "--drift-limit", nullptr, ValueKind::Text, "PPM", {},
+               QT_TRANSLATE_NOOP("Text", "flag a controller clock that drifts more than PPM millionths from one "
+                                            "visit to the next (default %1, about %2 s a day)"),
+               {QString::number(ctlaccess::ClockThresholds{}.driftPpm),
+                QString::number(ctlaccess::ClockThresholds{}.driftPpm * 86400 / 1e6, 'f', 1)},
+               OptionGroup::Round, nullptr, true,
+               [](ToolOptions& options, const QString& value) -> Expected<Done> {
+                 const auto limit = limitOf(value, kHighestDriftLimit);
+                 if (!limit) return problem(Text::tr("bad --drift-limit \"%1\": a number of ppm above 0").arg(value));
+                 options.clockThresholds.driftPpm = *limit;
+                 return Done{};
+               }},
+    OptionSpec{OptionId::OffsetLimit, "--offset-limit", nullptr, ValueKind::Text, "SECONDS", {},
+               QT_TRANSLATE_NOOP("Text", "flag a controller clock that is off this computer's by more than "
+                                            "SECONDS (default %1)"), {QString::number(ctlaccess::ClockThresholds{}.offset)},
+               OptionGroup::Round, nullptr, true,
+               [](ToolOptions& options, const QString& value) -> Expected<Done> {
+                 const auto limit = limitOf(value, kHighestOffsetLimit);
+                 if (!limit) return problem(Text::tr("bad --offset-limit \"%1\": a number of seconds above 0").arg(value));
+                 options.clockThresholds.offset = *limit;
                  return Done{};
                }},
     OptionSpec{OptionId::Help, "--help", "-h", ValueKind::None, nullptr, {},

@@ -35,6 +35,9 @@ enum class OptionId {
   Portion,
   Phone,
   AttemptsSeries,
+  Trace,
+  DriftLimit,
+  OffsetLimit,
   Help,
 };
 

@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "ctlaccess/services/clock.h"
+#include "ctlaccess/services/clock_offset.h"
+#include "ctlaccess/services/link_check.h"
+#include "platform/serial_adapter.h"
 #include "ctlaccess/services/power.h"
 #include "ctlaccess/services/record_search.h"
 #include "ctltool/round_report.h"
 #include "ctltool/tool_options.h"
+#include "link/link_trace.h"
 #include "platform/expected.h"
 #include "zarven/zarven.h"
 
@@ -27,12 +31,19 @@ struct FileRead {
   uint64_t resumedFrom = 0;  // the bytes a partial file gave; 0: read from the start
 };
 
+// `clock`: what the clock shows, and how far it is off this computer's.
 struct ClockRead {
   ctlaccess::ControllerDateTime value;
+  ctlaccess::ClockOffset offset;
 };
 
+// `clock --set`: the time set, and the offset the set corrected.
 struct ClockSet {
   ctlaccess::ControllerDateTime value;
+  ctlaccess::ClockOffset corrected;
+  // A set to this computer's time, sent as its second began: how closely the
+  // clock was brought to it (the write's round trip). Nothing for a moment given.
+  std::optional<double> setUncertainty;
 };
 
 struct RecordFound {
@@ -80,6 +91,21 @@ struct RecordsExported {
   QString problem;
 };
 
+// `linkcheck`: what the link is, how it behaved, what that means.
+struct LinkChecked {
+  QString link;                                      // the address opened
+  std::optional<platform::SerialAdapterFacts> adapter;  // a serial device's, where the system knows them
+  std::optional<bool> lowLatency;                    // the driver's low-latency state while open
+  double openSeconds = 0;                            // the open (a device server's connect)
+  ctlaccess::LinkCheck check;
+};
+
+// `trace`: a trace file summarised.
+struct TraceSummarised {
+  QString file;
+  linklib::TraceSummary summary;
+};
+
 // --help, the manual page, completions: text as it is.
 struct PlainText {
   QString text;
@@ -98,7 +124,7 @@ struct LineServed {
 };
 
 using CommandValue = std::variant<FileRead, ClockRead, ClockSet, RecordFound, ControllerInfo, PowerRead, VariablesRead,
-                                  JournalChecked, PortsListed, RecordsExported, PlainText, RoundFinished, LineServed>;
+                                  JournalChecked, PortsListed, RecordsExported, TraceSummarised, LinkChecked, PlainText, RoundFinished, LineServed>;
 
 // What failed, one line, with its exit code; a read that kept what came says
 // how much and where.

@@ -133,7 +133,7 @@ class Round {
         result.name = controller.name;
         result.task = task;
         const QFileInfo file(QDir(options_.outputPath).filePath(controller.name + u'/' + RoundTaskFile(task)));
-        if (TaskDoneBefore(file.filePath())) {
+        if (!RoundTaskRunsEachRound(task) && TaskDoneBefore(file.filePath())) {
           result.status = TaskStatus::Skipped;
           result.file = file.filePath();
           result.bytes = static_cast<uint64_t>(file.size());

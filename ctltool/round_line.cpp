@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 
+#include "ctlaccess/services/clock_log.h"
 #include "ctltool/console_host.h"
 #include "ctltool/exit_codes.h"
 #include "ctltool/link_session.h"
@@ -112,7 +114,7 @@ class LineRun {
   LineRun(const ToolOptions& options, const LineJob& job)
       : folder_(options.outputPath),
         job_(job),
-        lineOptions_(lineOptions(options, job.line)),
+        lineOptions_(lineOptions(options, job)),
         session_(lineOptions_, &view_, [this](const QString& text) { notes_ << text; }) {}
 
   // Every task's result told; the exit code a round would give for them.
@@ -131,8 +133,15 @@ class LineRun {
   }
 
  private:
-  static ToolOptions lineOptions(const ToolOptions& options, const RoundLine& line) {
+  static ToolOptions lineOptions(const ToolOptions& options, const LineJob& job) {
+    const RoundLine& line = job.line;
     ToolOptions link = options;
+    // One trace a line, in the folder of its first controller, by the name given.
+    if (!options.tracePath.isEmpty() && !job.controllers.empty()) {
+      const QString folder = QDir(options.outputPath).filePath(job.controllers.front().name);
+      QDir().mkpath(folder);
+      link.tracePath = QDir(folder).filePath(QFileInfo(options.tracePath).fileName());
+    }
     link.port = line.port;
     link.device = line.device;
     link.phone = line.phone;
@@ -205,10 +214,42 @@ class LineRun {
       result.error = QStringLiteral("ctltool: %1").arg(FileProblemText(recorded.failure()));
       return result;
     }
+    if (RoundTaskIsVisit(task)) {
+      auto clock = visitClock(folder, *outcome);
+      if (!clock) {
+        result.status = TaskStatus::Failed;
+        result.exitCode = ExitFileNotWritten;
+        result.error = QStringLiteral("ctltool: %1").arg(FileProblemText(clock.failure()));
+        return result;
+      }
+      result.clock = *clock;
+    }
     result.status = TaskStatus::Done;
     result.file = file;
     result.bytes = static_cast<uint64_t>(QFileInfo(file).size());
     return result;
+  }
+
+  // Appends this visit to the controller's clock.jsonl and judges the clock
+  // from every visit it holds.
+  platform::Expected<ClockFindings> visitClock(const QString& folder, const CommandValue& value) const {
+    const auto* read = std::get_if<ClockRead>(&value);
+    const auto* set = std::get_if<ClockSet>(&value);
+    const ctlaccess::ClockOffset& offset = read != nullptr ? read->offset : set->corrected;
+    ctlaccess::ClockVisit visit;
+    visit.pcTime = offset.atUtc;
+    const auto controllerMs = static_cast<qint64>(std::llround((offset.at + offset.offset) * 1000));
+    visit.controllerTime = QDateTime::fromMSecsSinceEpoch(controllerMs, Qt::UTC);
+    visit.offset = offset.offset;
+    visit.uncertainty = offset.uncertainty;
+    visit.set = set != nullptr;
+    if (set != nullptr) visit.setUncertainty = set->setUncertainty;
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kClockLogFile));
+    if (auto appended = ctlaccess::AppendClockVisit(path, visit); !appended) return appended.failure();
+    const auto log = ctlaccess::ReadClockLog(path);
+    if (!log) return log.failure();
+    return ClockFindings{offset.offset, offset.uncertainty,
+                         ctlaccess::AssessClock(log->visits, lineOptions_.clockThresholds)};
   }
 
   QString folder_;

@@ -148,6 +148,10 @@ std::optional<RoundTask> RoundTaskNamed(const QString& name) {
 
 QString RoundTaskFile(RoundTask task) { return QString::fromLatin1(namingOf(task).file); }
 
+bool RoundTaskIsVisit(RoundTask task) { return task == RoundTask::Clock || task == RoundTask::ClockSet; }
+
+bool RoundTaskRunsEachRound(RoundTask task) { return task == RoundTask::Clock; }
+
 std::optional<RoundLine> ParseRoundLine(const QString& text) {
   RoundLine line;
   line.text = text;

@@ -22,6 +22,14 @@ std::optional<RoundTask> RoundTaskNamed(const QString& name);
 // The file the task leaves in its controller's folder (a task is done when
 // the file matches its record, round_report.h).
 QString RoundTaskFile(RoundTask task);
+// A visit of the clock: its reading (and set) is appended to the
+// controller's clock.jsonl.
+bool RoundTaskIsVisit(RoundTask task);
+// A task each round makes anew, whatever an earlier one left: the clock's
+// reading, so each round adds a visit. A set is still never made twice.
+bool RoundTaskRunsEachRound(RoundTask task);
+// The file of a controller's clock visits across rounds.
+inline constexpr const char* kClockLogFile = "clock.jsonl";
 
 // How a line is reached: a port of the link library's own settings, or one
 // mapped for the run to a device or device server, or a modem's number

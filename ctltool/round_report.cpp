@@ -53,6 +53,8 @@ bool failedOrStopped(TaskStatus status) {
 QString outcomeText(const TaskResult& result) {
   switch (result.status) {
     case TaskStatus::Done:
+      if (result.clock) return QStringLiteral("%1: %2").arg(result.file, ClockFindingsText(*result.clock));
+      return result.file;
     case TaskStatus::Skipped: return result.file;
     case TaskStatus::Stopped:
       return result.kept != 0 ? Text::tr("%1 bytes kept; --resume or the same round goes on").arg(result.kept)
@@ -78,7 +80,54 @@ QStringList pieces(const QString& text, qsizetype width) {
   return lines;
 }
 
+QString signedNumber(double value, int decimals) {
+  return (value >= 0 ? QStringLiteral("+") : QString()) + QString::number(value, 'f', decimals);
+}
+
+QJsonObject clockFields(const ClockFindings& clock) {
+  const ctlaccess::ClockAssessment& assessed = clock.assessment;
+  QJsonObject fields{{QStringLiteral("offset"), clock.offset},
+                     {QStringLiteral("uncertainty"), clock.uncertainty},
+                     {QStringLiteral("offsetFlagged"), assessed.offsetFlagged},
+                     {QStringLiteral("driftFlagged"), assessed.driftFlagged}};
+  if (assessed.drift) {
+    fields.insert(QStringLiteral("driftPpm"), assessed.drift->ppm);
+    fields.insert(QStringLiteral("driftUncertaintyPpm"), assessed.drift->uncertaintyPpm);
+    fields.insert(QStringLiteral("driftFrom"), assessed.drift->from.toString(Qt::ISODateWithMs));
+    fields.insert(QStringLiteral("driftSinceSet"), assessed.drift->sinceSet);
+  }
+  return fields;
+}
+
+ClockFindings clockFindingsOf(const QJsonObject& fields) {
+  ClockFindings clock;
+  clock.offset = fields.value(QStringLiteral("offset")).toDouble();
+  clock.uncertainty = fields.value(QStringLiteral("uncertainty")).toDouble();
+  clock.assessment.offset = clock.offset;
+  clock.assessment.offsetFlagged = fields.value(QStringLiteral("offsetFlagged")).toBool();
+  clock.assessment.driftFlagged = fields.value(QStringLiteral("driftFlagged")).toBool();
+  if (fields.contains(QStringLiteral("driftPpm"))) {
+    ctlaccess::ClockDrift drift;
+    drift.ppm = fields.value(QStringLiteral("driftPpm")).toDouble();
+    drift.uncertaintyPpm = fields.value(QStringLiteral("driftUncertaintyPpm")).toDouble();
+    drift.from = QDateTime::fromString(fields.value(QStringLiteral("driftFrom")).toString(), Qt::ISODateWithMs);
+    drift.sinceSet = fields.value(QStringLiteral("driftSinceSet")).toBool();
+    clock.assessment.drift = drift;
+  }
+  return clock;
+}
+
 }  // namespace
+
+QString ClockFindingsText(const ClockFindings& clock) {
+  QStringList parts{Text::tr("offset %1 s ± %2 s").arg(signedNumber(clock.offset, 3), QString::number(clock.uncertainty, 'f', 3))};
+  if (const auto& drift = clock.assessment.drift) {
+    parts << Text::tr("drift %1 ± %2 ppm").arg(signedNumber(drift->ppm, 1), QString::number(drift->uncertaintyPpm, 'f', 1));
+  }
+  if (clock.assessment.offsetFlagged) parts << Text::tr("OFFSET FLAGGED");
+  if (clock.assessment.driftFlagged) parts << Text::tr("DRIFT FLAGGED");
+  return parts.join(QStringLiteral(", "));
+}
 
 QString TaskStatusName(TaskStatus status) {
   switch (status) {
@@ -103,6 +152,7 @@ QJsonObject TaskResult::toJson() const {
   if (resumedFrom != 0) fields.insert(QStringLiteral("resumedFrom"), static_cast<qint64>(resumedFrom));
   if (kept != 0) fields.insert(QStringLiteral("kept"), static_cast<qint64>(kept));
   if (!note.isEmpty()) fields.insert(QStringLiteral("note"), note);
+  if (clock) fields.insert(QStringLiteral("clock"), clockFields(*clock));
   return fields;
 }
 
@@ -125,6 +175,7 @@ std::optional<TaskResult> TaskResult::fromJson(const QJsonObject& fields) {
   result.resumedFrom = count("resumedFrom");
   result.kept = count("kept");
   result.note = fields.value(QStringLiteral("note")).toString();
+  if (fields.value(QStringLiteral("clock")).isObject()) result.clock = clockFindingsOf(fields.value(QStringLiteral("clock")).toObject());
   return result;
 }
 

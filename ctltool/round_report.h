@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "ctlaccess/services/clock_drift.h"
 #include "ctltool/round_plan.h"
 #include "platform/expected.h"
 
@@ -19,6 +20,14 @@ enum class TaskStatus {
   Failed,
   Stopped,     // stopped in the middle; a read keeps what came whole
   NotStarted,  // the round was stopped, or its line's process ended, before it began
+};
+
+// A clock task's visit: the offset read, and what the visits of the
+// controller's clock.jsonl make of it.
+struct ClockFindings {
+  double offset = 0;
+  double uncertainty = 0;
+  ctlaccess::ClockAssessment assessment;
 };
 
 struct TaskResult {
@@ -33,6 +42,7 @@ struct TaskResult {
   uint64_t resumedFrom = 0;  // a read that went on: the bytes an earlier round kept
   uint64_t kept = 0;         // a read that did not end: the bytes its partial file keeps
   QString note;              // a read that started over: why
+  std::optional<ClockFindings> clock;  // a clock task done
 
   // One line of the report: name, task, status, exitCode, file, bytes,
   // seconds, error, and resumedFrom, kept and note when they say something.
@@ -41,6 +51,8 @@ struct TaskResult {
 };
 
 QString TaskStatusName(TaskStatus status);
+// "offset +2.503 s ± 0.004 s, drift +10012.0 ± 41.0 ppm, DRIFT FLAGGED".
+QString ClockFindingsText(const ClockFindings& clock);
 
 // Where a finished task's file is vouched for: FILE.done beside it holds the
 // file's length and SHA-256 as the task left it. A later round skips the

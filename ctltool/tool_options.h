@@ -12,6 +12,7 @@
 
 #include "ctlaccess/core/link_context.h"
 #include "ctlaccess/core/link_panel.h"
+#include "ctlaccess/services/clock_drift.h"
 #include "platform/expected.h"
 #include "zarven/journal_export.h"
 
@@ -35,9 +36,11 @@ enum class Command {
   Info,
   Power,
   Vars,
+  LinkCheck,
   Check,
   Export,
   Ports,
+  Trace,
   Round,
   RoundLine,
   Complete,
@@ -69,6 +72,8 @@ struct ToolOptions {
   int jobs = kDefaultJobs;
   QString reportPath;
   QStringList lineOptions;
+  // A controller's clock drift and offset beyond these are flagged.
+  ctlaccess::ClockThresholds clockThresholds;
 
   // clock --set: the PC's clock, or the given moment
   bool setClock = false;
@@ -104,6 +109,9 @@ struct ToolOptions {
   uint16_t portionSize = ctlaccess::kDefaultPortionSize;
   QString phone;
   int attemptsSeries = kDefaultAttemptsSeries;
+  // --trace: the file the link library writes the traffic to; empty: none.
+  // trace: the file summarised.
+  QString tracePath;
 };
 
 // Reads the arguments after the program name; a problem names what is wrong.

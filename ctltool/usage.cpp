@@ -29,11 +29,25 @@ const Example kExamples[] = {
                                   "reads only what is missing")},
     {"ctltool clock --set now --port COM3",
      QT_TRANSLATE_NOOP("Text", "set the controller clock on COM3 to the PC's time")},
+    {"ctltool linkcheck --device /dev/ttyUSB0,9600",
+     QT_TRANSLATE_NOOP("Text", "before a long read: the adapter, the line's round trip, byte rate and damage, the "
+                                  "journal's read time at the best portion size, and advice")},
+    {"ctltool clock --device /dev/ttyUSB0",
+     QT_TRANSLATE_NOOP("Text", "how far the controller clock is off the PC's, timed at the change of its second: "
+                                  "\"offset +2.503 s ± 0.004 s\"")},
+    {"ctltool journal --device /dev/ttyUSB0 -o boiler-2.dat --trace boiler-2.trace",
+     QT_TRANSLATE_NOOP("Text", "the read with its traffic in boiler-2.trace for support")},
+    {"ctltool trace boiler-2.trace",
+     QT_TRANSLATE_NOOP("Text", "that trace summarised: exchanges, retries and their causes, gaps, the slowest "
+                                  "answers")},
     {"ctltool info --json", QT_TRANSLATE_NOOP("Text", "the controller's versions and journal summary as JSON")},
     {"ctltool export boiler-2.dat --from 2024-06-01 --to 2024-06-02 --excel -o june.csv",
      QT_TRANSLATE_NOOP("Text", "the records of 1 June 2024 for a Russian spreadsheet")},
     {"ctltool round plan.csv -o round-2024-06 --jobs 8 --report round-2024-06/report.jsonl",
      QT_TRANSLATE_NOOP("Text", "a servicing round over every controller of plan.csv, eight lines at once")},
+    {"ctltool round plan.csv -o boilers --drift-limit 10",
+     QT_TRANSLATE_NOOP("Text", "a round that adds each clock's visit to boilers/NAME/clock.jsonl and flags a clock "
+                                  "that drifts more than 10 ppm since the last visit")},
 };
 
 // `text` broken into lines of at most kWidth characters, each after `indent`
@@ -92,9 +106,11 @@ QStringList planParagraphs() {
       Text::tr("Each task leaves one file, written whole: DIR/NAME/journal.dat, flash.bin, and info.json, "
                "clock.json, clock-set.json, power.json holding what --json prints, with FILE.done, its length and "
                "SHA-256. A task whose file still matches its FILE.done is skipped, so a second run with the same DIR "
-               "does only what is left, and reads left unfinished go on from their partial files. DIR and DIR/NAME "
-               "must be folders of the user's own that no one else may write. --portion, --attempts-series and "
-               "--odd-size apply to every line."),
+               "does only what is left, and reads left unfinished go on from their partial files; only clock is read "
+               "again each round. Each clock reading and set is appended to DIR/NAME/clock.jsonl, and the summary "
+               "shows the offset and the drift since the last visit or set, flagged past --drift-limit or "
+               "--offset-limit. DIR and DIR/NAME must be folders of the user's own that no one else may write. "
+               "--portion, --attempts-series, --odd-size and the limits apply to every line."),
       Text::tr("On a terminal a live table shows each line at work on standard error; the summary (with --json the "
                "report's lines) goes to standard output. A plan with an unknown column, a name given twice, a bad "
                "line or an unknown task runs nothing: each problem is named with its line number, exit code 1."),

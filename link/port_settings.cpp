@@ -188,6 +188,14 @@ void writePortSettings(platform::IniFile& ini, int port, const PortSettings& set
 
 QByteArray overrideVariable(int port) { return QByteArrayLiteral("ZRVCLNK_COM") + QByteArray::number(port + 1); }
 
+QByteArray traceVariable(int port) { return QByteArrayLiteral("ZRVCLNK_TRACE_COM") + QByteArray::number(port + 1); }
+
+std::optional<QString> traceFile(int port) {
+  auto text = platform::readEnvironment(traceVariable(port).constData(), 4096);
+  if (!text || text->isEmpty()) return std::nullopt;
+  return text;
+}
+
 std::optional<QString> linkOverride(int port) {
   const auto text = platform::readEnvironment(overrideVariable(port).constData(), 4096);
   if (!text || !parseLinkAddress(*text)) return std::nullopt;

@@ -28,6 +28,12 @@ QString portName(int port);
 std::optional<int> portFromName(const QString& name);
 // The variable that overrides the link of `port` for one run: "ZRVCLNK_COM2".
 QByteArray overrideVariable(int port);
+// The variable that names the trace file of `port` for one run:
+// "ZRVCLNK_TRACE_COM2". The library creates the file when it first opens the
+// port and writes the port's traffic to it while it is loaded.
+QByteArray traceVariable(int port);
+// The trace file the variable names; nothing when it is unset or empty.
+std::optional<QString> traceFile(int port);
 
 enum class LinkKind { Serial, Tcp };
 enum class Parity { None, Even, Odd };

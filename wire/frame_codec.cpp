@@ -37,7 +37,13 @@ std::vector<std::uint8_t> encodeFrame(std::span<const std::uint8_t> payload) {
   return frame;
 }
 
-FrameDecoder::FrameDecoder(PayloadSink sink) : sink_(std::move(sink)) { frame_.reserve(kMaxFrame); }
+FrameDecoder::FrameDecoder(PayloadSink sink, DropSink dropped) : sink_(std::move(sink)), dropped_(std::move(dropped)) {
+  frame_.reserve(kMaxFrame);
+}
+
+void FrameDecoder::drop(DropKind kind, std::span<const std::uint8_t> bytes) const {
+  if (dropped_) dropped_(kind, bytes);
+}
 
 void FrameDecoder::feed(std::span<const std::uint8_t> bytes) {
   for (std::uint8_t byte : bytes) feed(byte);
@@ -51,6 +57,7 @@ void FrameDecoder::feed(std::uint8_t byte) {
 void FrameDecoder::lineIdle() {
   while (!frame_.empty()) {
     ++drops_.cutFrames;
+    drop(DropKind::CutFrame, frame_);
     rescan();
     drain();
   }
@@ -78,6 +85,7 @@ void FrameDecoder::step(std::uint8_t byte) {
       frame_.push_back(byte);
     } else {
       ++drops_.noiseBytes;
+      drop(DropKind::Noise, std::span(&byte, 1));
     }
     return;
   }
@@ -86,6 +94,7 @@ void FrameDecoder::step(std::uint8_t byte) {
     const std::uint16_t length = lengthOf(frame_[1], frame_[2]);
     if (length < kMinPayload || length > kMaxPayload || frame_[3] != headerCheck(length)) {
       ++drops_.badHeaders;
+      drop(DropKind::BadHeader, frame_);
       rescan();
     }
     return;
@@ -97,6 +106,7 @@ void FrameDecoder::step(std::uint8_t byte) {
   const std::uint16_t received = lengthOf(frame[frame.size() - 2], frame[frame.size() - 1]);
   if (crc16(frame.subspan(1, kHeaderSize - 1 + payloadSize)) != received) {
     ++drops_.badChecksums;
+    drop(DropKind::BadChecksum, frame_);
     rescan();
     return;
   }

@@ -49,12 +49,19 @@ struct DropCounts {
   std::uint64_t cutFrames = 0;
 };
 
+// What the decoder passed over, as DropCounts counts it.
+enum class DropKind { Noise, BadHeader, BadChecksum, CutFrame };
+
 class FrameDecoder {
  public:
   // Receives each intact payload; it must not call back into the decoder.
   using PayloadSink = std::function<void(std::span<const std::uint8_t> payload)>;
+  // Hears each byte passed over (Noise, one at a time) and each frame given
+  // up (its bytes from the start byte); the bytes of a frame given up are
+  // searched again after it, so they may be heard once more. For a trace.
+  using DropSink = std::function<void(DropKind kind, std::span<const std::uint8_t> bytes)>;
 
-  explicit FrameDecoder(PayloadSink sink);
+  explicit FrameDecoder(PayloadSink sink, DropSink dropped = {});
 
   void feed(std::span<const std::uint8_t> bytes);
   void feed(std::uint8_t byte);
@@ -79,7 +86,10 @@ class FrameDecoder {
   void rescan();
   std::size_t expectedFrameSize() const;
 
+  void drop(DropKind kind, std::span<const std::uint8_t> bytes) const;
+
   PayloadSink sink_;
+  DropSink dropped_;
   std::vector<std::uint8_t> frame_;
   std::deque<std::uint8_t> pending_;
   DropCounts drops_;

@@ -62,6 +62,7 @@ std::int32_t LinkPorts::open(int port) {
     dial = *checked;
   }
   const PortSettings settings = effectiveSettings(port);
+  openTrace(port);
   std::shared_ptr<Transport> transport = makeTransport(settings, dial);
   const Duration wait = settings.kind == LinkKind::Tcp ? kTcpConnectTimeout : settings.connectTimeout;
   const WaitingCall call(waiting_);
@@ -87,6 +88,17 @@ std::int32_t LinkPorts::open(int port) {
   entry.lastRequest.clear();
   entry.learnt = AnswerTiming{};
   return port;
+}
+
+void LinkPorts::openTrace(int port) {
+  Port& entry = at(port);
+  if (entry.trace) return;
+  const auto path = linklib::traceFile(port);
+  if (!path) return;
+  // A file that exists or is a link is never written: the run goes on without
+  // a trace, and the program that asked for it finds none made.
+  auto trace = std::make_unique<linklib::TraceWriter>();
+  if (trace->open(*path)) entry.trace = std::move(trace);
 }
 
 LinkError LinkPorts::close(int port) {
@@ -118,7 +130,7 @@ LinkError LinkPorts::request(int port, const std::uint8_t* request, std::uint16_
   const std::shared_ptr<Transport> transport = entry.transport;
   const WaitingCall call(waiting_);
   ExchangeLink link{*transport,       lineTiming(entry.settings, transport->frameGapFloor()), pump_, steadyTime(),
-                    entry.statistics, entry.traffic, entry.learnt};
+                    entry.statistics, entry.traffic, entry.learnt, entry.trace.get()};
   return exchange(link, frame, std::span(response, responseCapacity), *responseLength);
 }
 

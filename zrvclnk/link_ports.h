@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "link/link_trace.h"
 #include "zrvclnk/answer_timing.h"
 #include "zrvclnk/event_pump.h"
 #include "zrvclnk/link_error.h"
@@ -66,8 +67,12 @@ class LinkPorts {
     // The clock of the link's waits; a close while the link opens cancels it.
     CancellableTime time{steadyTime()};
     bool opening = false;
+    // The port's trace, when the run names one: made at the first open, kept
+    // through later ones so that one file holds the whole run.
+    std::unique_ptr<linklib::TraceWriter> trace;
   };
 
+  void openTrace(int port);
   std::unique_ptr<Transport> makeTransport(const PortSettings& settings, const std::string& dial);
   Port& at(int port) { return ports_[static_cast<std::size_t>(port)]; }
   const Port& at(int port) const { return ports_[static_cast<std::size_t>(port)]; }

@@ -40,9 +40,8 @@ class Receiver {
         request_(request),
         response_(response),
         answerLength_(answerLength),
-        decoder_([this](std::span<const std::uint8_t> payload) {
-          arrived_.emplace_back(payload.begin(), payload.end());
-        }) {}
+        decoder_([this](std::span<const std::uint8_t> payload) { arrived_.emplace_back(payload.begin(), payload.end()); },
+                 [this](wire::DropKind kind, std::span<const std::uint8_t> bytes) { traceDrop(kind, bytes); }) {}
 
   LinkError run();
 
@@ -63,6 +62,10 @@ class Receiver {
   void letLineSettle();
   // What this exchange tells of the link's timing.
   ExchangeTiming timingOf(LinkError result) const;
+  // The trace: noise bytes gather into one line until something else happens.
+  void traceDrop(wire::DropKind kind, std::span<const std::uint8_t> bytes);
+  void traceNoise(std::span<const std::uint8_t> bytes);
+  void flushNoise();
 
   ExchangeLink& link_;
   std::span<const std::uint8_t> request_;
@@ -81,6 +84,7 @@ class Receiver {
   // A frame with a sound header failed its check: its length said where it
   // ended, so the line has nothing more of it but stray bytes.
   bool damaged_ = false;
+  std::vector<std::uint8_t> noiseRun_;
 };
 
 LinkError Receiver::run() {
@@ -104,6 +108,7 @@ LinkError Receiver::run() {
   stats.frameGap = frameGap_;
   ++stats.requests;
   link_.traffic.add(TrafficKind::Sent, request_);
+  if (link_.trace != nullptr) link_.trace->sent(request_);
   LinkError result = link_.transport.writeAll(frame, whole);
   if (result == LinkError::None) {
     stats.bytesSent += frame.size();
@@ -127,6 +132,8 @@ LinkError Receiver::run() {
     case LinkError::NotOpen: ++stats.lineErrors; break;
     default: break;
   }
+  flushNoise();
+  if (link_.trace != nullptr) link_.trace->result(toCode(result));
   return result;
 }
 
@@ -201,9 +208,13 @@ std::optional<LinkError> Receiver::take(std::span<const std::uint8_t> answer) {
     ++stats.wrongAddress;
     foreignSeen_ = true;
     link_.traffic.add(TrafficKind::Dropped, answer, notTheAnswerReason(answer, request_));
+    flushNoise();
+    if (link_.trace != nullptr) link_.trace->dropped(answer, "foreign");
     return std::nullopt;
   }
   link_.traffic.add(TrafficKind::Received, answer);
+  flushNoise();
+  if (link_.trace != nullptr) link_.trace->received(answer);
   const Clock::duration roundTrip = link_.time.now() - start_;
   stats.lastRoundTrip = roundTrip;
   if (const auto error = wire::errorOf(answer)) {
@@ -258,6 +269,7 @@ void Receiver::letLineSettle() {
     quietFrom = link_.time.now();
     link_.statistics.bytesReceived += read.count;
     link_.statistics.noiseBytes += read.count;
+    traceNoise(std::span<const std::uint8_t>(buffer).first(read.count));
   }
   link_.transport.flushInput();
 }
@@ -275,6 +287,38 @@ ExchangeTiming Receiver::timingOf(LinkError result) const {
     timing.longestGap = longestGap_;
   }
   return timing;
+}
+
+void Receiver::traceDrop(wire::DropKind kind, std::span<const std::uint8_t> bytes) {
+  if (link_.trace == nullptr) return;
+  if (kind == wire::DropKind::Noise) {
+    traceNoise(bytes);
+    return;
+  }
+  flushNoise();
+  // A damaged frame is shown as its payload, as every frame is; a broken
+  // header or a cut frame has none to show apart from its framing.
+  if (kind == wire::DropKind::BadChecksum) {
+    const std::size_t payload = bytes.size() - wire::kFrameOverhead;
+    link_.trace->dropped(bytes.subspan(wire::kHeaderSize, payload), "checksum");
+  } else {
+    link_.trace->dropped(bytes, kind == wire::DropKind::CutFrame ? "cut" : "header");
+  }
+}
+
+void Receiver::traceNoise(std::span<const std::uint8_t> bytes) {
+  if (link_.trace == nullptr) return;
+  // A line holds at most a frame's bytes, as a trace reader takes them.
+  for (const std::uint8_t byte : bytes) {
+    noiseRun_.push_back(byte);
+    if (noiseRun_.size() == wire::kMaxFrame) flushNoise();
+  }
+}
+
+void Receiver::flushNoise() {
+  if (link_.trace == nullptr || noiseRun_.empty()) return;
+  link_.trace->noise(noiseRun_);
+  noiseRun_.clear();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "link/link_trace.h"
 #include "wire/protocol.h"
 #include "zrvclnk/answer_timing.h"
 #include "zrvclnk/deadline.h"
@@ -29,6 +30,8 @@ struct ExchangeLink {
   TrafficLog& traffic;
   // What the link has learnt of its timing; each exchange adds to it.
   AnswerTiming& learnt;
+  // Where every frame, noise byte and exchange's end is written; none: nowhere.
+  linklib::TraceWriter* trace = nullptr;
 };
 
 // Sends `request` and waits for its answer (wire::isAnswerTo): the same

@@ -18,7 +18,14 @@ constexpr double kSlack = 0.002;
 
 class SystemClock final : public LocalClock {
  public:
-  CivilSeconds now() override { return CivilSecondsOf(QDateTime::currentDateTime()); }
+  // To the microsecond: a read over a fast line takes less than a
+  // millisecond, and a time cut to the millisecond would put its bounds off
+  // by more than the read took.
+  CivilSeconds now() override {
+    const auto micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+    return CivilSecondsOf(local) + static_cast<double>(micros % 1000) / 1e6;
+  }
   void waitUntil(CivilSeconds moment) override {
     const double wait = moment - now();
     if (wait > 0) std::this_thread::sleep_for(duration<double>(wait));
@@ -85,7 +92,11 @@ std::optional<CivilSeconds> ClockOffsetEstimator::nextReadAt(CivilSeconds now) c
   // where the window is wide (a read that comes too early costs only its
   // round trip, and the next one follows at once), half of it at the end. A
   // window already under way is tested at once, not a second later.
-  const double step = std::min(width / 2, std::max(1.5 * roundTrip, std::sqrt(roundTrip * width)));
+  // The step is never so short that the reads left cannot cross the window:
+  // on a fast line the reads, not the time, run out first.
+  const double readsLeft = limits_.maxReads - reads_ - failed_;
+  const double step =
+      std::min(width / 2, std::max({1.5 * roundTrip, std::sqrt(roundTrip * width), width / readsLeft}));
   const double earliest = now + roundTrip / 2;  // the middle of a read sent now
   double windowStart = std::floor(earliest + high_) - high_;
   if (earliest > windowStart + width - roundTrip / 2) windowStart += 1;

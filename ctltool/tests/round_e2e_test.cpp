@@ -107,11 +107,11 @@ TEST_F(RoundTest, EightControllersOnFourJobsGiveByteExactFilesAndSixteenDoneTask
   for (qsizetype row = 1; row <= 16; ++row) {
     EXPECT_EQ(table[row].split(u' ', Qt::SkipEmptyParts).value(2), QStringLiteral("done")) << table[row].toStdString();
   }
-  // Nothing but the files of the tasks and their records: no partial file,
-  // no temporary.
+  // Nothing but the files of the tasks, their records and the clock's
+  // visits: no partial file, no temporary.
   EXPECT_EQ(QDir(folder() + QStringLiteral("/k1")).entryList(QDir::Files | QDir::Hidden),
-            (QStringList{QStringLiteral("clock.json"), QStringLiteral("clock.json.done"), QStringLiteral("journal.dat"),
-                         QStringLiteral("journal.dat.done")}));
+            (QStringList{QStringLiteral("clock.json"), QStringLiteral("clock.json.done"), QStringLiteral("clock.jsonl"),
+                         QStringLiteral("journal.dat"), QStringLiteral("journal.dat.done")}));
 }
 
 TEST_F(RoundTest, ACutLineFailsAloneAndTheNextRoundDoesOnlyWhatIsLeft) {
@@ -124,7 +124,8 @@ TEST_F(RoundTest, ACutLineFailsAloneAndTheNextRoundDoesOnlyWhatIsLeft) {
     // About twenty portions in, the line of k5 is cut.
     const QStringList cut = server == kCut ? QStringList{QStringLiteral("--cut-after-bytes"), QStringLiteral("350")}
                                            : QStringList{};
-    rows << QStringLiteral("k%1,tcp:%2,33,clock journal").arg(server + 1).arg(startServer(journals.back(), cut));
+    // info, not clock: a clock is read again by every round, as a new visit.
+    rows << QStringLiteral("k%1,tcp:%2,33,info journal").arg(server + 1).arg(startServer(journals.back(), cut));
   }
   writePlan(rows);
   const QString firstReport = output(QStringLiteral("first.jsonl"));
@@ -148,7 +149,7 @@ TEST_F(RoundTest, ACutLineFailsAloneAndTheNextRoundDoesOnlyWhatIsLeft) {
   // The line is back on another port; every other server is gone, so a
   // round that redid anything else would fail.
   for (auto& server : servers_) server->stop();
-  rows[kCut] = QStringLiteral("k5,tcp:%1,33,clock journal").arg(startServer(journals[kCut]));
+  rows[kCut] = QStringLiteral("k5,tcp:%1,33,info journal").arg(startServer(journals[kCut]));
   writePlan(rows);
   const QString secondReport = output(QStringLiteral("second.jsonl"));
   const ToolRun second = round({QStringLiteral("--jobs"), QStringLiteral("4"), QStringLiteral("--report"), secondReport,

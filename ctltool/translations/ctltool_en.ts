@@ -17,5 +17,12 @@
             <numerusform>%1 bytes: %n portions, %2% of answers damaged</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n line(s) that are no trace line left out</source>
+        <translation>
+            <numerusform>%n line that is no trace line left out</numerusform>
+            <numerusform>%n lines that are no trace line left out</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

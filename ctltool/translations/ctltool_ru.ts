@@ -920,8 +920,192 @@
         <translation>ctltool: %1 — папка другого пользователя или папка, в которую могут писать другие; обход пишет только в собственные папки пользователя</translation>
     </message>
     <message>
-        <source>Each task leaves one file, written whole: DIR/NAME/journal.dat, flash.bin, and info.json, clock.json, clock-set.json, power.json holding what --json prints, with FILE.done, its length and SHA-256. A task whose file still matches its FILE.done is skipped, so a second run with the same DIR does only what is left, and reads left unfinished go on from their partial files. DIR and DIR/NAME must be folders of the user&apos;s own that no one else may write. --portion, --attempts-series and --odd-size apply to every line.</source>
-        <translation>Каждая задача оставляет один файл, записанный целиком: DIR/NAME/journal.dat, flash.bin и info.json, clock.json, clock-set.json, power.json с тем, что выводит --json, а рядом FILE.done с его длиной и SHA-256. Задача, файл которой всё ещё совпадает со своим FILE.done, пропускается, так что повторный запуск с той же DIR делает только оставшееся, а незаконченные чтения продолжаются с их частичных файлов. DIR и DIR/NAME должны быть собственными папками пользователя, в которые никто другой не может писать. --portion, --attempts-series и --odd-size действуют на каждую линию.</translation>
+        <source>summarise a trace that --trace wrote, offline: exchanges, retries and their causes, failures by code as --stats counts them, the gaps and the slowest answers</source>
+        <translation>сводка трассировки, записанной с --trace, без связи: обмены, повторы и их причины, ошибки по кодам, как их считает --stats, паузы и самые медленные ответы</translation>
+    </message>
+    <message>
+        <source>ctltool: the trace %1 cannot be made</source>
+        <translation>ctltool: трассировку %1 создать нельзя</translation>
+    </message>
+    <message>
+        <source>ctltool: %1 exists; a trace is never written over</source>
+        <translation>ctltool: %1 уже есть; трассировка никогда не пишется поверх</translation>
+    </message>
+    <message>
+        <source>ctltool: %1 is a folder, not a trace</source>
+        <translation>ctltool: %1 — папка, а не трассировка</translation>
+    </message>
+    <message>
+        <source>ctltool: %1 is no regular file: a trace is read from a file only</source>
+        <translation>ctltool: %1 — не обычный файл: трассировка читается только из файла</translation>
+    </message>
+    <message>
+        <source>ctltool: %1 is too large for a trace</source>
+        <translation>ctltool: %1 слишком велик для трассировки</translation>
+    </message>
+    <message>
+        <source>write the link&apos;s traffic to FILE as it goes, for support: every frame each way, the noise and how each exchange ended; FILE must not exist (round: a file of that name in the folder of each line&apos;s first controller)</source>
+        <translation>записывать обмен по линии в FILE по ходу, для поддержки: каждый кадр в обе стороны, помехи и итог каждого обмена; FILE не должен существовать (обход: файл с этим именем в папке первого контроллера каждой линии)</translation>
+    </message>
+    <message>
+        <source>option --trace needs a file name</source>
+        <translation>параметру --trace нужно имя файла</translation>
+    </message>
+    <message>
+        <source>flag a controller clock that drifts more than PPM millionths from one visit to the next (default %1, about %2 s a day)</source>
+        <translation>отмечать часы контроллера, уходящие больше чем на PPM миллионных от визита к визиту (по умолчанию %1, около %2 с в сутки)</translation>
+    </message>
+    <message>
+        <source>bad --drift-limit &quot;%1&quot;: a number of ppm above 0</source>
+        <translation>неверный --drift-limit &quot;%1&quot;: число ppm больше 0</translation>
+    </message>
+    <message>
+        <source>flag a controller clock that is off this computer&apos;s by more than SECONDS (default %1)</source>
+        <translation>отмечать часы контроллера, расходящиеся с часами этого компьютера больше чем на SECONDS (по умолчанию %1)</translation>
+    </message>
+    <message>
+        <source>bad --offset-limit &quot;%1&quot;: a number of seconds above 0</source>
+        <translation>неверный --offset-limit &quot;%1&quot;: число секунд больше 0</translation>
+    </message>
+    <message>
+        <source>%1: %2 exchanges, %3 answered, %4 retries, %5 noise bytes</source>
+        <translation>%1: обменов %2, с ответом %3, повторов %4, байтов помех %5</translation>
+    </message>
+    <message>
+        <source>%1 failed with %2</source>
+        <translation>%1 завершились с %2</translation>
+    </message>
+    <message>
+        <source>%1 retries after %2</source>
+        <translation>%1 повторов после %2</translation>
+    </message>
+    <message>
+        <source>%1 frames not taken: %2</source>
+        <translation>%1 кадров не принято: %2</translation>
+    </message>
+    <message>
+        <source>slow answer: %1 ms at %2 ms, %3</source>
+        <translation>медленный ответ: %1 мс на %2 мс, %3</translation>
+    </message>
+    <message>
+        <source>silence: %1 ms at %2 ms</source>
+        <translation>пауза: %1 мс на %2 мс</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n line(s) that are no trace line left out</source>
+        <translation>
+            <numerusform>%n строка не из трассировки пропущена</numerusform>
+            <numerusform>%n строки не из трассировки пропущены</numerusform>
+            <numerusform>%n строк не из трассировки пропущено</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>corrected %1</source>
+        <translation>исправлено: %1</translation>
+    </message>
+    <message>
+        <source>offset %1 s ± %2 s</source>
+        <translation>расхождение %1 с ± %2 с</translation>
+    </message>
+    <message>
+        <source>drift %1 ± %2 ppm</source>
+        <translation>уход %1 ± %2 ppm</translation>
+    </message>
+    <message>
+        <source>OFFSET FLAGGED</source>
+        <translation>РАСХОЖДЕНИЕ ВЕЛИКО</translation>
+    </message>
+    <message>
+        <source>DRIFT FLAGGED</source>
+        <translation>УХОД ВЕЛИК</translation>
+    </message>
+    <message>
+        <source>how far the controller clock is off the PC&apos;s, timed at the change of its second: &quot;offset +2.503 s ± 0.004 s&quot;</source>
+        <translation>насколько часы контроллера расходятся с часами ПК, по моменту смены их секунды: &quot;расхождение +2.503 с ± 0.004 с&quot;</translation>
+    </message>
+    <message>
+        <source>the read with its traffic in boiler-2.trace for support</source>
+        <translation>чтение с записью обмена в boiler-2.trace для поддержки</translation>
+    </message>
+    <message>
+        <source>that trace summarised: exchanges, retries and their causes, gaps, the slowest answers</source>
+        <translation>сводка этой трассировки: обмены, повторы и их причины, паузы, самые медленные ответы</translation>
+    </message>
+    <message>
+        <source>a round that adds each clock&apos;s visit to boilers/NAME/clock.jsonl and flags a clock that drifts more than 10 ppm since the last visit</source>
+        <translation>обход, дописывающий каждый визит часов в boilers/NAME/clock.jsonl и отмечающий часы, ушедшие больше чем на 10 ppm с прошлого визита</translation>
+    </message>
+    <message>
+        <source>what the link is, how it behaves in a few seconds of small and large reads, and what that means: a journal&apos;s and a software image&apos;s read time at the best portion size, and advice</source>
+        <translation>что за линия, как она ведёт себя за несколько секунд малых и больших чтений и что это значит: время чтения журнала и ПО при лучшем размере порции и советы</translation>
+    </message>
+    <message>
+        <source>link: %1, opened in %2 ms</source>
+        <translation>линия: %1, открыта за %2 мс</translation>
+    </message>
+    <message>
+        <source>adapter: driver %1, USB %2:%3 &quot;%4&quot; &quot;%5&quot;, serial number &quot;%6&quot;</source>
+        <translation>адаптер: драйвер %1, USB %2:%3 &quot;%4&quot; &quot;%5&quot;, серийный номер &quot;%6&quot;</translation>
+    </message>
+    <message>
+        <source>stable name: %1</source>
+        <translation>постоянное имя: %1</translation>
+    </message>
+    <message>
+        <source>latency timer: %1 ms</source>
+        <translation>таймер задержки: %1 мс</translation>
+    </message>
+    <message>
+        <source>low latency: asked of the driver while open</source>
+        <translation>низкая задержка: запрошена у драйвера, пока порт открыт</translation>
+    </message>
+    <message>
+        <source>low latency: off</source>
+        <translation>низкая задержка: выключена</translation>
+    </message>
+    <message>
+        <source>turnaround: %1 ms</source>
+        <translation>задержка ответа: %1 мс</translation>
+    </message>
+    <message>
+        <source>byte rate: %1 a second, of %2 at the baud rate</source>
+        <translation>скорость: %1 байт/с из %2 по скорости линии</translation>
+    </message>
+    <message>
+        <source>byte rate: %1 a second</source>
+        <translation>скорость: %1 байт/с</translation>
+    </message>
+    <message>
+        <source>%1 bytes: %2 attempts, %3 damaged, %4 without an answer</source>
+        <translation>%1 байт: попыток %2, искажено %3, без ответа %4</translation>
+    </message>
+    <message>
+        <source>best portion size %1: a journal of %2 bytes in about %3, a software image in about %4</source>
+        <translation>лучший размер порции %1: журнал из %2 байт примерно за %3, ПО примерно за %4</translation>
+    </message>
+    <message>
+        <source>advice: the adapter holds each answer up to %1 ms; set its latency timer to 1 ms: echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer</source>
+        <translation>совет: адаптер задерживает каждый ответ до %1 мс; поставьте таймер задержки 1 мс: echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer</translation>
+    </message>
+    <message>
+        <source>advice: the line moves %1 bytes a second, well below the %2 of its baud rate: the rate is not held (a device server or adapter between, or another rate on the way)</source>
+        <translation>совет: линия передаёт %1 байт/с, намного меньше %2 по её скорости: скорость не держится (сервер или адаптер на пути или другая скорость по дороге)</translation>
+    </message>
+    <message>
+        <source>advice: %1% of the %2-byte answers came damaged: a read will be slow; the line&apos;s noise makes %3 the best size</source>
+        <translation>совет: %1% ответов по %2 байт пришли искажёнными: чтение будет медленным; при таких помехах лучший размер %3</translation>
+    </message>
+    <message>
+        <source>round trip: min %1 ms, median %2 ms, 95th percentile %3 ms</source>
+        <translation>время обмена: мин. %1 мс, медиана %2 мс, 95-й процентиль %3 мс</translation>
+    </message>
+    <message>
+        <source>before a long read: the adapter, the line&apos;s round trip, byte rate and damage, the journal&apos;s read time at the best portion size, and advice</source>
+        <translation>перед долгим чтением: адаптер, время обмена по линии, скорость и искажения, время чтения журнала при лучшем размере порции и советы</translation>
+    </message>
+    <message>
+        <source>Each task leaves one file, written whole: DIR/NAME/journal.dat, flash.bin, and info.json, clock.json, clock-set.json, power.json holding what --json prints, with FILE.done, its length and SHA-256. A task whose file still matches its FILE.done is skipped, so a second run with the same DIR does only what is left, and reads left unfinished go on from their partial files; only clock is read again each round. Each clock reading and set is appended to DIR/NAME/clock.jsonl, and the summary shows the offset and the drift since the last visit or set, flagged past --drift-limit or --offset-limit. DIR and DIR/NAME must be folders of the user&apos;s own that no one else may write. --portion, --attempts-series, --odd-size and the limits apply to every line.</source>
+        <translation>Каждая задача оставляет один файл, записанный целиком: DIR/NAME/journal.dat, flash.bin и info.json, clock.json, clock-set.json, power.json с тем, что выводит --json, а рядом FILE.done с его длиной и SHA-256. Задача, файл которой всё ещё совпадает со своим FILE.done, пропускается, так что повторный запуск с той же DIR делает только оставшееся, а незаконченные чтения продолжаются с их частичных файлов; только clock читается заново в каждом обходе. Каждое чтение и установка часов дописываются в DIR/NAME/clock.jsonl, а в итогах видны смещение и уход часов с последнего посещения или установки, с отметкой сверх --drift-limit или --offset-limit. DIR и DIR/NAME должны быть собственными папками пользователя, в которые никто другой не может писать. --portion, --attempts-series, --odd-size и пределы действуют на каждую линию.</translation>
     </message>
 </context>
 </TS>

@@ -160,3 +160,45 @@ std::vector<wire::GoldenFrame> cleanGoldenFrames() {
 INSTANTIATE_TEST_SUITE_P(Golden, DamagedFrame, ::testing::ValuesIn(cleanGoldenFrames()), wire_test::goldenName);
 
 }  // namespace
+
+namespace {
+
+// What the decoder passed over, as a trace hears it: each kind with its bytes.
+struct DropListener {
+  std::vector<Bytes> payloads;
+  std::vector<std::pair<wire::DropKind, Bytes>> drops;
+  wire::FrameDecoder decoder{
+      [this](std::span<const std::uint8_t> p) { payloads.emplace_back(p.begin(), p.end()); },
+      [this](wire::DropKind kind, std::span<const std::uint8_t> b) { drops.emplace_back(kind, Bytes(b.begin(), b.end())); }};
+
+  std::size_t count(wire::DropKind kind) const {
+    return static_cast<std::size_t>(std::ranges::count_if(drops, [kind](const auto& drop) { return drop.first == kind; }));
+  }
+};
+
+TEST(FrameDecoderDrops, EachKindIsHeardAsTheCountsCountIt) {
+  const Bytes good = wire::encodeFrame(bytes("21 02 02 0C 08 00"));
+  Bytes damaged = good;
+  damaged[6] ^= 0x10;  // a payload byte: the checksum fails
+  DropListener listener;
+  listener.decoder.feed(bytes("3F 00"));
+  listener.decoder.feed(damaged);
+  listener.decoder.feed(good);
+  listener.decoder.feed(bytes("A5 06"));
+  listener.decoder.lineIdle();
+
+  ASSERT_EQ(listener.payloads.size(), 1u);
+  const wire::DropCounts& counts = listener.decoder.drops();
+  EXPECT_EQ(listener.count(wire::DropKind::Noise), counts.noiseBytes);
+  EXPECT_EQ(listener.count(wire::DropKind::BadChecksum), counts.badChecksums);
+  EXPECT_EQ(listener.count(wire::DropKind::BadHeader), counts.badHeaders);
+  EXPECT_EQ(listener.count(wire::DropKind::CutFrame), counts.cutFrames);
+  EXPECT_EQ(counts.badChecksums, 1u);
+  EXPECT_EQ(counts.cutFrames, 1u);
+  // The damaged frame is heard whole, from its start byte.
+  const auto checksum = std::ranges::find_if(listener.drops, [](const auto& d) { return d.first == wire::DropKind::BadChecksum; });
+  EXPECT_EQ(checksum->second, damaged);
+  EXPECT_EQ(listener.drops.front(), (std::pair{wire::DropKind::Noise, bytes("3F")}));
+}
+
+}  // namespace
