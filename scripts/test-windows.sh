@@ -148,7 +148,16 @@ started() {
   (cd "$folder" && exec "$wine" "./$program") &
   pid=$!
   pids+=("$pid")
-  timeout 120 xdotool search --sync --onlyvisible --name "$title" >/dev/null || status=$?
+  # Searched again until it shows: a window that goes while xdotool walks the
+  # tree fails one search with an X error.
+  local deadline=$((SECONDS + 120))
+  until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      status=1
+      break
+    fi
+    sleep 0.2
+  done
   kill "$pid" 2>/dev/null || true
   outcome "$status" "$program starts and shows its window"
 }
