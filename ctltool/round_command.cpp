@@ -9,19 +9,17 @@
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #include "ctltool/console_host.h"
 #include "ctltool/exit_codes.h"
 #include "ctltool/round_report.h"
 #include "ctltool/tool_text.h"
 #include "link/port_settings.h"
+#include "platform/child_process.h"
 #include "platform/host_address.h"
 #include "platform/output_file.h"
 #include "platform/own_folder.h"
@@ -206,7 +204,7 @@ class Round {
                          options_.lineOptions);
     // A line's process stops as Ctrl+C stops it when the round ends
     // unexpectedly.
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGINT); });
+    platform::prepareChild(process);
     QObject::connect(&process, &QProcess::readyReadStandardOutput, [this, &work] { readEvents(work); });
     QObject::connect(&process, &QProcess::readyReadStandardError, [&work] {
       const QStringList lines = QString::fromUtf8(work.process->readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
@@ -219,6 +217,7 @@ class Round {
       lineEnded(work);
     });
     process.start();
+    platform::childStarted(process);
     process.write(QJsonDocument(RoundLineJob(work.line, work.controllers)).toJson(QJsonDocument::Compact));
     process.closeWriteChannel();
   }
@@ -283,7 +282,7 @@ class Round {
     stopping_ = true;
     for (auto& work : lines_) {
       if (work->state == LineWork::State::Running) {
-        ::kill(static_cast<pid_t>(work->process->processId()), SIGINT);
+        platform::askToStop(*work->process);
       } else if (work->state == LineWork::State::Waiting) {
         work->state = LineWork::State::Finished;
         tellUntold(*work, StoppedExitCode(), Text::tr("the round was stopped before this task began"));

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 
 #include "ctlaccess/services/clock_log.h"
@@ -18,6 +17,7 @@
 #include "ctltool/round_command.h"
 #include "ctltool/round_report.h"
 #include "ctltool/tool_text.h"
+#include "platform/child_process.h"
 #include "platform/output_file.h"
 #include "platform/stop_signals.h"
 #include "wire/protocol.h"
@@ -277,7 +277,7 @@ QJsonObject RoundLineJob(const RoundLine& line, const std::vector<PlannedControl
 CommandOutcome RunRoundLine(const ToolOptions& options) {
   // A round that has gone leaves no reader of the events: the line still
   // ends its read as Ctrl+C ends it, keeping what came whole.
-  std::signal(SIGPIPE, SIG_IGN);
+  platform::ignoreBrokenPipe();
   const auto job = readJob();
   if (!job) return CommandFailure{ExitBadUsage, QStringLiteral("ctltool: %1").arg(job.failure().text)};
   LineRun line(options, *job);

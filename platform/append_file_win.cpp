@@ -9,23 +9,19 @@ namespace platform {
 
 AppendFile::~AppendFile() { close(); }
 
-bool AppendFile::open(const QString& path, Creation creation) {
+Expected<Done> AppendFile::open(const QString& path, Creation creation) {
   close();
   // Append-only access: every write lands at the end, whoever else appends.
   const HANDLE handle = windows::openNotFollowing(path, FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
                                                   FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                   creation == Creation::New ? CREATE_NEW : OPEN_ALWAYS);
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    error_ = error == ERROR_CANT_ACCESS_FILE
-                 ? QStringLiteral("%1 is a symbolic link").arg(path)
-                 : QStringLiteral("cannot open %1: %2").arg(path, qt_error_string(static_cast<int>(error)));
-    return false;
+    if (::GetLastError() == ERROR_CANT_ACCESS_FILE) return fileProblem(FileFault::SymbolicLink, path);
+    return fileProblem(FileFault::CannotWrite, path, windows::lastErrorText());
   }
   if (!windows::isPlainFile(handle, false)) {
     ::CloseHandle(handle);
-    error_ = QStringLiteral("%1 is not a regular file").arg(path);
-    return false;
+    return fileProblem(FileFault::NotRegular, path);
   }
   LARGE_INTEGER size{};
   char last = '\n';
@@ -38,29 +34,23 @@ bool AppendFile::open(const QString& path, Creation creation) {
     if (!::ReadFile(handle, &last, 1, &read, &at) || read != 1) last = '\n';
   }
   descriptor_ = windows::adoptHandle(handle, _O_WRONLY | _O_APPEND);
-  if (descriptor_ < 0) {
-    error_ = QStringLiteral("cannot open %1").arg(path);
-    return false;
+  if (descriptor_ < 0) return fileProblem(FileFault::CannotWrite, path);
+  if (last != '\n') {
+    if (auto mended = write("\n"); !mended) {
+      close();
+      return mended;
+    }
   }
-  if (last != '\n' && !write("\n")) {
-    close();
-    return false;
-  }
-  return true;
+  return Done{};
 }
 
-bool AppendFile::write(const QByteArray& bytes) {
-  if (descriptor_ < 0) return false;
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const int n = ::_write(descriptor_, bytes.constData() + done, static_cast<unsigned>(bytes.size() - done));
-    if (n <= 0) {
-      error_ = QStringLiteral("cannot write: %1").arg(qt_error_string(static_cast<int>(::GetLastError())));
-      return false;
-    }
-    done += n;
+Expected<Done> AppendFile::write(const QByteArray& bytes) {
+  if (descriptor_ < 0) return fileProblem(FileFault::CannotWrite, QString());
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor_));
+  if (const auto reason = windows::writeAll(handle, bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
+    return fileProblem(FileFault::CannotWrite, QString(), *reason);
   }
-  return true;
+  return Done{};
 }
 
 void AppendFile::close() {

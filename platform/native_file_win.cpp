@@ -97,6 +97,23 @@ int adoptHandle(HANDLE handle, int flags) {
   return descriptor;
 }
 
+QString errorText(DWORD error) { return qt_error_string(static_cast<int>(error)); }
+
+QString lastErrorText() { return errorText(::GetLastError()); }
+
+std::optional<QString> writeAll(HANDLE handle, const char* data, std::size_t count) {
+  while (count > 0) {
+    // WriteFile takes at most 4 GiB - 1 at once; a gigabyte a call is plenty.
+    const DWORD portion = count > 0x40000000U ? 0x40000000U : static_cast<DWORD>(count);
+    DWORD written = 0;
+    if (!::WriteFile(handle, data, portion, &written, nullptr)) return lastErrorText();
+    if (written == 0) return errorText(ERROR_WRITE_FAULT);
+    data += written;
+    count -= written;
+  }
+  return std::nullopt;
+}
+
 void setErrnoFromLastError() {
   switch (::GetLastError()) {
     case ERROR_FILE_NOT_FOUND:

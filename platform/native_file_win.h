@@ -4,6 +4,8 @@
 // A name is never followed through a symbolic link or a junction: the link
 // itself is what opens, and it is refused.
 #include <QString>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <windows.h>
 
@@ -40,6 +42,14 @@ bool ownedByCurrentUser(HANDLE handle);
 // A C runtime descriptor that owns `handle` from now on; -1 (and the handle
 // closed) when none can be had.
 int adoptHandle(HANDLE handle, int flags);
+
+// The system's words for GetLastError() (or `error`).
+QString lastErrorText();
+QString errorText(DWORD error);
+
+// Writes all `count` bytes to `handle`. Nothing on success; the system's
+// words for the cause otherwise.
+std::optional<QString> writeAll(HANDLE handle, const char* data, std::size_t count);
 
 // Sets errno from GetLastError(), for callers that report errno.
 void setErrnoFromLastError();

@@ -1,110 +1,99 @@
-#include "platform/output_file.h"
-
-#include <QFile>
+// The whole-file writer on Windows. The new file gets a hidden name of its
+// own beside the target, created exclusively and held with no sharing while
+// it is written, never through a link or junction; once complete it takes
+// the target's name with MoveFileExW, which replaces a link at the target
+// rather than what the link names.
 #include <QFileInfo>
-#include <fcntl.h>
-#include <io.h>
 
+#include "platform/file_copy.h"
 #include "platform/native_file_win.h"
+#include "platform/output_file.h"
 
 namespace platform {
 namespace {
 
 using windows::nativePath;
 
-QString systemError() { return qt_error_string(static_cast<int>(::GetLastError())); }
-
-bool placeFile(const QString& from, const QString& to, bool replace) {
-  // MoveFileExW takes the target's place in one step on the same volume.
-  // Without replacing, a target that appeared meanwhile is kept.
-  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  return ::MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(), flags) != 0;
-}
+HANDLE handleOf(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 }  // namespace
 
-bool OutputFile::fail(const QString& what) {
-  error_ = QStringLiteral("%1: %2").arg(what, systemError());
-  return false;
+OutputFile::OutputFile(QString target, Replacing replacing)
+    : target_(QFileInfo(target).absoluteFilePath()), replacing_(replacing) {}
+
+OutputFile::~OutputFile() { discard(); }
+
+Expected<Done> OutputFile::failure(FileFault fault, const QString& path) {
+  return fileProblem(fault, path, windows::lastErrorText());
 }
 
-bool OutputFile::open() {
+Expected<Done> OutputFile::open() {
   discard();
   const QFileInfo target(target_);
-  if (!replace_ && target.exists()) {
-    error_ = QStringLiteral("%1 exists").arg(target_);
-    return false;
+  if (replacing_ == Replacing::Refused && directoryEntryExists(target_)) {
+    return fileProblem(FileFault::Exists, target_);
   }
-  // A new name, created exclusively; the file gets what a new file in that
-  // folder gets, as the target would.
   constexpr int kTries = 100;
-  for (int i = 0; i < kTries; ++i) {
-    const QString name = target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.' +
-                         windows::randomNameTail();
-    const HANDLE handle = windows::openNotFollowing(name, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const QString name =
+        target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.' + windows::randomNameTail();
+    const HANDLE handle = windows::openNotFollowing(name, GENERIC_WRITE, 0, CREATE_NEW, nullptr,
+                                                    FILE_ATTRIBUTE_HIDDEN);
     if (handle == INVALID_HANDLE_VALUE) {
       if (::GetLastError() == ERROR_FILE_EXISTS) continue;
       break;
     }
-    descriptor_ = windows::adoptHandle(handle, _O_RDWR);
-    if (descriptor_ < 0) {
-      ::DeleteFileW(nativePath(name).c_str());
-      break;
-    }
+    handle_ = reinterpret_cast<intptr_t>(handle);
     temporary_ = name;
     written_ = 0;
-    return true;
+    return Done{};
   }
-  return fail(QStringLiteral("cannot create a file in %1").arg(target.absolutePath()));
+  return failure(FileFault::CannotCreate, target.absolutePath());
 }
 
-bool OutputFile::write(const void* data, std::size_t count) {
-  if (descriptor_ < 0) return false;
-  const auto* bytes = static_cast<const char*>(data);
-  while (count > 0) {
-    const unsigned portion = count > 0x40000000U ? 0x40000000U : static_cast<unsigned>(count);
-    const int written = ::_write(descriptor_, bytes, portion);
-    if (written <= 0) return fail(QStringLiteral("cannot write %1").arg(target_));
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-    written_ += static_cast<uint64_t>(written);
+Expected<Done> OutputFile::write(const void* data, std::size_t count) {
+  if (handle_ < 0) return fileProblem(FileFault::CannotWrite, target_);
+  if (const auto reason = windows::writeAll(handleOf(handle_), static_cast<const char*>(data), count)) {
+    return fileProblem(FileFault::CannotWrite, target_, *reason);
   }
-  return true;
+  written_ += count;
+  return Done{};
 }
 
-bool OutputFile::commit() {
-  if (descriptor_ < 0) return false;
-  if (::_commit(descriptor_) != 0) return fail(QStringLiteral("cannot write %1").arg(target_));
-  ::_close(descriptor_);
-  descriptor_ = -1;
-  if (!placeFile(temporary_, target_, replace_)) {
+// The complete file under the target's name. Without replacing, MoveFileExW
+// fails where a target appeared meanwhile, which is kept.
+Expected<Done> OutputFile::place() {
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replacing_ == Replacing::Allowed ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!::MoveFileExW(nativePath(temporary_).c_str(), nativePath(target_).c_str(), flags)) {
     const DWORD error = ::GetLastError();
-    fail(QStringLiteral("cannot write %1").arg(target_));
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) error_ = QStringLiteral("%1 exists").arg(target_);
-    discard();
-    return false;
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return fileProblem(FileFault::Exists, target_);
+    return fileProblem(FileFault::CannotWrite, target_, windows::errorText(error));
   }
   temporary_.clear();
-  return true;
+  return Done{};
 }
 
-bool OutputFile::keepAs(const QString& path) {
-  if (descriptor_ < 0) return false;
-  const bool flushed = ::_commit(descriptor_) == 0;
-  ::_close(descriptor_);
-  descriptor_ = -1;
-  if (!flushed || !placeFile(temporary_, path, true)) {
-    fail(QStringLiteral("cannot write %1").arg(path));
+Expected<Done> OutputFile::commit() {
+  if (handle_ < 0) return fileProblem(FileFault::CannotWrite, target_);
+  // The file is hidden only while it has its temporary name.
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  if (!::FlushFileBuffers(handleOf(handle_)) ||
+      !::SetFileInformationByHandle(handleOf(handle_), FileBasicInfo, &basic, sizeof basic)) {
+    auto failed = failure(FileFault::CannotWrite, target_);
     discard();
-    return false;
+    return failed;
   }
-  temporary_.clear();
-  return true;
+  ::CloseHandle(handleOf(handle_));
+  handle_ = -1;
+  auto placed = place();
+  discard();
+  return placed;
 }
 
 void OutputFile::discard() {
-  if (descriptor_ >= 0) ::_close(descriptor_);
-  descriptor_ = -1;
+  if (handle_ >= 0) ::CloseHandle(handleOf(handle_));
+  handle_ = -1;
   if (!temporary_.isEmpty()) ::DeleteFileW(nativePath(temporary_).c_str());
   temporary_.clear();
 }

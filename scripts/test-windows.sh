@@ -6,6 +6,10 @@
 #     tests read through the real zrvCLNK.dll from a native ctlemu on a
 #     pseudo-terminal linked as the prefix's COM5 (115200 baud) and from a
 #     native ctlemu listening on TCP (COM6);
+#   - reads the journal with ctlaccess.exe's real window (Cyrillic names)
+#     and with ctltool.exe over COM5 and over TCP, byte-exact; stops a slow
+#     ctltool.exe read (9600 baud, COM7) with Ctrl+C, checks that what came
+#     whole is kept and that --resume ends the read byte-exact;
 #   - starts each program of the zip in the prefix and waits for its main
 #     window, which a program shows only once it has bound its libraries.
 # Exits non-zero when anything fails; its last line counts the binaries and
@@ -72,8 +76,12 @@ emulator serial --pty-link "$work/line" --baud 115200
 pty=$ready
 emulator server --tcp-listen 127.0.0.1:0
 server=$ready
+emulator slow --pty-link "$work/slow-line" --baud 9600
+slow_pty=$ready
 ln -s "$pty" "$WINEPREFIX/dosdevices/com5"
-export ZRVCLNK_COM5='\\.\COM5,115200' ZRVCLNK_COM6="tcp:$server" CTL_LINE_PORTS=4,5
+ln -s "$slow_pty" "$WINEPREFIX/dosdevices/com7"
+export ZRVCLNK_COM5='\\.\COM5,115200' ZRVCLNK_COM6="tcp:$server" ZRVCLNK_COM7='\\.\COM7,9600' CTL_LINE_PORTS=4,5
+export CTL_SERIAL_LINK="$ZRVCLNK_COM5"
 export CTL_JOURNAL_FILE="Z:$work/journal.dat" CTL_FLASH_FILE="Z:$work/flash.bin"
 
 passed=0
@@ -95,6 +103,43 @@ while read -r test; do
   outcome "$status" "$test"
 done <"$build_win/windows-tests.txt"
 
+# ctltool.exe reads the journal whole, byte for byte, over each line.
+ctltool_journal() {
+  local name=$1 status=0
+  shift
+  (cd "$build_win/bin" && "$wine" ./ctltool.exe journal --net 1 -o "Z:$work/$name.dat" "$@") || status=$?
+  [ "$status" -ne 0 ] || cmp "$work/journal.dat" "$work/$name.dat" || status=$?
+  outcome "$status" "ctltool.exe journal $* byte-exact"
+}
+ctltool_journal ctltool-com5 --port COM5
+ctltool_journal ctltool-tcp --tcp "$server"
+
+# Ctrl+C in the middle of a slow read (Wine turns SIGINT into the console's
+# Ctrl+C event): the exit code says so, what came whole stays in the partial
+# file, and --resume reads only the rest (over TCP, from the controller's
+# twin), ending byte-exact.
+stopped="$work/stopped.dat"
+status=0
+(cd "$build_win/bin" && exec "$wine" ./ctltool.exe journal --port COM7 --net 1 --portion 256 --resume -o "Z:$stopped") \
+  2>"$work/stopped.err" &
+reader=$!
+until [ -s "$stopped.partial" ] || ! kill -0 "$reader" 2>/dev/null; do sleep 0.1; done
+kill -INT "$reader" 2>/dev/null || true
+wait "$reader" || status=$?
+if [ "$status" -ne 130 ]; then
+  cat "$work/stopped.err" >&2
+  outcome 1 "ctltool.exe stopped by Ctrl+C exits with 130 (got $status)"
+else
+  kept=$(stat -c %s "$stopped.partial" 2>/dev/null || echo 0)
+  status=0
+  [ "$kept" -gt 0 ] && cmp -n "$kept" "$work/journal.dat" "$stopped.partial" || status=1
+  outcome "$status" "ctltool.exe stopped by Ctrl+C keeps the $kept bytes that came whole"
+  status=0
+  (cd "$build_win/bin" && "$wine" ./ctltool.exe journal --tcp "$server" --net 1 --resume -o "Z:$stopped") || status=$?
+  [ "$status" -ne 0 ] || cmp "$work/journal.dat" "$stopped" || status=$?
+  outcome "$status" "ctltool.exe --resume ends the stopped read byte-exact"
+fi
+
 # The zip as a user unpacks it, its programs started in the prefix.
 unzip -q "$zip" -d "$work/unpacked"
 folder=$(ls -d "$work"/unpacked/*/)
@@ -103,11 +148,21 @@ started() {
   (cd "$folder" && exec "$wine" "./$program") &
   pid=$!
   pids+=("$pid")
-  timeout 120 xdotool search --sync --onlyvisible --name "$title" >/dev/null || status=$?
+  # Searched again until it shows: a window that goes while xdotool walks the
+  # tree fails one search with an X error.
+  local deadline=$((SECONDS + 120))
+  until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      status=1
+      break
+    fi
+    sleep 0.2
+  done
   kill "$pid" 2>/dev/null || true
   outcome "$status" "$program starts and shows its window"
 }
 started ctlaccess.exe '^ctlaccess: '
+started ctljournal.exe '^ctljournal'
 started linktest.exe '^FrmMain$'
 started dlgtest.exe 'DLGTEST'
 

@@ -12,7 +12,8 @@
 # of the same recipe goes on where it stopped.
 #
 # Prints the prefix as the last line of standard output; everything else goes
-# to standard error. The cache folder is $CTL_WINDOWS_CACHE, by default
+# to standard error. With --check it builds nothing: it prints the prefix and
+# succeeds when the cache has it, and fails otherwise. The cache folder is $CTL_WINDOWS_CACHE, by default
 # ~/.cache/ctlaccess-windows. A first build takes about 3 500 CPU-seconds and
 # 4 GB of disk while it runs; the prefix keeps about 130 MB.
 set -euo pipefail
@@ -119,6 +120,7 @@ if [ -f "$prefix/.complete" ]; then
   echo "$prefix" >&3
   exit 0
 fi
+[ "${1:-}" != --check ] || exit 1
 
 mkdir -p "$cache"
 exec 9>"$cache/.lock"

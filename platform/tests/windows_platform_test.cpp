@@ -8,19 +8,28 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstdlib>
+#include <atomic>
+#include <thread>
 #include <windows.h>
 
 #include "platform/append_file.h"
 #include "platform/dynamic_library.h"
 #include "platform/environment.h"
 #include "platform/file_copy.h"
+#include "platform/native_file_win.h"
 #include "platform/output_file.h"
+#include "platform/partial_file.h"
 #include "platform/private_file.h"
 #include "platform/program_location.h"
 #include "platform/regular_file.h"
 #include "platform/settings_location.h"
+#include "platform/stop_signals.h"
+#include "platform/stop_signals_win.h"
+#include "platform/terminal.h"
 
 namespace {
+
+using platform::Replacing;
 
 QByteArray contents(const QString& path) {
   QFile file(path);
@@ -88,22 +97,28 @@ TEST(WindowsTemporaryFolder, IsTheSystemsWithForwardSlashes) {
 TEST_F(WindowsFiles, OutputFileReplacesWholeAndLeavesNoTemporary) {
   const QString target = path(QStringLiteral("Журнал.dat"));
   writeFile(target, "old");
-  platform::OutputFile out(target, true);
+  platform::OutputFile out(target, Replacing::Allowed);
   ASSERT_TRUE(out.open());
   ASSERT_TRUE(out.write("new bytes", 9));
   EXPECT_EQ(contents(target), QByteArray("old"));  // untouched until committed
+  // The file being written is hidden, beside the target.
+  const QStringList hidden = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+  ASSERT_EQ(hidden.size(), 2);
   ASSERT_TRUE(out.commit());
   EXPECT_EQ(contents(target), QByteArray("new bytes"));
+  EXPECT_EQ(::GetFileAttributesW(platform::windows::nativePath(target).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0U);
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(WindowsFiles, OutputFileKeepsATargetThatAppearedMeanwhile) {
   const QString target = path(QStringLiteral("late.bin"));
-  platform::OutputFile out(target, false);
+  platform::OutputFile out(target, Replacing::Refused);
   ASSERT_TRUE(out.open());
   ASSERT_TRUE(out.write("ours", 4));
   writeFile(target, "theirs");
-  EXPECT_FALSE(out.commit());
+  const auto committed = out.commit();
+  ASSERT_FALSE(committed);
+  EXPECT_EQ(committed.failure().fault, platform::FileFault::Exists);
   EXPECT_EQ(contents(target), QByteArray("theirs"));
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
@@ -112,12 +127,60 @@ TEST_F(WindowsFiles, OutputFileDiscardedLeavesTheTargetAsItWas) {
   const QString target = path(QStringLiteral("kept.bin"));
   writeFile(target, "kept");
   {
-    platform::OutputFile out(target, true);
+    platform::OutputFile out(target, Replacing::Allowed);
     ASSERT_TRUE(out.open());
     ASSERT_TRUE(out.write("half", 4));
   }
   EXPECT_EQ(contents(target), QByteArray("kept"));
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(WindowsFiles, OutputFileNamesAFolderThatCannotTakeIt) {
+  const auto written = platform::WriteWholeFile(path(QStringLiteral("no/such/j.dat")), "x", Replacing::Allowed);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.failure().fault, platform::FileFault::CannotCreate);
+  EXPECT_TRUE(written.failure().text.contains(QStringLiteral("no/such")));
+}
+
+TEST_F(WindowsFiles, PartialFileKeepsWhatCameAndGoesOnAfterIt) {
+  const QString partial = path(QStringLiteral("Журнал.dat.part"));
+  const QString target = path(QStringLiteral("Журнал.dat"));
+  {
+    platform::PartialFile file;
+    ASSERT_TRUE(file.open(partial, 0));
+    ASSERT_TRUE(file.append("first half"));
+  }  // the program stopped: what came is on disk
+  EXPECT_EQ(contents(partial), QByteArray("first half"));
+  platform::PartialFile file;
+  ASSERT_TRUE(file.open(partial, 5));  // only the first five bytes came whole
+  ASSERT_TRUE(file.append(" and the rest"));
+  ASSERT_TRUE(file.placeAs(target, Replacing::Refused));
+  EXPECT_EQ(contents(target), QByteArray("first and the rest"));
+  EXPECT_FALSE(QFileInfo::exists(partial));
+}
+
+TEST_F(WindowsFiles, PartialFilePlacedWithoutReplacingKeepsAnExistingTarget) {
+  const QString partial = path(QStringLiteral("j.part"));
+  writeFile(path(QStringLiteral("j.dat")), "theirs");
+  platform::PartialFile file;
+  ASSERT_TRUE(file.open(partial, 0));
+  ASSERT_TRUE(file.append("ours"));
+  const auto placed = file.placeAs(path(QStringLiteral("j.dat")), Replacing::Refused);
+  ASSERT_FALSE(placed);
+  EXPECT_EQ(placed.failure().fault, platform::FileFault::Exists);
+  EXPECT_EQ(contents(path(QStringLiteral("j.dat"))), QByteArray("theirs"));
+  EXPECT_EQ(contents(partial), QByteArray("ours"));
+}
+
+TEST_F(WindowsFiles, PartialFileRefusesAFolderAndMoreThanItHolds) {
+  writeFile(path(QStringLiteral("short.part")), "abc");
+  platform::PartialFile file;
+  const auto tooLong = file.open(path(QStringLiteral("short.part")), 10);
+  ASSERT_FALSE(tooLong);
+  EXPECT_EQ(contents(path(QStringLiteral("short.part"))), QByteArray("abc"));
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.part")));
+  EXPECT_FALSE(file.open(path(QStringLiteral("folder.part")), 0));
+  EXPECT_TRUE(QFileInfo(path(QStringLiteral("folder.part"))).isDir());
 }
 
 TEST_F(WindowsFiles, AppendFileEndsACutLineAndNewRefusesAnExistingFile) {
@@ -129,8 +192,9 @@ TEST_F(WindowsFiles, AppendFileEndsACutLineAndNewRefusesAnExistingFile) {
   file.close();
   EXPECT_EQ(contents(log), QByteArray("{\"cut\n{}\n"));
   platform::AppendFile trace;
-  EXPECT_FALSE(trace.open(log, platform::AppendFile::Creation::New));
-  EXPECT_FALSE(trace.errorText().isEmpty());
+  const auto refused = trace.open(log, platform::AppendFile::Creation::New);
+  ASSERT_FALSE(refused);
+  EXPECT_FALSE(refused.failure().text.isEmpty());
 }
 
 TEST_F(WindowsFiles, RegularFileTellsFilesFoldersDevicesAndMissingNames) {
@@ -210,6 +274,60 @@ TEST(WindowsLibraryLoading, TheSystemsOwnLibraryLoadsByName) {
   void* kernel = platform::loadLibrary(QStringLiteral("kernel32.dll"));
   ASSERT_NE(kernel, nullptr);
   EXPECT_NE(platform::findSymbol(kernel, "GetTickCount64"), nullptr);
+}
+
+// Console events delivered to the handler the way Windows delivers them: on
+// a thread of their own, while the program goes on.
+TEST(WindowsStopSignals, CtrlCIsNotedAndTheProgramGoesOn) {
+  const platform::StopSignals stopSignals;
+  EXPECT_EQ(platform::StopSignals::received(), platform::StopRequest::None);
+  std::thread console([] { EXPECT_TRUE(platform::windows::noteStopEvent(CTRL_C_EVENT)); });
+  console.join();
+  EXPECT_EQ(platform::StopSignals::received(), platform::StopRequest::Interrupt);
+  // Only the first request counts.
+  EXPECT_TRUE(platform::windows::noteStopEvent(CTRL_BREAK_EVENT));
+  EXPECT_EQ(platform::StopSignals::received(), platform::StopRequest::Interrupt);
+}
+
+// Windows ends the program once the handler returns from a closed console,
+// so the handler holds on until the program has kept what it had.
+TEST(WindowsStopSignals, AClosedConsoleWaitsForTheProgramToEnd) {
+  std::atomic<bool> returned{false};
+  std::thread console;
+  {
+    const platform::StopSignals stopSignals;
+    console = std::thread([&returned] {
+      EXPECT_TRUE(platform::windows::noteStopEvent(CTRL_CLOSE_EVENT));
+      returned = true;
+    });
+    while (platform::StopSignals::received() == platform::StopRequest::None) std::this_thread::yield();
+    EXPECT_EQ(platform::StopSignals::received(), platform::StopRequest::HangUp);
+    EXPECT_FALSE(returned);
+  }
+  console.join();
+  EXPECT_TRUE(returned);
+}
+
+TEST(WindowsStopSignals, RequestsMapToTheShellsCodes) {
+  EXPECT_EQ(platform::StopSignals::exitCode(platform::StopRequest::Interrupt), 130);
+  EXPECT_EQ(platform::StopSignals::exitCode(platform::StopRequest::Terminate), 143);
+  EXPECT_EQ(platform::StopSignals::exitCode(platform::StopRequest::HangUp), 129);
+  EXPECT_FALSE(platform::windows::noteStopEvent(0xFFFF)) << "an event of no stop is the next handler's";
+}
+
+TEST(WindowsTerminal, AFileIsNoConsoleAndHasNoWidth) {
+  const HANDLE saved = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  QTemporaryDir dir;
+  const std::wstring name = platform::windows::nativePath(dir.filePath(QStringLiteral("out.txt")));
+  const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ::SetStdHandle(STD_OUTPUT_HANDLE, file);
+  const bool terminal = platform::isTerminal(platform::StandardStream::Output);
+  const auto columns = platform::terminalColumns(platform::StandardStream::Output);
+  ::SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  ::CloseHandle(file);
+  EXPECT_FALSE(terminal);
+  EXPECT_FALSE(columns.has_value());
 }
 
 }  // namespace
