@@ -261,16 +261,18 @@ class LinkSession::State {
       }
       // The clock takes whole seconds and starts its second afresh when set:
       // sent as this computer's second begins, it is off by no more than
-      // the write took, not by the fraction of a second it was sent at.
+      // the write took plus how late the wake-up came into that second, not
+      // by the fraction of a second it would otherwise be sent at.
       const qint64 intoSecond = QDateTime::currentMSecsSinceEpoch() % 1000;
       std::this_thread::sleep_for(std::chrono::milliseconds(1000 - intoSecond));
       QElapsedTimer writing;
       writing.start();
       const QDateTime moment = QDateTime::currentDateTime();
+      const double lateness = moment.time().msec() / 1000.0;
       const ctlaccess::ControllerDateTime value = ctlaccess::ClockSetting(fieldsOf(moment));
       const auto written = ctlaccess::WriteControllerClock(state_, value);
       if (!written) return failed(written.failure());
-      return ClockSet{value, *offset, static_cast<double>(writing.nsecsElapsed()) / 1e9};
+      return ClockSet{value, *offset, lateness + static_cast<double>(writing.nsecsElapsed()) / 1e9};
     }
     const auto value = ctlaccess::ReadControllerClock(state_);
     if (!value) return failed(value.failure());
