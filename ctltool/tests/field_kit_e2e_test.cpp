@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "ctltool/tests/ctltool_fixture.h"
 
@@ -107,9 +109,9 @@ TEST_F(CtltoolTest, ClockSetRecordsTheOffsetItCorrected) {
 
 class ClockRoundTest : public CtltoolTest {
  protected:
-  void writePlan(const QString& tasks) {
+  void writePlan(const QString& line, const QString& tasks) {
     writeFile(output(QStringLiteral("plan.csv")),
-              QStringLiteral("name,line,net,tasks\nboiler,%1,33,%2\n").arg(emulator_.linkPath(), tasks).toUtf8());
+              QStringLiteral("name,line,net,tasks\nboiler,%1,33,%2\n").arg(line, tasks).toUtf8());
   }
 
   // The round's report line of the one clock task.
@@ -124,40 +126,74 @@ class ClockRoundTest : public CtltoolTest {
     return QJsonDocument::fromJson(readFile(report).trimmed()).object().value(QStringLiteral("clock")).toObject();
   }
 
+  // This computer's times of the visits, as the round logged them.
+  std::vector<QDateTime> visitTimes() {
+    std::vector<QDateTime> times;
+    for (const QByteArray& line : readFile(output(QStringLiteral("round/boiler/clock.jsonl"))).split('\n')) {
+      if (line.isEmpty()) continue;
+      times.push_back(QDateTime::fromString(QJsonDocument::fromJson(line).object().value(QStringLiteral("pcTime")).toString(),
+                                            Qt::ISODateWithMs));
+    }
+    return times;
+  }
+
   QString summary_;
 };
 
-// A clock that runs fast by 2 %: the drift shows from the second visit on,
-// within its uncertainty, and is flagged once the visits span enough time to
-// be sure; a set between visits is not drift. Each round's reading takes up to
-// two seconds, so the visits are seconds apart without a wait of their own.
+// A controller whose clock gains 80 ms between visits: each visit meets it
+// started afresh that much further ahead, keeping time while it is measured
+// (a clock fast enough to show drift within seconds would move during the
+// two seconds a measurement takes, which no real clock does). The drift the
+// round tells is that gain over the time between the visits it logged, for
+// one of the earlier visits, within its uncertainty; a set between visits is
+// not drift.
 TEST_F(ClockRoundTest, DriftAcrossVisitsIsMeasuredAndASetBetweenIsNotCounted) {
-  constexpr double kRatePpm = 20000;
-  startController({QStringLiteral("--clock-offset"), QStringLiteral("40"), QStringLiteral("--clock-rate"),
-                   QStringLiteral("2%")});
-  writePlan(QStringLiteral("clock"));
-  const QJsonObject first = round({QStringLiteral("--offset-limit"), QStringLiteral("30")});
+  constexpr double kFirstOffset = 40;
+  constexpr double kGain = 0.080;
+  std::vector<double> offsets;
+  std::optional<testsupport::EmulatorProcess> controller;
+  auto visit = [&](const QStringList& more) {
+    offsets.push_back(kFirstOffset + kGain * static_cast<double>(offsets.size()));
+    controller.emplace();
+    EXPECT_TRUE(controller->start({QStringLiteral("--clock-offset"), QString::number(offsets.back(), 'f', 3)}))
+        << controller->errorText().toStdString();
+    writePlan(controller->linkPath(), QStringLiteral("clock"));
+    return round(more);
+  };
+  const QJsonObject first = visit({QStringLiteral("--offset-limit"), QStringLiteral("30")});
   EXPECT_FALSE(first.contains(QStringLiteral("driftPpm"))) << "one visit tells no drift";
   EXPECT_TRUE(first.value(QStringLiteral("offsetFlagged")).toBool()) << summary_.toStdString();
   EXPECT_TRUE(summary_.contains(QStringLiteral("OFFSET FLAGGED"))) << summary_.toStdString();
   QJsonObject later;
-  for (int visit = 0; visit < 3; ++visit) {
-    later = round();
+  for (int visits = 2; visits <= 4; ++visits) {
+    later = visit({});
     ASSERT_TRUE(later.contains(QStringLiteral("driftPpm"))) << summary_.toStdString();
-    EXPECT_LE(std::abs(number(later, "driftPpm") - kRatePpm), number(later, "driftUncertaintyPpm"))
-        << number(later, "driftPpm") << " ± " << number(later, "driftUncertaintyPpm");
+    const std::vector<QDateTime> times = visitTimes();
+    ASSERT_EQ(times.size(), offsets.size());
+    const double told = number(later, "driftPpm");
+    const double uncertainty = number(later, "driftUncertaintyPpm");
+    bool fromSomeVisit = false;
+    for (std::size_t earlier = 0; earlier + 1 < times.size(); ++earlier) {
+      const double span = static_cast<double>(times[earlier].msecsTo(times.back())) / 1000.0;
+      const double gained = (offsets.back() - offsets[earlier]) / span * 1e6;
+      fromSomeVisit = fromSomeVisit || std::abs(told - gained) <= uncertainty;
+    }
+    EXPECT_TRUE(fromSomeVisit) << told << " ± " << uncertainty << " after " << visits << " visits";
   }
   EXPECT_TRUE(later.value(QStringLiteral("driftFlagged")).toBool()) << summary_.toStdString();
   EXPECT_TRUE(summary_.contains(QStringLiteral("DRIFT FLAGGED"))) << summary_.toStdString();
 
-  writePlan(QStringLiteral("clock-set"));
+  // The set and the visit after it meet the same controller, whose clock
+  // keeps time: drift since the set is none, and the 40 s set right are not
+  // counted.
+  writePlan(controller->linkPath(), QStringLiteral("clock-set"));
   round();
-  writePlan(QStringLiteral("clock"));
+  writePlan(controller->linkPath(), QStringLiteral("clock"));
   const QJsonObject afterSet = round();
   ASSERT_TRUE(afterSet.contains(QStringLiteral("driftPpm"))) << summary_.toStdString();
   EXPECT_TRUE(afterSet.value(QStringLiteral("driftSinceSet")).toBool());
   EXPECT_LT(std::abs(number(afterSet, "offset")), 1.0) << "the set's 40 s are gone";
-  EXPECT_LE(std::abs(number(afterSet, "driftPpm") - kRatePpm), number(afterSet, "driftUncertaintyPpm"))
+  EXPECT_LE(std::abs(number(afterSet, "driftPpm")), number(afterSet, "driftUncertaintyPpm"))
       << number(afterSet, "driftPpm") << " ± " << number(afterSet, "driftUncertaintyPpm");
 }
 
