@@ -1,6 +1,8 @@
 // The partial file on Windows: written through its own handle as bytes come,
 // never through a link or junction, only a plain file of this user's with
 // one name; placed under its target's name with MoveFileExW.
+#include <algorithm>
+
 #include "platform/native_file_win.h"
 #include "platform/partial_file.h"
 
@@ -19,35 +21,69 @@ Expected<Done> PartialFile::failure(FileFault fault, const QString& path) const 
   return fileProblem(fault, path, windows::lastErrorText());
 }
 
-Expected<Done> PartialFile::open(const QString& path, uint64_t kept) {
+Expected<Done> PartialFile::create(const QString& path) {
   close();
   path_ = path;
-  // Anew, whatever stood at the name goes first (a link itself, not what it
+  // Whatever stood at the name goes first (a link itself, not what it
   // names), and the file is created exclusively.
-  if (kept == 0 && !::DeleteFileW(nativePath(path).c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+  if (!::DeleteFileW(nativePath(path).c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
     return failure(FileFault::CannotWrite, path);
   }
   // Others may read what came so far, never write or remove it meanwhile.
-  const HANDLE handle = windows::openNotFollowing(path, GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ,
-                                                  kept == 0 ? CREATE_NEW : OPEN_EXISTING);
+  const HANDLE handle = windows::openNotFollowing(path, GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ, CREATE_NEW);
+  if (handle == INVALID_HANDLE_VALUE) return failure(FileFault::CannotCreate, path);
+  handle_ = reinterpret_cast<intptr_t>(handle);
+  return Done{};
+}
+
+Expected<uint64_t> PartialFile::openHeld(const QString& path) {
+  close();
+  path_ = path;
+  const HANDLE handle =
+      windows::openNotFollowing(path, GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) {
     if (::GetLastError() == ERROR_CANT_ACCESS_FILE) return fileProblem(FileFault::SymbolicLink, path);
-    return failure(kept == 0 ? FileFault::CannotCreate : FileFault::CannotWrite, path);
+    return fileProblem(FileFault::CannotRead, path, windows::lastErrorText());
   }
-  if (!windows::isPlainFile(handle, true) || !windows::ownedByCurrentUser(handle)) {
+  // The owner stands for "no one else may write": a file another user
+  // planted is theirs.
+  LARGE_INTEGER size{};
+  if (!windows::isPlainFile(handle, true) || !windows::ownedByCurrentUser(handle) || !::GetFileSizeEx(handle, &size)) {
     ::CloseHandle(handle);
     return fileProblem(FileFault::NotRegular, path);
   }
   handle_ = reinterpret_cast<intptr_t>(handle);
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(handle, &size) || static_cast<uint64_t>(size.QuadPart) < kept) {
-    close();
-    return fileProblem(FileFault::CannotRead, path);
+  return static_cast<uint64_t>(size.QuadPart);
+}
+
+Expected<QByteArray> PartialFile::readAt(uint64_t offset, uint64_t count) {
+  if (handle_ < 0) return fileProblem(FileFault::CannotRead, path_);
+  QByteArray bytes(static_cast<qsizetype>(count), Qt::Uninitialized);
+  qsizetype got = 0;
+  while (got < bytes.size()) {
+    OVERLAPPED at{};
+    const uint64_t position = offset + static_cast<uint64_t>(got);
+    at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    const DWORD asked = static_cast<DWORD>(std::min<qsizetype>(bytes.size() - got, 1 << 20));
+    DWORD read = 0;
+    if (!::ReadFile(handleOf(handle_), bytes.data() + got, asked, &read, &at)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      return fileProblem(FileFault::CannotRead, path_, windows::lastErrorText());
+    }
+    if (read == 0) break;
+    got += read;
   }
+  bytes.truncate(got);
+  return bytes;
+}
+
+Expected<Done> PartialFile::keepFirst(uint64_t kept) {
+  if (handle_ < 0) return fileProblem(FileFault::CannotWrite, path_);
   LARGE_INTEGER at{};
   at.QuadPart = static_cast<LONGLONG>(kept);
-  if (!::SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle)) {
-    auto failed = failure(FileFault::CannotWrite, path);
+  if (!::SetFilePointerEx(handleOf(handle_), at, nullptr, FILE_BEGIN) || !::SetEndOfFile(handleOf(handle_))) {
+    auto failed = failure(FileFault::CannotWrite, path_);
     close();
     return failed;
   }

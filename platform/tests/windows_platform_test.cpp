@@ -147,12 +147,18 @@ TEST_F(WindowsFiles, PartialFileKeepsWhatCameAndGoesOnAfterIt) {
   const QString target = path(QStringLiteral("Журнал.dat"));
   {
     platform::PartialFile file;
-    ASSERT_TRUE(file.open(partial, 0));
+    ASSERT_TRUE(file.create(partial));
     ASSERT_TRUE(file.append("first half"));
   }  // the program stopped: what came is on disk
   EXPECT_EQ(contents(partial), QByteArray("first half"));
   platform::PartialFile file;
-  ASSERT_TRUE(file.open(partial, 5));  // only the first five bytes came whole
+  const auto held = file.openHeld(partial);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(*held, 10u);
+  const auto first = file.readAt(0, 5);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, QByteArray("first"));
+  ASSERT_TRUE(file.keepFirst(5));  // only the first five bytes came whole
   ASSERT_TRUE(file.append(" and the rest"));
   ASSERT_TRUE(file.placeAs(target, Replacing::Refused));
   EXPECT_EQ(contents(target), QByteArray("first and the rest"));
@@ -163,7 +169,7 @@ TEST_F(WindowsFiles, PartialFilePlacedWithoutReplacingKeepsAnExistingTarget) {
   const QString partial = path(QStringLiteral("j.part"));
   writeFile(path(QStringLiteral("j.dat")), "theirs");
   platform::PartialFile file;
-  ASSERT_TRUE(file.open(partial, 0));
+  ASSERT_TRUE(file.create(partial));
   ASSERT_TRUE(file.append("ours"));
   const auto placed = file.placeAs(path(QStringLiteral("j.dat")), Replacing::Refused);
   ASSERT_FALSE(placed);
@@ -172,14 +178,18 @@ TEST_F(WindowsFiles, PartialFilePlacedWithoutReplacingKeepsAnExistingTarget) {
   EXPECT_EQ(contents(partial), QByteArray("ours"));
 }
 
-TEST_F(WindowsFiles, PartialFileRefusesAFolderAndMoreThanItHolds) {
+TEST_F(WindowsFiles, PartialFileRefusesAFolderAndReadsNoMoreThanItHolds) {
   writeFile(path(QStringLiteral("short.part")), "abc");
   platform::PartialFile file;
-  const auto tooLong = file.open(path(QStringLiteral("short.part")), 10);
-  ASSERT_FALSE(tooLong);
+  ASSERT_TRUE(file.openHeld(path(QStringLiteral("short.part"))));
+  const auto all = file.readAt(0, 10);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(*all, QByteArray("abc"));
+  file.close();
   EXPECT_EQ(contents(path(QStringLiteral("short.part"))), QByteArray("abc"));
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.part")));
-  EXPECT_FALSE(file.open(path(QStringLiteral("folder.part")), 0));
+  EXPECT_FALSE(file.openHeld(path(QStringLiteral("folder.part"))));
+  EXPECT_FALSE(file.create(path(QStringLiteral("folder.part"))));
   EXPECT_TRUE(QFileInfo(path(QStringLiteral("folder.part"))).isDir());
 }
 
