@@ -12,11 +12,14 @@ namespace {
 using windows::nativePath;
 
 HANDLE createExclusively(const QString& path, windows::OwnerOnlySecurity& security) {
-  // No sharing: while this handle is open, nobody else opens the file, which
-  // is what keeps a second running copy out. CREATE_NEW never opens what
-  // stands at the name, a link included.
-  return windows::openNotFollowing(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW, security.attributes(),
-                                   FILE_ATTRIBUTE_TEMPORARY);
+  // Shared for reading and removing only, as a held file is elsewhere: the
+  // program copies it to the user's file and removes it by name while it
+  // holds it. Nobody can open it for writing, nor with a share mode that
+  // refuses ours, which is what keeps a second running copy out (its
+  // removeLeftOver asks for no sharing). CREATE_NEW never opens what stands
+  // at the name, a link included.
+  return windows::openNotFollowing(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW,
+                                   security.attributes(), FILE_ATTRIBUTE_TEMPORARY);
 }
 
 // Removes what a run of this user left at `path` when it ended abruptly: a

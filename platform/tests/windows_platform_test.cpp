@@ -65,6 +65,23 @@ TEST_F(WindowsFiles, PrivateFileIsHeldAloneAndALeftOverOfOursIsReplaced) {
   EXPECT_EQ(contents(name), QByteArray());
 }
 
+// The staging file is copied to the user's file and removed by name while
+// the program holds it, as it is on Linux.
+TEST_F(WindowsFiles, PrivateFileHeldIsReadAndRemovedByNameAndStillHeldAlone) {
+  const QString name = path(QStringLiteral("ctlaccess.TMP"));
+  platform::PrivateFile held;
+  ASSERT_TRUE(held.create(name));
+  ASSERT_TRUE(held.append("abc", 3));
+  EXPECT_EQ(contents(name), QByteArray("abc"));
+  QFile writer(name);
+  EXPECT_FALSE(writer.open(QIODevice::WriteOnly | QIODevice::Append)) << "nobody else writes to it";
+  platform::PrivateFile second;
+  EXPECT_FALSE(second.create(name));
+  EXPECT_TRUE(QFile::remove(name));
+  held.close();
+  EXPECT_FALSE(QFileInfo::exists(name));
+}
+
 TEST_F(WindowsFiles, PrivateFileRefusesAFolderAtItsName) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("taken.TMP")));
   platform::PrivateFile file;
