@@ -2,22 +2,28 @@
 // here): each concern once, with what a user's machine puts in its way.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <atomic>
 #include <thread>
 #include <windows.h>
 
 #include "platform/append_file.h"
+#include "platform/child_process.h"
 #include "platform/dynamic_library.h"
 #include "platform/environment.h"
 #include "platform/file_copy.h"
+#include "platform/host_address.h"
 #include "platform/native_file_win.h"
 #include "platform/output_file.h"
+#include "platform/own_folder.h"
 #include "platform/partial_file.h"
 #include "platform/private_file.h"
 #include "platform/program_location.h"
@@ -355,6 +361,53 @@ TEST(WindowsTerminal, AFileIsNoConsoleAndHasNoWidth) {
   ::CloseHandle(file);
   EXPECT_FALSE(terminal);
   EXPECT_FALSE(columns.has_value());
+}
+
+// A folder a round writes into: the user's own, or refused for what stands
+// at its name. (Wine's CreateSymbolicLinkW makes nothing, so no link here.)
+TEST_F(WindowsFiles, FolderOwnershipTellsOwnMissingAndAFile) {
+  EXPECT_EQ(platform::folderOwnership(dir_.path()), platform::FolderOwnership::Own);
+  EXPECT_EQ(platform::folderOwnership(path(QStringLiteral("нет такой"))), platform::FolderOwnership::Missing);
+  writeFile(path(QStringLiteral("файл")), "x");
+  EXPECT_EQ(platform::folderOwnership(path(QStringLiteral("файл"))), platform::FolderOwnership::NotFolder);
+}
+
+// A device server written as a name and as its address is one server.
+TEST(WindowsHostAddress, ANameAndItsAddressAreOneHost) {
+  EXPECT_EQ(platform::hostAddress(QStringLiteral("127.0.0.1")), QStringLiteral("127.0.0.1"));
+  const auto local = platform::hostAddress(QStringLiteral("localhost"));
+  ASSERT_TRUE(local.has_value());
+  EXPECT_EQ(platform::hostAddress(*local), local);
+}
+
+// The helper side of the next test: started by it with CTL_TEST_HELPER set,
+// it lives until its input ends.
+TEST(WindowsChildProcess, HelperLivesUntilItsInputEnds) {
+  if (qEnvironmentVariableIsEmpty("CTL_TEST_HELPER")) GTEST_SKIP() << "the helper side of a test";
+  while (std::fgetc(stdin) != EOF) {
+  }
+}
+
+// A round's helpers go with it however it ends: each is in a job that the
+// system ends with the program's last handle to it. (Wine carries no console
+// event to a process group, so askToStop is tried on Windows only.)
+TEST(WindowsChildProcess, AHelperIsTiedToThisProgram) {
+  QProcess helper;
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("CTL_TEST_HELPER"), QStringLiteral("1"));
+  helper.setProcessEnvironment(environment);
+  platform::prepareChild(helper);
+  helper.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=WindowsChildProcess.HelperLivesUntilItsInputEnds")});
+  ASSERT_TRUE(helper.waitForStarted());
+  platform::childStarted(helper);
+  const HANDLE child = ::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(helper.processId()));
+  BOOL inJob = FALSE;
+  EXPECT_TRUE(child != nullptr && ::IsProcessInJob(child, nullptr, &inJob) && inJob);
+  if (child != nullptr) ::CloseHandle(child);
+  helper.closeWriteChannel();
+  EXPECT_TRUE(helper.waitForFinished(60000));
+  EXPECT_EQ(helper.exitCode(), 0);
 }
 
 }  // namespace
