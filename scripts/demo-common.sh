@@ -9,7 +9,7 @@ demo_prepare() {
   local script=$1
   shift
   # First, so that xvfb-run is there for a machine without a display.
-  "$root/scripts/setup.sh"
+  "$root/scripts/setup-linux.sh"
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "No display found. Run the demo in a virtual one:" >&2
     echo "  xvfb-run -a scripts/$script" >&2

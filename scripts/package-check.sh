@@ -9,7 +9,7 @@
 # no message box).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh" lintian appstream man-db bash-completion
+"$root/scripts/setup-linux.sh" lintian appstream man-db bash-completion
 
 build="$root/build"
 cmake -S "$root" -B "$build" -G Ninja

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the project builds, tests and demos with,
+# Installs the Debian 12 packages the project builds, tests and demos with on
+# Linux (scripts/setup.sh adds the Windows toolchain),
 # and the further packages named as arguments (the package check's tools).
 # Idempotent: packages already present are left alone.
 set -euo pipefail
