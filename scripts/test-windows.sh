@@ -7,11 +7,15 @@
 #     pseudo-terminal linked as the prefix's COM5 (115200 baud) and from a
 #     native ctlemu listening on TCP (COM6);
 #   - reads the journal with ctlaccess.exe's real window (Cyrillic names)
-#     and with ctltool.exe over COM5 and over TCP, byte-exact; stops a slow
+#     and with ctltool.exe over COM5 and over TCP, byte-exact; reads the
+#     software image and serves a round of two controllers, byte-exact; runs
+#     the field kit (clock, linkcheck, a trace and its summary); stops a slow
 #     ctltool.exe read (9600 baud, COM7) with Ctrl+C, checks that what came
 #     whole is kept and that --resume ends the read byte-exact;
-#   - starts each program of the zip in the prefix and waits for its main
-#     window, which a program shows only once it has bound its libraries.
+#   - reads with the zip's zrvCLNK.dll moved into _SYS; checks the exports of the
+#     zip's DLLs; starts each program of the zip in the prefix and waits for
+#     its main window, which a program shows only once it has bound its
+#     libraries.
 # Exits non-zero when anything fails; its last line counts the binaries and
 # programs that passed and failed.
 set -euo pipefail
@@ -114,6 +118,51 @@ ctltool_journal() {
 ctltool_journal ctltool-com5 --port COM5
 ctltool_journal ctltool-tcp --tcp "$server"
 
+# The software image (an odd size, read at the size reported), byte for byte.
+status=0
+(cd "$build_win/bin" && "$wine" ./ctltool.exe flash --port COM5 --net 1 --odd-size reported -o "Z:$work/flash-com5.bin") ||
+  status=$?
+[ "$status" -ne 0 ] || cmp "$work/flash.bin" "$work/flash-com5.bin" || status=$?
+outcome "$status" "ctltool.exe flash --port COM5 byte-exact"
+
+# A round of two controllers, one behind COM5 and one behind the device
+# server, each in a helper process of its own: every file byte-exact. Run
+# again, it reads nothing that is still whole.
+round="$work/round"
+printf '%s\r\n' 'name,line,net,tasks' 'котельная-1,COM5,1,journal flash clock' \
+  "boiler-2,tcp:$server,1,journal flash info" >"$work/plan.csv"
+round_run() {
+  (cd "$build_win/bin" && "$wine" ./ctltool.exe round "Z:$work/plan.csv" -o "Z:$round" --jobs 2 --odd-size reported \
+    --report "Z:$work/report-$1.jsonl")
+}
+status=0
+round_run first || status=$?
+for name in котельная-1 boiler-2; do
+  [ "$status" -ne 0 ] || cmp "$work/journal.dat" "$round/$name/journal.dat" || status=$?
+  [ "$status" -ne 0 ] || cmp "$work/flash.bin" "$round/$name/flash.bin" || status=$?
+done
+[ "$status" -ne 0 ] || { [ -s "$round/котельная-1/clock.json" ] && [ -s "$round/boiler-2/info.json" ]; } || status=1
+outcome "$status" "ctltool.exe round of two controllers byte-exact"
+status=0
+round_run second || status=$?
+# Only the clock is read again: each round is a visit.
+[ "$status" -ne 0 ] || [ "$(grep -c '"status":"skipped"' "$work/report-second.jsonl")" -eq 5 ] || status=1
+outcome "$status" "ctltool.exe round run again skips what is whole"
+
+# The field kit: the clock with its uncertainty, the link's check, and a
+# read's trace summarised.
+kit() {
+  local what=$1 status=0
+  shift
+  (cd "$build_win/bin" && "$wine" ./ctltool.exe "$@" >"$work/kit.out") || status=$?
+  [ "$status" -eq 0 ] || cat "$work/kit.out" >&2
+  outcome "$status" "ctltool.exe $what"
+}
+kit "clock" clock --port COM5 --net 1 --json
+kit "linkcheck" linkcheck --port COM5 --net 1
+kit "journal --trace" journal --port COM5 --net 1 --trace "Z:$work/line.trace" -o "Z:$work/traced.dat"
+kit "trace summary" trace "Z:$work/line.trace" --json
+
 # Ctrl+C in the middle of a slow read (Wine turns SIGINT into the console's
 # Ctrl+C event): the exit code says so, what came whole stays in the partial
 # file, and --resume reads only the rest (over TCP, from the controller's
@@ -161,6 +210,28 @@ started() {
   kill "$pid" 2>/dev/null || true
   outcome "$status" "$program starts and shows its window"
 }
+# The other layout a user may unpack: the link library in _SYS beside the
+# programs (the journal library, which the loader binds, stays beside them).
+sys_layout="$work/sys-layout"
+cp -r "$folder" "$sys_layout"
+mkdir "$sys_layout/_SYS"
+mv "$sys_layout/zrvCLNK.dll" "$sys_layout/_SYS/"
+status=0
+(cd "$sys_layout" && "$wine" ./ctltool.exe journal --port COM5 --net 1 -o "Z:$work/sys-layout.dat") || status=$?
+[ "$status" -ne 0 ] || cmp "$work/journal.dat" "$work/sys-layout.dat" || status=$?
+outcome "$status" "ctltool.exe with zrvCLNK.dll in _SYS reads byte-exact"
+
+# Each DLL of the zip exports exactly the names its map lists (the Linux
+# tests hold the link library's map to the interface's names).
+exports_listed() {
+  local dll=$1 map=$2 status=0
+  diff <(x86_64-w64-mingw32-objdump -p "$folder/$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[ *[0-9]*\] //p') \
+    <(sed -n 's/^ *\([A-Za-z_][A-Za-z0-9_]*\);$/\1/p' "$map" | LC_ALL=C sort) || status=1
+  outcome "$status" "$dll exports exactly what $(basename "$map") lists"
+}
+exports_listed zrvCLNK.dll "$root/zrvclnk/exports/exports.map"
+exports_listed zarven.dll "$root/zarven/zarven.map"
+
 started ctlaccess.exe '^ctlaccess: '
 started ctljournal.exe '^ctljournal'
 started linktest.exe '^FrmMain$'
