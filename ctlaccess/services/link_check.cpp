@@ -126,6 +126,11 @@ Outcome<LinkCheck> CheckLink(ProgramState& state, const LinkCheckLimits& limits)
   if (sizes[1] > sizes[0] && largeSeconds > smallSeconds && smallSeconds > 0) {
     check.byteRate = (lineBytes(sizes[1]) - lineBytes(sizes[0])) / (largeSeconds - smallSeconds);
     check.turnaround = std::max(0.0, smallSeconds - lineBytes(sizes[0]) / check.byteRate);
+  } else if (sizes[1] > sizes[0] && smallSeconds > 0) {
+    // The large answers came no later than the small ones: the bytes take no
+    // time the clock can tell (a fast device server, a line without pacing),
+    // so the round trip is all turnaround; the byte rate stays unknown.
+    check.turnaround = smallSeconds;
   }
   check.byteDamageRate = model.byteDamageRate();
   for (const uint16_t size : PortionSizes) {
