@@ -160,9 +160,13 @@ QStringList linkCheckLines(const LinkChecked& checked) {
                .arg(check.roundTripMedian * 1000, 0, 'f', 1)
                .arg(check.roundTrip95 * 1000, 0, 'f', 1);
   if (check.turnaround) lines << Text::tr("turnaround: %1 ms").arg(*check.turnaround * 1000, 0, 'f', 1);
-  lines << (check.nominalByteRate > 0
-                ? Text::tr("byte rate: %1 a second, of %2 at the baud rate").arg(check.byteRate, 0, 'f', 0).arg(check.nominalByteRate)
-                : Text::tr("byte rate: %1 a second").arg(check.byteRate, 0, 'f', 0));
+  if (check.byteRate <= 0) {
+    lines << Text::tr("byte rate: not measured");
+  } else {
+    lines << (check.nominalByteRate > 0
+                  ? Text::tr("byte rate: %1 a second, of %2 at the baud rate").arg(check.byteRate, 0, 'f', 0).arg(check.nominalByteRate)
+                  : Text::tr("byte rate: %1 a second").arg(check.byteRate, 0, 'f', 0));
+  }
   for (const auto& [size, counted] : check.sizes) {
     lines << Text::tr("%1 bytes: %2 attempts, %3 damaged, %4 without an answer")
                  .arg(size).arg(counted.attempts).arg(counted.damaged).arg(counted.silent);

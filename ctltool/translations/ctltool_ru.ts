@@ -1076,6 +1076,10 @@
         <translation>скорость: %1 байт/с</translation>
     </message>
     <message>
+        <source>byte rate: not measured</source>
+        <translation>скорость: не измерена</translation>
+    </message>
+    <message>
         <source>%1 bytes: %2 attempts, %3 damaged, %4 without an answer</source>
         <translation>%1 байт: попыток %2, искажено %3, без ответа %4</translation>
     </message>
