@@ -120,6 +120,8 @@ QString OperationText(Operation operation) {
 }
 
 QString OutputTargetProblem(const QString& target, bool force) {
+  // "-" is standard output to every other tool; a read never goes there.
+  if (target == u"-") return Text::tr("ctltool: -o - is standard output; a read is written to a file only");
   if (const auto blocker = platform::outputBlocker(target)) {
     return QStringLiteral("ctltool: %1").arg(FileProblemText(platform::fileProblem(*blocker, target)));
   }

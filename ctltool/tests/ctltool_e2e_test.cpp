@@ -210,7 +210,9 @@ TEST_P(CtltoolStopTest, AStoppedReadLeavesNoFile) {
   ASSERT_TRUE(process.waitForFinished(60000));
   const ToolRun stopped = finished(process);
   EXPECT_EQ(stopped.exitCode, c.exitCode) << stopped.err.toStdString();
-  if (c.exitCode >= 0) EXPECT_TRUE(stopped.err.contains(QStringLiteral("ctltool: stopped"))) << stopped.err.toStdString();
+  if (c.exitCode >= 0) {
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("ctltool: stopped"))) << stopped.err.toStdString();
+  }
   EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
   // The port was closed (or let go with the process): the next run opens it again.
   EXPECT_EQ(run({QStringLiteral("clock")}).exitCode, ExitDone);
@@ -542,6 +544,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnwritableTarget",
                     {QStringLiteral("--journal-records"), QStringLiteral("5")},
                     {QStringLiteral("journal"), QStringLiteral("-o"), QStringLiteral("OUT/inside")},
+                    ExitFileNotWritten},
+        FailureCase{"DashIsNoFile",
+                    {QStringLiteral("--journal-records"), QStringLiteral("5")},
+                    {QStringLiteral("journal"), QStringLiteral("-o"), QStringLiteral("-")},
                     ExitFileNotWritten},
         FailureCase{"LineCutInTheMiddle",
                     {QStringLiteral("--cut-after-bytes"), QStringLiteral("300")},

@@ -1111,5 +1111,9 @@
         <source>Each task leaves one file, written whole: DIR/NAME/journal.dat, flash.bin, and info.json, clock.json, clock-set.json, power.json holding what --json prints, with FILE.done, its length and SHA-256. A task whose file still matches its FILE.done is skipped, so a second run with the same DIR does only what is left, and reads left unfinished go on from their partial files; only clock is read again each round. Each clock reading and set is appended to DIR/NAME/clock.jsonl, and the summary shows the offset and the drift since the last visit or set, flagged past --drift-limit or --offset-limit. DIR and DIR/NAME must be folders of the user&apos;s own that no one else may write. --portion, --attempts-series, --odd-size and the limits apply to every line.</source>
         <translation>Каждая задача оставляет один файл, записанный целиком: DIR/NAME/journal.dat, flash.bin и info.json, clock.json, clock-set.json, power.json с тем, что выводит --json, а рядом FILE.done с его длиной и SHA-256. Задача, файл которой всё ещё совпадает со своим FILE.done, пропускается, так что повторный запуск с той же DIR делает только оставшееся, а незаконченные чтения продолжаются с их частичных файлов; только clock читается заново в каждом обходе. Каждое чтение и установка часов дописываются в DIR/NAME/clock.jsonl, а в итогах видны смещение и уход часов с последнего посещения или установки, с отметкой сверх --drift-limit или --offset-limit. DIR и DIR/NAME должны быть собственными папками пользователя, в которые никто другой не может писать. --portion, --attempts-series, --odd-size и пределы действуют на каждую линию.</translation>
     </message>
+    <message>
+        <source>ctltool: -o - is standard output; a read is written to a file only</source>
+        <translation>ctltool: -o - означает стандартный вывод; прочитанное записывается только в файл</translation>
+    </message>
 </context>
 </TS>
