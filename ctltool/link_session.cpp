@@ -4,8 +4,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
-#include <chrono>
-#include <thread>
 #include <optional>
 
 #include "ctlaccess/core/program_state.h"
@@ -47,13 +45,6 @@ constexpr int kStopLookMs = 50;
 void mapPortForThisRun(const ToolOptions& options) {
   if (options.device.isEmpty()) return;
   qputenv(linklib::overrideVariable(options.port).constData(), QFile::encodeName(options.device));
-}
-
-ctlaccess::DateTimeFields fieldsOf(const QDateTime& moment) {
-  const QDate date = moment.date();
-  const QTime time = moment.time();
-  return {static_cast<uint16_t>(date.year()), static_cast<uint8_t>(date.month()), static_cast<uint8_t>(date.day()),
-          static_cast<uint8_t>(time.hour()),  static_cast<uint8_t>(time.minute()), static_cast<uint8_t>(time.second())};
 }
 
 bool onTerminal() { return platform::isTerminal(platform::StandardStream::Error); }
@@ -254,25 +245,14 @@ class LinkSession::State {
     if (!offset) return failed(offset.failure());
     if (options_.setClock) {
       if (options_.clockSetting) {
-        const ctlaccess::ControllerDateTime value = ctlaccess::ClockSetting(fieldsOf(*options_.clockSetting));
+        const ctlaccess::ControllerDateTime value = ctlaccess::ClockSetting(ctlaccess::DateTimeFieldsOf(*options_.clockSetting));
         const auto written = ctlaccess::WriteControllerClock(state_, value);
         if (!written) return failed(written.failure());
         return ClockSet{value, *offset, std::nullopt};
       }
-      // The clock takes whole seconds and starts its second afresh when set:
-      // sent as this computer's second begins, it is off by no more than
-      // the write took plus how late the wake-up came into that second, not
-      // by the fraction of a second it would otherwise be sent at.
-      const qint64 intoSecond = QDateTime::currentMSecsSinceEpoch() % 1000;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000 - intoSecond));
-      QElapsedTimer writing;
-      writing.start();
-      const QDateTime moment = QDateTime::currentDateTime();
-      const double lateness = moment.time().msec() / 1000.0;
-      const ctlaccess::ControllerDateTime value = ctlaccess::ClockSetting(fieldsOf(moment));
-      const auto written = ctlaccess::WriteControllerClock(state_, value);
-      if (!written) return failed(written.failure());
-      return ClockSet{value, *offset, lateness + static_cast<double>(writing.nsecsElapsed()) / 1e9};
+      const auto set = ctlaccess::SetControllerClockToComputer(state_);
+      if (!set) return failed(set.failure());
+      return ClockSet{set->value, *offset, set->uncertainty};
     }
     const auto value = ctlaccess::ReadControllerClock(state_);
     if (!value) return failed(value.failure());
@@ -281,7 +261,7 @@ class LinkSession::State {
 
   CommandOutcome find() {
     const QDateTime moment = options_.findLast ? QDateTime::currentDateTime() : options_.findAt;
-    const ctlaccess::DateTimeFields fields = fieldsOf(moment);
+    const ctlaccess::DateTimeFields fields = ctlaccess::DateTimeFieldsOf(moment);
     ctlaccess::RecordSearchKey key;
     // The last record: the year that lies after every time stamp.
     key.year = options_.findLast ? UINT16_MAX : fields.year;

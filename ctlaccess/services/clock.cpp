@@ -1,5 +1,9 @@
 #include "ctlaccess/services/clock.h"
 
+#include <QElapsedTimer>
+#include <chrono>
+#include <thread>
+
 #include "ctlaccess/services/object_read.h"
 #include "platform/atol_rules.h"
 
@@ -82,6 +86,13 @@ ControllerDateTime ClockSetting(const DateTimeFields& fields) {
   return value;
 }
 
+DateTimeFields DateTimeFieldsOf(const QDateTime& moment) {
+  const QDate date = moment.date();
+  const QTime time = moment.time();
+  return {static_cast<uint16_t>(date.year()), static_cast<uint8_t>(date.month()), static_cast<uint8_t>(date.day()),
+          static_cast<uint8_t>(time.hour()),  static_cast<uint8_t>(time.minute()), static_cast<uint8_t>(time.second())};
+}
+
 void FillDateTimeFields(DateTimeTabView& view, const QDateTime& now) {
   const QDate date = now.date();
   const QTime time = now.time();
@@ -103,6 +114,23 @@ Outcome<Done> WriteControllerClock(ProgramState& state, const ControllerDateTime
   const ExchangeScope busy(state);
   if (!busy.taken()) return busyFailure();
   return state.transport().WriteObject(ObjDateTime, value.toBytes(), Operation::ClockWrite, true);
+}
+
+Outcome<ClockSetToComputer> SetControllerClockToComputer(ProgramState& state) {
+  // The clock takes whole seconds and starts its second afresh when set:
+  // sent as this computer's second begins, it is off by no more than the
+  // write took plus how late the wake-up came into that second, not by the
+  // fraction of a second it would otherwise be sent at.
+  const qint64 intoSecond = QDateTime::currentMSecsSinceEpoch() % 1000;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000 - intoSecond));
+  QElapsedTimer writing;
+  writing.start();
+  const QDateTime moment = QDateTime::currentDateTime();
+  const double lateness = moment.time().msec() / 1000.0;
+  const ControllerDateTime value = ClockSetting(DateTimeFieldsOf(moment));
+  const auto written = WriteControllerClock(state, value);
+  if (!written) return written.failure();
+  return ClockSetToComputer{value, lateness + static_cast<double>(writing.nsecsElapsed()) / 1e9};
 }
 
 void BtnGDTTMClick(ProgramState& state, DateTimeTabView& view) {

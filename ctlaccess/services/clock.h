@@ -77,6 +77,9 @@ DateTimeFields TakeDateTimeFields(DateTimeTabView& view);
 // kNoWeekday for a date that does not exist.
 ControllerDateTime ClockSetting(const DateTimeFields& fields);
 
+// The six fields of a moment of the PC's clock.
+DateTimeFields DateTimeFieldsOf(const QDateTime& moment);
+
 // Writes the PC's local date and time into the six fields without leading
 // zeros; EdTMS is left alone and Busy is not looked at.
 void FillDateTimeFields(DateTimeTabView& view, const QDateTime& now);
@@ -85,6 +88,14 @@ void FillDateTimeFields(DateTimeTabView& view, const QDateTime& now);
 Outcome<ControllerDateTime> ReadControllerClock(ProgramState& state);
 // The controller's clock set to `value`.
 Outcome<Done> WriteControllerClock(ProgramState& state, const ControllerDateTime& value);
+
+// The controller's clock set to the PC's local time, sent as the PC's second
+// begins: the value sent, and how far the set may be off, in seconds.
+struct ClockSetToComputer {
+  ControllerDateTime value;
+  double uncertainty = 0;
+};
+Outcome<ClockSetToComputer> SetControllerClockToComputer(ProgramState& state);
 
 // Reads the controller clock once into StTxtGDTTM; a failed read leaves it.
 void BtnGDTTMClick(ProgramState& state, DateTimeTabView& view);
