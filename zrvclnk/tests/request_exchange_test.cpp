@@ -45,6 +45,8 @@ class RequestExchange : public ::testing::Test {
     return zrvclnk::exchange(link, request, std::span(response_).first(capacity), length_);
   }
   Bytes answer() const { return Bytes(response_.begin(), response_.begin() + length_); }
+  // Time on the scripted clock, which moves only as the scripted line says:
+  // the library's deadlines, never this machine's speed.
   Duration elapsed() const { return std::chrono::duration_cast<Duration>(time_.now() - start_); }
 
   FakeTime time_;
