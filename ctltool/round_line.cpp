@@ -173,16 +173,21 @@ class LineRun {
       result.error = Text::tr("the round was stopped before this task began");
       return result;
     }
+    // The task's file, its record or its clock visit could not be written.
+    const auto notWritten = [&result](const QString& error) {
+      result.status = TaskStatus::Failed;
+      result.exitCode = ExitFileNotWritten;
+      result.error = error;
+      return result;
+    };
+    const auto fileNotWritten = [&notWritten](const platform::Problem& problem) {
+      return notWritten(QStringLiteral("ctltool: %1").arg(FileProblemText(problem)));
+    };
     QElapsedTimer timer;
     timer.start();
     const QString folder = QDir(folder_).filePath(controller.name);
     const QString file = QDir(folder).filePath(RoundTaskFile(task));
-    if (!QDir().mkpath(folder)) {
-      result.status = TaskStatus::Failed;
-      result.exitCode = ExitFileNotWritten;
-      result.error = Text::tr("ctltool: cannot make the folder %1").arg(folder);
-      return result;
-    }
+    if (!QDir().mkpath(folder)) return notWritten(Text::tr("ctltool: cannot make the folder %1").arg(folder));
     const ToolOptions options = taskOptions(lineOptions_, controller, task, file);
     notes_.clear();
     const CommandOutcome outcome = session_.run(options);
@@ -202,26 +207,13 @@ class LineRun {
     } else {
       const QByteArray text = QJsonDocument(JsonFields(*outcome, options.command)).toJson(QJsonDocument::Indented);
       if (const auto written = platform::WriteWholeFile(file, text, platform::Replacing::Allowed); !written) {
-        result.status = TaskStatus::Failed;
-        result.exitCode = ExitFileNotWritten;
-        result.error = QStringLiteral("ctltool: %1").arg(FileProblemText(written.failure()));
-        return result;
+        return fileNotWritten(written.failure());
       }
     }
-    if (const auto recorded = RecordTaskDone(file); !recorded) {
-      result.status = TaskStatus::Failed;
-      result.exitCode = ExitFileNotWritten;
-      result.error = QStringLiteral("ctltool: %1").arg(FileProblemText(recorded.failure()));
-      return result;
-    }
+    if (const auto recorded = RecordTaskDone(file); !recorded) return fileNotWritten(recorded.failure());
     if (RoundTaskIsVisit(task)) {
       auto clock = visitClock(folder, *outcome);
-      if (!clock) {
-        result.status = TaskStatus::Failed;
-        result.exitCode = ExitFileNotWritten;
-        result.error = QStringLiteral("ctltool: %1").arg(FileProblemText(clock.failure()));
-        return result;
-      }
+      if (!clock) return fileNotWritten(clock.failure());
       result.clock = *clock;
     }
     result.status = TaskStatus::Done;
